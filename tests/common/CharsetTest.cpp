@@ -1,0 +1,55 @@
+#include "Charset.h"
+
+#include <gtest/gtest.h>
+
+namespace brevix {
+namespace {
+
+// "中文" in UTF-8 and in GBK.
+const std::string kUtf8Chinese = "\xE4\xB8\xAD\xE6\x96\x87";
+const std::string kGbkChinese = "\xD6\xD0\xCE\xC4";
+
+TEST(ConvertCharset, DefaultsAreWrittenBackAndUtf8BecomesGbk) {
+    std::string from;
+    std::string to;
+    EXPECT_EQ(ConvertCharset(kUtf8Chinese, from, to), kGbkChinese);
+    EXPECT_EQ(from, "UTF-8");
+    EXPECT_EQ(to, "GBK");
+}
+
+TEST(ConvertCharset, CasesTable) {
+    struct Case {
+        const char* name;
+        std::string data, from, to;
+        std::optional<int32_t> start;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"ascii unchanged", "http://a.example/x?y=1", "", "", {}, "http://a.example/x?y=1"},
+        {"empty input", "", "", "", {}, ""},
+        {"gbk to utf-8", kGbkChinese, "GBK", "UTF-8", {}, kUtf8Chinese},
+        {"start offset", "abcdef", "", "", 2, "cdef"},
+        {"offset past the end", "abc", "", "", 10, ""},
+        {"negative offset", "abc", "", "", -3, "abc"},
+        {"invalid utf-8 byte", "a\xFF" "b", "", "", {}, "a?b"},
+        {"truncated utf-8 at the end", "a\xE4\xB8", "", "", {}, "a?"},
+        {"emoji has no gbk form", "x\xF0\x9F\x98\x80y", "", "", {}, "x?y"},
+        {"unknown charset", "abc", "NO-SUCH-CHARSET", "", {}, ""},
+    };
+    for (const Case& c : cases) {
+        std::string from = c.from;
+        std::string to = c.to;
+        EXPECT_EQ(ConvertCharset(c.data, from, to, c.start), c.expected) << c.name;
+    }
+}
+
+TEST(ConvertCharset, RoundTripThroughLocalText) {
+    EXPECT_EQ(Utf8ToLocal(kUtf8Chinese), kGbkChinese);
+    EXPECT_EQ(LocalToUtf8(kGbkChinese), kUtf8Chinese);
+    EXPECT_EQ(ExactUtf8ToLocal("\xF0\x9F\x98\x80"), std::nullopt);
+    EXPECT_EQ(ExactLocalToUtf8("\x81"), std::nullopt);
+    EXPECT_EQ(ExactLocalToUtf8(kGbkChinese), kUtf8Chinese);
+}
+
+}  // namespace
+}  // namespace brevix
