@@ -13,6 +13,7 @@
 
 #include "Charset.h"
 #include "ElfImageCheck.h"
+#include "GbkBytes.h"
 #include "UrlApi.h"
 
 namespace brevix {
@@ -76,20 +77,6 @@ const char* PointerOrNull(const Text* text) {
     return text != nullptr ? text->c_str() : nullptr;
 }
 
-bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view suffix) {
-    if (text.size() < suffix.size()) {
-        return false;
-    }
-    const std::string_view tail = text.substr(text.size() - suffix.size());
-    for (size_t i = 0; i < suffix.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(tail[i]) != lower(suffix[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 PluginResult CallPlugin(const Text& pluginPath, int32_t mode, int32_t deployFlag,
@@ -131,7 +118,8 @@ PluginResult QueryPluginInfo(const Text& pluginPath) {
 
 Text ConfigPathFor(const Text& pluginPath) {
     constexpr std::string_view kPluginSuffix = ".dll";
-    if (EndsWithIgnoringAsciiCase(pluginPath, kPluginSuffix)) {
+    if (pluginPath.size() >= kPluginSuffix.size() &&
+        gbk::MatchesAt(pluginPath, pluginPath.size() - kPluginSuffix.size(), kPluginSuffix, true)) {
         return pluginPath.substr(0, pluginPath.size() - kPluginSuffix.size()) + ".ini";
     }
     return pluginPath + ".ini";
