@@ -54,10 +54,9 @@ void Generation::RunSingle(uint64_t run, const Text& longUrl) {
         controls_.RunAsOneStep([&] {
             // A refresh may have left fewer rows than were counted.
             if (row < controls_.RowCount(Control::PluginList)) {
-                target = Target{
-                    controls_.CellText(Control::PluginList, row, kPluginColumnApi),
-                    controls_.CellText(Control::PluginList, row, kPluginColumnDeploy),
-                    controls_.CellText(Control::PluginList, row, kPluginColumnPath)};
+                target = Target{controls_.CellText(Control::PluginList, row, kPluginColumnApi),
+                                controls_.CellText(Control::PluginList, row, kPluginColumnDeploy),
+                                controls_.CellText(Control::PluginList, row, kPluginColumnPath)};
             }
         });
         if (target) {

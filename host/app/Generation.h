@@ -19,7 +19,7 @@
 namespace brevix {
 
 class Generation {
-public:
+  public:
     explicit Generation(WindowControls& controls);
 
     // Click of 生成_生成按钮 (GUI thread): with no plug-in listed shows a status
@@ -31,7 +31,7 @@ public:
     // waits for control operations that the GUI thread carries out.
     void GenerateShortUrls();
 
-private:
+  private:
     struct Target {
         Text service;     // the name written into the result row
         Text deploy;      // column "配置"; only "true" passes the configuration file

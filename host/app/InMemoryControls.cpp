@@ -14,7 +14,7 @@ thread_local bool inHook = false;
 // One request of the logic: holds the window for its duration and, when it is
 // the outermost one, gives the hook its turn afterwards.
 class InMemoryControls::Request {
-public:
+  public:
     explicit Request(InMemoryControls& controls) : controls_(controls), lock_(controls.mutex_) {
         ++requestDepth;
     }
@@ -28,7 +28,7 @@ public:
     Request(const Request&) = delete;
     Request& operator=(const Request&) = delete;
 
-private:
+  private:
     InMemoryControls& controls_;
     std::unique_lock<std::recursive_mutex> lock_;
 };

@@ -34,6 +34,11 @@ void PluginActions::OnDeleteClicked() {
         return;
     }
     const Text fileName = controls_.CellText(Control::PluginList, row, kPluginColumnFileName);
+    if (discovery_.PluginFolder().empty() || fileName.empty()) {
+        // Without the folder or a name there is no file of ours to delete.
+        discovery_.RefreshPluginList();
+        return;
+    }
     const Text libraryPath = discovery_.PluginFolder() + "/" + fileName;
     // A failed deletion is not reported: the refresh lists the file again.
     if (const std::optional<std::string> fsPath = ExactLocalToUtf8(libraryPath)) {

@@ -9,7 +9,7 @@
 namespace brevix {
 
 class PluginActions {
-public:
+  public:
     PluginActions(WindowControls& controls, PluginDiscovery& discovery);
 
     // Click of 插件_配置 (GUI thread): opens the selected plug-in's
@@ -21,7 +21,7 @@ public:
     // the plug-in folder and refreshes the list on this thread.
     void OnDeleteClicked();
 
-private:
+  private:
     WindowControls& controls_;
     PluginDiscovery& discovery_;
 };

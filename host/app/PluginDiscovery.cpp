@@ -52,7 +52,11 @@ void PluginDiscovery::RefreshPluginList() {
     const auto superseded = [&] { return latestRefresh_.load() != refresh; };
 
     TextList paths;
-    FindFiles(folder_, "*.dll", paths, true);
+    // An empty folder text means the program's folder is unknown; FindFiles
+    // would take it for "/".
+    if (!folder_.empty()) {
+        FindFiles(folder_, "*.dll", paths, true);
+    }
 
     std::vector<RowCells> rows;
     TextList items;

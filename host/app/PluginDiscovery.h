@@ -13,7 +13,7 @@
 namespace brevix {
 
 class PluginDiscovery {
-public:
+  public:
     PluginDiscovery(WindowControls& controls, Text pluginFolder);
 
     // Click of 插件_刷新 (GUI thread): disables 插件_配置 and starts a worker
@@ -31,7 +31,7 @@ public:
 
     const Text& PluginFolder() const { return folder_; }
 
-private:
+  private:
     WindowControls& controls_;
     const Text folder_;
     std::atomic<uint64_t> latestRefresh_{0};

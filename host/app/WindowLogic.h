@@ -14,7 +14,7 @@
 namespace brevix {
 
 class WindowLogic {
-public:
+  public:
     // `pluginFolder`: the folder searched for "*.dll" files (GBK path, no
     // trailing "/"); the program passes PluginFolder().
     WindowLogic(WindowControls& controls, Text pluginFolder);
@@ -28,7 +28,7 @@ public:
     Generation& generation() { return generation_; }
     PluginDiscovery& discovery() { return discovery_; }
 
-private:
+  private:
     Generation generation_;
     PluginDiscovery discovery_;
     PluginActions actions_;

@@ -34,8 +34,9 @@ inline void CopyFixture(std::string_view fileName, const std::filesystem::path& 
 // A plug-in list row as a refresh writes it for one of the fixtures.
 inline RowCells FixtureRow(std::string_view api, std::string_view deploy,
                            const std::filesystem::path& path) {
-    return {Text(api), "1.0.0001", "2024.01.02", "Fixture", Text(deploy),
-            path.filename().string(), path.string()};
+    return {Text(api),    "1.0.0001",   "2024.01.02",
+            "Fixture",    Text(deploy), path.filename().string(),
+            path.string()};
 }
 
 // The fixture's answer for one call.

@@ -20,7 +20,7 @@ using test::CopyFixture;
 using test::Gbk;
 
 class DiscoveryTest : public ::testing::Test {
-protected:
+  protected:
     ~DiscoveryTest() override { WaitForWorkers(); }
 
     void Refresh() {
@@ -116,8 +116,8 @@ TEST_F(DiscoveryTest, AClickEnablesConfigureOnlyForARowThatNeedsItsFile) {
     const struct {
         const char* deploy;
         bool enabled;
-    } cases[] = {{"true", true},   {"false", false}, {"", false},
-                 {"True", false},  {"true ", false}, {nullptr, false}};
+    } cases[] = {{"true", true},  {"false", false}, {"", false},
+                 {"True", false}, {"true ", false}, {nullptr, false}};
     for (const auto& c : cases) {
         const Text deploy = c.deploy ? Text(c.deploy) : Gbk("JSON解析失败");
         SCOPED_TRACE(deploy);

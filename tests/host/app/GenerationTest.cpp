@@ -47,7 +47,7 @@ std::vector<RowCells> SingleResults(const Text& longUrl) {
 }
 
 class GenerationTest : public ::testing::Test {
-protected:
+  protected:
     GenerationTest() {
         SetPluginList(ThreePlugins());
         // The result rows there were when each status text was shown.
@@ -108,10 +108,7 @@ TEST_F(GenerationTest, BatchModeShortensEveryLineThroughTheChosenPlugin) {
         const char* box;
         std::vector<const char*> longUrls;
     } const cases[] = {
-        {"A\r\n\r\nB", {"A", "", "B"}},
-        {"A\r\nB\r\n", {"A", "B"}},
-        {"", {}},
-        {"\r\n", {""}},
+        {"A\r\n\r\nB", {"A", "", "B"}}, {"A\r\nB\r\n", {"A", "B"}}, {"", {}}, {"\r\n", {""}},
         {"A\rB\nC", {"A\rB\nC"}},
     };
     controls.SetChecked(Control::BatchSwitch, true);
@@ -158,7 +155,8 @@ TEST_F(GenerationTest, OnlyTheExactTextTruePassesTheConfigurationFile) {
         SCOPED_TRACE(testing::Message() << "deploy: '" << c.deploy << "'");
         SetPluginList({FixtureRow("Beta", c.deploy, kBeta)});
         Generate("u");
-        const Text expected = c.passed ? Answer("Beta", 1, kBetaIni, "u") : Answer("Beta", 0, "", "u");
+        const Text expected =
+            c.passed ? Answer("Beta", 1, kBetaIni, "u") : Answer("Beta", 0, "", "u");
         EXPECT_EQ(controls.CellText(Control::ResultList, 0, kResultColumnText), expected);
     }
 }
@@ -172,9 +170,9 @@ TEST_F(GenerationTest, AFileThatIsNoPluginGivesTheLoadFailureText) {
                     Text(status::kPluginLoadFailed), "broken.dll", notALibrary}});
     Generate("u");
     EXPECT_EQ(controls.Rows(Control::ResultList),
-              (std::vector<RowCells>{{"Alpha", Answer("Alpha", 0, "", "u")},
-                                     {Text(status::kPluginLoadFailed),
-                                      Text(status::kPluginLoadFailed)}}));
+              (std::vector<RowCells>{
+                  {"Alpha", Answer("Alpha", 0, "", "u")},
+                  {Text(status::kPluginLoadFailed), Text(status::kPluginLoadFailed)}}));
 }
 
 // Every call reads its row in one step: with the rows swapped between any two
@@ -202,8 +200,8 @@ TEST_F(GenerationTest, ACallNeverMixesCellsOfDifferentRows) {
         for (const RowCells& row : results) {
             const Text& service = row[kResultColumnService];
             const Text& answer = row[kResultColumnText];
-            EXPECT_TRUE(answer == Answer("Alpha", 0, "", "u") && service == "Alpha" ||
-                        answer == Answer("Beta", 1, kBetaIni, "u") && service == "Beta")
+            EXPECT_TRUE((answer == Answer("Alpha", 0, "", "u") && service == "Alpha") ||
+                        (answer == Answer("Beta", 1, kBetaIni, "u") && service == "Beta"))
                 << service << " -> " << answer;
         }
     };

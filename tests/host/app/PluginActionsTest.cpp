@@ -26,7 +26,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 class PluginActionsTest : public ::testing::Test {
-protected:
+  protected:
     ~PluginActionsTest() override { WaitForWorkers(); }
 
     // Lists one plug-in file of the folder and selects it.
