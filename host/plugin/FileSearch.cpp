@@ -9,7 +9,7 @@
 #include <thread>
 #include <utility>
 
-#include "Charset.h"
+#include "FsPath.h"
 
 namespace brevix {
 namespace {
@@ -59,8 +59,8 @@ int32_t FindFiles(const Text& folder, const Text& pattern, TextList& result, boo
     if (prefix.empty() || prefix.back() != '/') {
         prefix += '/';
     }
-    const std::optional<std::string> fsPrefix = ExactLocalToUtf8(prefix);
-    const std::optional<std::string> fsPattern = ExactLocalToUtf8(pattern);
+    const std::optional<std::string> fsPrefix = ToFsPath(prefix);
+    const std::optional<std::string> fsPattern = ToFsPath(pattern);
     if (!fsPrefix || !fsPattern) {
         return 0;
     }
@@ -75,7 +75,7 @@ int32_t FindFiles(const Text& folder, const Text& pattern, TextList& result, boo
             IsFolder(dir.get(), *entry)) {
             continue;
         }
-        std::optional<Text> name = ExactUtf8ToLocal(entry->d_name);
+        std::optional<Text> name = FromFsPath(entry->d_name);
         if (!name) {
             if (unconvertibleNames != nullptr) {
                 unconvertibleNames->push_back(*fsPrefix + entry->d_name);

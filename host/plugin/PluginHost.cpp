@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "Charset.h"
 #include "ElfImageCheck.h"
+#include "FsPath.h"
 #include "GbkBytes.h"
 #include "UrlApi.h"
 
@@ -81,7 +81,7 @@ const char* PointerOrNull(const Text* text) {
 
 PluginResult CallPlugin(const Text& pluginPath, int32_t mode, int32_t deployFlag,
                         const Text* configPath, const Text* longUrl) {
-    const std::optional<std::string> fsPath = ExactLocalToUtf8(pluginPath);
+    const std::optional<std::string> fsPath = ToFsPath(pluginPath);
     if (!fsPath) {
         return Failure(PluginLoadError::NotFound, "the plug-in path is not a valid GBK text");
     }

@@ -11,7 +11,7 @@ namespace brevix {
 
 enum class PluginLoadError {
     None,
-    NotFound,     // no file at the path (or the path is not valid GBK)
+    NotFound,     // no file at the path (or the path is no valid GBK path)
     NotLoadable,  // not a shared library, truncated, a folder, unreadable, unresolved symbols
     NoExport,     // a library without UrlAPI; it is released again
 };

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "Charset.h"
+#include "FsPath.h"
 
 namespace brevix {
 namespace {
@@ -35,7 +35,7 @@ std::optional<Text> ExecutableFolder() {
     if (slash == std::string::npos) {
         return std::nullopt;
     }
-    return ExactUtf8ToLocal(std::string_view(*path).substr(0, slash));
+    return FromFsPath(std::string_view(*path).substr(0, slash));
 }
 
 }  // namespace

@@ -125,6 +125,10 @@ TEST(CallPluginTest, PathsAreGbkTextsAndLinksLeadToTheirTarget) {
     const PluginResult notGbk =
         CallPlugin(folder.path() + "/\xFF.dll", kModeInfo, 0, nullptr, nullptr);
     EXPECT_EQ(notGbk.error, PluginLoadError::NotFound);
+    // A NUL byte would hand dlopen a shorter path: the echo fixture itself.
+    const PluginResult withNul =
+        CallPlugin(kEcho + Text("\0.bak", 5), kModeInfo, 0, nullptr, nullptr);
+    EXPECT_EQ(withNul.error, PluginLoadError::NotFound);
 }
 
 TEST(CallPluginTest, BrokenLibrariesFailWithTheirReasonAndStayUnloaded) {
