@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LoopbackServer.h"
@@ -64,6 +65,32 @@ class WebRequestTest : public ::testing::Test {
 
     LoopbackServer server_;
 };
+
+// Placed first, so that the threads make the process's first calls together.
+TEST(WebRequestThreads, ConcurrentFirstCallsEachGetTheirReply) {
+    LoopbackServer secure(Certificate::kTrusted);
+    ASSERT_TRUE(secure.IsRunning());
+    secure.SetHandler([](const RecordedRequest& r) {
+        return CannedReply(200, r.target, {"Set-Cookie: t=1; Path=/threads"});
+    });
+    std::vector<std::string> results(6);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < results.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 5; ++i) {
+                const std::string path = "/threads/" + std::to_string(t) + "/" + std::to_string(i);
+                results[t] += WebRequest(secure.BaseUrl() + path) == path ? "y" : "n";
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    for (const std::string& result : results) {
+        EXPECT_EQ(result, "yyyyy");
+    }
+    EXPECT_EQ(secure.Requests().size(), 30u);
+}
 
 // --- The header block -------------------------------------------------------
 
