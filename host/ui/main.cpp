@@ -1,11 +1,11 @@
 #include <QApplication>
-#include <QWidget>
+
+#include "MainWindow.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Brevix v2.0.0325"));
-    window.setFixedSize(300, 400);
+    brevix::MainWindow window;
+    window.CentreOnScreen();
     window.show();
     return QApplication::exec();
 }
