@@ -1,0 +1,171 @@
+#include "IniReader.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "Charset.h"
+
+namespace brevix {
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+std::string_view SkipLeadingControls(std::string_view text) {
+    size_t start = 0;
+    while (start < text.size() && text[start] >= 1 && text[start] <= 32) {
+        ++start;
+    }
+    return text.substr(start);
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view TrimBlanksAround(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string_view StripOnePairOfQuotes(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        return value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
+std::optional<std::string> ReadWholeFile(const Text& gbkPath) {
+    std::optional<std::string> fsPath = ExactLocalToUtf8(gbkPath);
+    if (!fsPath) {
+        return std::nullopt;
+    }
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(fsPath->c_str(), "rb"),
+                                                            &std::fclose);
+    if (!file) {
+        return std::nullopt;
+    }
+    std::string contents;
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        contents.append(buffer, got);
+    }
+    if (std::ferror(file.get())) {
+        return std::nullopt;
+    }
+    return contents;
+}
+
+// The file's text as UTF-8, whichever of the two encodings it was saved in. UTF-8 has no
+// ASCII bytes inside its multi-byte characters, so "[", "]", "=" and ";" can be found
+// byte by byte afterwards; GBK puts "[" and "]" into second bytes.
+std::string FileTextAsUtf8(std::string contents) {
+    if (std::string_view(contents).starts_with(kUtf8Bom)) {
+        return contents.substr(kUtf8Bom.size());
+    }
+    if (ExactUtf8ToLocal(contents)) {
+        return contents;
+    }
+    return LocalToUtf8(contents);
+}
+
+// Cuts a GBK text to at most `limit` bytes without leaving half a character at the end.
+Text CutAtCharacter(Text text, size_t limit) {
+    if (text.size() <= limit) {
+        return text;
+    }
+    size_t end = 0;
+    while (end < limit) {
+        size_t width = static_cast<unsigned char>(text[end]) >= 0x80 ? 2 : 1;
+        if (end + width > limit) {
+            break;
+        }
+        end += width;
+    }
+    text.resize(end);
+    return text;
+}
+
+std::optional<std::string_view> FindValue(std::string_view fileText, std::string_view section,
+                                          std::string_view key) {
+    bool inSection = false;
+    while (!fileText.empty()) {
+        size_t lineEnd = fileText.find('\n');
+        std::string_view line = TrimBlanksAround(fileText.substr(0, lineEnd));
+        fileText.remove_prefix(lineEnd == std::string_view::npos ? fileText.size() : lineEnd + 1);
+        if (line.empty() || line.front() == ';') {
+            continue;
+        }
+        if (line.front() == '[') {
+            size_t close = line.find(']');
+            std::string_view name =
+                line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1);
+            inSection = EqualIgnoringAsciiCase(TrimBlanksAround(name), section);
+            continue;
+        }
+        if (!inSection) {
+            continue;
+        }
+        size_t equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            continue;
+        }
+        if (EqualIgnoringAsciiCase(TrimBlanksAround(line.substr(0, equals)), key)) {
+            return StripOnePairOfQuotes(TrimBlanksAround(line.substr(equals + 1)));
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Text ReadIniValue(const Text& path, const Text& section, const Text& key) {
+    std::string_view filePath = SkipLeadingControls(path);
+    std::string_view sectionName = SkipLeadingControls(section);
+    std::string_view keyName = SkipLeadingControls(key);
+    if (filePath.empty() || sectionName.empty() || keyName.empty()) {
+        return {};
+    }
+    std::optional<std::string> contents = ReadWholeFile(Text(filePath));
+    if (!contents) {
+        return {};
+    }
+    std::string fileText = FileTextAsUtf8(std::move(*contents));
+    std::optional<std::string_view> value =
+        FindValue(fileText, LocalToUtf8(sectionName), LocalToUtf8(keyName));
+    if (!value) {
+        return {};
+    }
+    return CutAtCharacter(Utf8ToLocal(*value), kMaxIniValueBytes);
+}
+
+Text ReadAccessKey(const Text& configPath) {
+    static const Text kSection = Utf8ToLocal("配置");
+    return ReadIniValue(configPath, kSection, "key");
+}
+
+}  // namespace brevix

@@ -1,0 +1,95 @@
+#include "IniReader.h"
+
+#include <gtest/gtest.h>
+
+#include "Charset.h"
+#include "TempDir.h"
+
+namespace brevix {
+namespace {
+
+using test::TempDir;
+
+Text Gbk(std::string_view utf8) {
+    return Utf8ToLocal(utf8);
+}
+
+struct FileCase {
+    const char* name;
+    std::string fileBytes;
+    const char* wantUtf8;
+};
+
+class IniFileCases : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(IniFileCases, ReadsTheAccessKey) {
+    TempDir dir;
+    auto path = dir.Write("plover.ini", GetParam().fileBytes);
+    EXPECT_EQ(ReadAccessKey(path.string()), Gbk(GetParam().wantUtf8));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader, IniFileCases,
+    ::testing::Values(
+        FileCase{"Utf8", "[配置]\nkey=abc123\n", "abc123"},
+        FileCase{"Utf8WithBom", "\xEF\xBB\xBF[配置]\r\nkey=abc123\r\n", "abc123"},
+        FileCase{"Gbk", Gbk("[配置]\r\nkey=密钥一\r\n"), "密钥一"},
+        FileCase{"Utf8ValueComesBackAsGbk", "[配置]\nkey=密钥一", "密钥一"},
+        FileCase{"CrLfWithoutFinalLineEnd", "[配置]\r\nkey=abc", "abc"},
+        FileCase{"NamesIgnoreAsciiCase", "[配置]\nKEY=abc\n", "abc"},
+        FileCase{"BlanksAroundNamesAndValue", "  [ 配置 ]  \n\t key \t=  a b  \r\n", "a b"},
+        FileCase{"DoubleQuotesRemovedOnce", "[配置]\nkey=\"\"abc\"\"\n", "\"abc\""},
+        FileCase{"SingleQuotesRemoved", "[配置]\nkey=' a '\n", " a "},
+        FileCase{"UnmatchedQuotesKept", "[配置]\nkey=\"abc'\n", "\"abc'"},
+        FileCase{"CommentLineSkipped", "[配置]\n;key=old\n  ;key=older\nkey=new\n", "new"},
+        FileCase{"EqualsInsideValueKept", "[配置]\nkey=a=b\n", "a=b"},
+        FileCase{"FirstMatchingKeyWins", "[配置]\nkey=one\nkey=two\n", "one"},
+        FileCase{"OtherSectionIgnored", "[别的]\nkey=no\n[配置]\nkey=yes\n", "yes"},
+        FileCase{"KeyOnlyInOtherSection", "[别的]\nkey=no\n[配置]\nother=1\n", ""},
+        FileCase{"KeyBeforeAnySection", "key=no\n", ""},
+        FileCase{"SectionMissing", "[设置]\nkey=no\n", ""}, FileCase{"EmptyFile", "", ""},
+        FileCase{"EmptyValue", "[配置]\nkey=\n", ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(IniReader, LeadingBlanksAndControlsAreSkippedInEveryArgument) {
+    TempDir dir;
+    auto path = dir.Write("a.ini", "[Section]\nName=v\n");
+    EXPECT_EQ(ReadIniValue(" \t\x01" + path.string(), "  section", "\nname"), "v");
+}
+
+TEST(IniReader, EmptyArgumentOrMissingFileReadsNothing) {
+    TempDir dir;
+    auto path = dir.Write("a.ini", "[s]\nk=v\n").string();
+    EXPECT_EQ(ReadIniValue(path, "s", "k"), "v");
+    EXPECT_EQ(ReadIniValue("  ", "s", "k"), "");
+    EXPECT_EQ(ReadIniValue(path, " ", "k"), "");
+    EXPECT_EQ(ReadIniValue(path, "s", ""), "");
+    EXPECT_EQ(ReadIniValue((dir.path() / "missing.ini").string(), "s", "k"), "");
+    EXPECT_EQ(ReadIniValue(dir.path().string(), "s", "k"), "");
+}
+
+TEST(IniReader, GbkPathOpensTheUtf8NamedFile) {
+    TempDir dir;
+    auto path = dir.Write("插件.ini", "[配置]\nkey=k\n");
+    EXPECT_EQ(ReadAccessKey(Gbk(path.string())), "k");
+}
+
+TEST(IniReader, LongValueIsCutToTheBufferWithoutSplittingACharacter) {
+    TempDir dir;
+    std::string ascii(kMaxIniValueBytes + 50, 'x');
+    auto path = dir.Write("a.ini", "[配置]\nkey=" + ascii + "\n");
+    EXPECT_EQ(ReadAccessKey(path.string()), ascii.substr(0, kMaxIniValueBytes));
+
+    // Two ASCII bytes in front put a two-byte character across the limit.
+    std::string chinese = "ab";
+    while (chinese.size() < 3 * kMaxIniValueBytes) {
+        chinese += "中";
+    }
+    path = dir.Write("b.ini", "[配置]\nkey=" + chinese + "\n");
+    Text value = ReadAccessKey(path.string());
+    EXPECT_EQ(value.size(), kMaxIniValueBytes - 1);
+    EXPECT_EQ(value, Gbk(chinese).substr(0, kMaxIniValueBytes - 1));
+}
+
+}  // namespace
+}  // namespace brevix
