@@ -19,8 +19,8 @@ const QRect kDocumentPlace{0, kDocumentTop, 260, 620};
 AboutPage::AboutPage(const QSize& tabControlSize, QWidget* parent)
     : TabPage(tabControlSize, parent),
       document_(new QTextBrowser),
-      scrollBar_(Place(new QScrollBar(Qt::Vertical), QStringLiteral("关于_滚动条"),
-                       {273, 34, 16, 310})) {
+      scrollBar_(
+          Place(new QScrollBar(Qt::Vertical), QStringLiteral("关于_滚动条"), {273, 34, 16, 310})) {
     auto* group = Place(new QGroupBox, QStringLiteral("关于_分组框"), {8, 34, 260, 310});
 
     // The group box clips the taller document; the scroll bar moves it, not the view's own.

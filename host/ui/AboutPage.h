@@ -11,16 +11,16 @@ namespace brevix {
 // The page "关于": the About document in a group box, moved by its own scroll bar.
 class AboutPage : public TabPage {
     Q_OBJECT
-public:
+  public:
     explicit AboutPage(const QSize& tabControlSize, QWidget* parent = nullptr);
 
     QTextBrowser* Document() const { return document_; }
     QScrollBar* ScrollBar() const { return scrollBar_; }
 
-signals:
+  signals:
     void linkClicked(const QUrl& address);
 
-private:
+  private:
     void ScrollDocument(int position);
 
     QTextBrowser* document_;

@@ -24,8 +24,8 @@ GeneratePage::GeneratePage(const QSize& tabControlSize, QWidget* parent)
       batchSwitch_(Place(new QCheckBox(QStringLiteral("批量生成")), QStringLiteral("生成_批量开关"),
                          {5, 138, 72, 25})),
       batchPlugin_(Place(new QComboBox, QStringLiteral("生成_批量接口"), {83, 138, 130, 28})),
-      generateButton_(Place(new QPushButton(QStringLiteral("生成")), QStringLiteral("生成_生成按钮"),
-                            {219, 137, 70, 28})),
+      generateButton_(Place(new QPushButton(QStringLiteral("生成")),
+                            QStringLiteral("生成_生成按钮"), {219, 137, 70, 28})),
       results_(Place(new ReportList({{QStringLiteral("接口"), 84}, {QStringLiteral("短网址"), 170}},
                                     ReportList::Selection::kHiddenWithoutFocus),
                      QStringLiteral("生成_结果列表"), {5, 172, 284, 173})) {

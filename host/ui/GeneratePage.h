@@ -15,7 +15,7 @@ class ReportList;
 // result list.
 class GeneratePage : public TabPage {
     Q_OBJECT
-public:
+  public:
     explicit GeneratePage(const QSize& tabControlSize, QWidget* parent = nullptr);
 
     QPlainTextEdit* LongAddress() const { return longAddress_; }
@@ -24,11 +24,11 @@ public:
     QPushButton* GenerateButton() const { return generateButton_; }
     ReportList* Results() const { return results_; }
 
-signals:
+  signals:
     void generateClicked();
     void resultMenuRequested();
 
-private:
+  private:
     QPlainTextEdit* longAddress_;
     QCheckBox* batchSwitch_;
     QComboBox* batchPlugin_;

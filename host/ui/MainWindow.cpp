@@ -32,10 +32,9 @@ const QString kWelcome = QStringLiteral("欢迎使用 Brevix 短网址生成");
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QWidget(parent,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                  Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
       tabs_(new QTabWidget(this)),
       generate_(new GeneratePage(kTabPlace.size())),
       plugins_(new PluginPage(kTabPlace.size())),

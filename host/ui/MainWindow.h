@@ -22,7 +22,7 @@ class SettingsPage;
 // and the plug-in list are wired to it from outside through its pages' signals.
 class MainWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     // The window's outer size, and the client area that holds the layout inside a frame of
     // 3 pixels at the sides and bottom and a 26-pixel title bar.
     static constexpr QSize kOuterSize{300, 400};
@@ -55,10 +55,10 @@ public:
     // Puts the window's outer frame in the middle of the primary screen.
     void CentreOnScreen();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void ShowResultMenu();
     void OpenIfWebAddress(const QString& text, bool reportOutcome);
 

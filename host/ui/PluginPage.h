@@ -11,7 +11,7 @@ class ReportList;
 // The page "插件": refresh, the hidden load and delete buttons, configure, the plug-in list.
 class PluginPage : public TabPage {
     Q_OBJECT
-public:
+  public:
     explicit PluginPage(const QSize& tabControlSize, QWidget* parent = nullptr);
 
     QPushButton* RefreshButton() const { return refresh_; }
@@ -19,13 +19,13 @@ public:
     QPushButton* DeleteButton() const { return delete_; }
     ReportList* Plugins() const { return plugins_; }
 
-signals:
+  signals:
     void refreshClicked();
     void deleteClicked();
     void configureClicked();
     void pluginListClicked();
 
-private:
+  private:
     QPushButton* refresh_;
     QPushButton* load_;
     QPushButton* delete_;

@@ -16,7 +16,7 @@ struct ReportColumn {
 // selected, as in a native list view.
 class ReportList : public QTableWidget {
     Q_OBJECT
-public:
+  public:
     enum class Selection { kHiddenWithoutFocus, kKeptWithoutFocus };
 
     ReportList(const std::vector<ReportColumn>& columns, Selection selection,
@@ -30,11 +30,11 @@ public:
     int AppendRow();
     void SetCellText(int row, int column, const QString& text);
 
-signals:
+  signals:
     // A left click anywhere in the list, on a row or below the last one.
     void leftClicked();
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 };

@@ -7,10 +7,10 @@ namespace brevix {
 // The pop-up menu "列表菜单" of the result list.
 class ResultMenu : public QMenu {
     Q_OBJECT
-public:
+  public:
     explicit ResultMenu(QWidget* parent);
 
-signals:
+  signals:
     void copyChosen();
     void openChosen();
 };

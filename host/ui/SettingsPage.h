@@ -10,15 +10,15 @@ namespace brevix {
 // placeholders.
 class SettingsPage : public TabPage {
     Q_OBJECT
-public:
+  public:
     explicit SettingsPage(const QSize& tabControlSize, QWidget* parent = nullptr);
 
     QCheckBox* AlwaysOnTop() const { return alwaysOnTop_; }
 
-signals:
+  signals:
     void alwaysOnTopClicked(bool checked);
 
-private:
+  private:
     QCheckBox* alwaysOnTop_;
 };
 

@@ -10,7 +10,7 @@ namespace brevix {
 // canvas that is shifted back by the page's offset inside the tab control.
 class TabPage : public QWidget {
     Q_OBJECT
-public:
+  public:
     TabPage(const QSize& tabControlSize, QWidget* parent = nullptr);
 
     // Makes `control` a child of this page at `layoutRect` (tab control coordinates).
@@ -22,11 +22,11 @@ public:
         return control;
     }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void AlignCanvas();
 
     QWidget* canvas_;
