@@ -1,11 +1,8 @@
 #include <QApplication>
 
-#include "MainWindow.h"
+#include "Program.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    brevix::MainWindow window;
-    window.CentreOnScreen();
-    window.show();
-    return QApplication::exec();
+    return brevix::RunProgram();
 }
