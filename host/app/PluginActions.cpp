@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "FsPath.h"
 #include "ConfigFile.h"
+#include "FsPath.h"
 #include "PluginHost.h"
 #include "StatusTexts.h"
 
