@@ -29,10 +29,12 @@ for _ in $(seq 100); do
     kill -0 "$standins" 2>/dev/null || { echo "The stand-in services did not start." >&2; exit 1; }
     sleep 0.1
 done
+[ -s "$env_file" ] || { echo "The stand-in services did not answer in time." >&2; exit 1; }
 set -a
 # shellcheck disable=SC1090
 . "$env_file"
 set +a
+mkdir -p build/bin/DLL
 for plugin in plover gannet; do
     ini="build/bin/DLL/$plugin.ini"
     [ -e "$ini" ] || printf '[配置]\nkey=demo-key\n' > "$ini"
