@@ -1,0 +1,211 @@
+#include "InMemoryControls.h"
+
+#include <utility>
+
+namespace brevix {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+InMemoryControls::InMemoryControls() {
+    // The start state of the window.
+    states_[Control::BatchPlugin].enabled = false;
+    states_[Control::ConfigureButton].enabled = false;
+}
+
+InMemoryControls::State& InMemoryControls::Of(Control control) {
+    return states_[control];
+}
+
+int InMemoryControls::ColumnCount(Control list) {
+    switch (list) {
+        case Control::PluginList:
+            return kPluginColumnCount;
+        case Control::ResultList:
+            return kResultColumnCount;
+        default:
+            return 0;
+    }
+}
+
+void InMemoryControls::Changed() {
+    if (hook_ && !inHook_) {
+        inHook_ = true;
+        hook_(*this);
+        inHook_ = false;
+    }
+}
+
+Text InMemoryControls::EditText(Control edit) {
+    Lock lock(mutex_);
+    return Of(edit).text;
+}
+
+bool InMemoryControls::IsChecked(Control checkBox) {
+    Lock lock(mutex_);
+    return Of(checkBox).checked;
+}
+
+int InMemoryControls::CurrentIndex(Control dropDown) {
+    Lock lock(mutex_);
+    return Of(dropDown).current;
+}
+
+Text InMemoryControls::ItemText(Control dropDown, int index) {
+    Lock lock(mutex_);
+    const TextList& items = Of(dropDown).items;
+    if (index < 0 || index >= static_cast<int>(items.size())) {
+        return {};
+    }
+    return items[static_cast<size_t>(index)];
+}
+
+int InMemoryControls::RowCount(Control list) {
+    Lock lock(mutex_);
+    return static_cast<int>(Of(list).rows.size());
+}
+
+int InMemoryControls::CurrentRow(Control list) {
+    Lock lock(mutex_);
+    return Of(list).current;
+}
+
+Text InMemoryControls::CellText(Control list, int row, int column) {
+    Lock lock(mutex_);
+    const auto& rows = Of(list).rows;
+    if (row < 0 || row >= static_cast<int>(rows.size())) {
+        return {};
+    }
+    const RowCells& cells = rows[static_cast<size_t>(row)];
+    if (column < 0 || column >= static_cast<int>(cells.size())) {
+        return {};
+    }
+    return cells[static_cast<size_t>(column)];
+}
+
+void InMemoryControls::ClearRows(Control list) {
+    Lock lock(mutex_);
+    Of(list).rows.clear();
+    Of(list).current = -1;
+    Changed();
+}
+
+int InMemoryControls::AddRow(Control list) {
+    Lock lock(mutex_);
+    if (ColumnCount(list) == 0) {
+        return -1;
+    }
+    auto& rows = Of(list).rows;
+    rows.emplace_back(static_cast<size_t>(ColumnCount(list)));
+    Changed();
+    return static_cast<int>(rows.size()) - 1;
+}
+
+void InMemoryControls::SetCellText(Control list, int row, int column, const Text& text) {
+    Lock lock(mutex_);
+    auto& rows = Of(list).rows;
+    if (row < 0 || row >= static_cast<int>(rows.size()) || column < 0 ||
+        column >= ColumnCount(list)) {
+        return;
+    }
+    rows[static_cast<size_t>(row)][static_cast<size_t>(column)] = text;
+    Changed();
+}
+
+void InMemoryControls::ReplaceRowsAndItems(Control list, const std::vector<RowCells>& rows,
+                                           Control dropDown, const TextList& items) {
+    Lock lock(mutex_);
+    SetRows(list, rows);
+    Of(dropDown).items = items;
+    Of(dropDown).current = -1;
+    Changed();
+}
+
+void InMemoryControls::SetEnabled(Control control, bool enabled) {
+    Lock lock(mutex_);
+    Of(control).enabled = enabled;
+}
+
+void InMemoryControls::ShowStatus(const Text& text) {
+    Lock lock(mutex_);
+    statusHistory_.push_back(text);
+    Changed();
+}
+
+void InMemoryControls::OpenWithAssociatedProgram(const Text& path) {
+    Lock lock(mutex_);
+    openedPaths_.push_back(path);
+}
+
+void InMemoryControls::RunAsOneStep(const std::function<void()>& step) {
+    Lock lock(mutex_);
+    step();
+}
+
+void InMemoryControls::SetEditText(Control edit, const Text& text) {
+    Lock lock(mutex_);
+    Of(edit).text = text;
+}
+
+void InMemoryControls::SetChecked(Control checkBox, bool checked) {
+    Lock lock(mutex_);
+    Of(checkBox).checked = checked;
+}
+
+void InMemoryControls::SetCurrentIndex(Control dropDown, int index) {
+    Lock lock(mutex_);
+    State& state = Of(dropDown);
+    state.current = index >= 0 && index < static_cast<int>(state.items.size()) ? index : -1;
+}
+
+void InMemoryControls::SetCurrentRow(Control list, int row) {
+    Lock lock(mutex_);
+    State& state = Of(list);
+    state.current = row >= 0 && row < static_cast<int>(state.rows.size()) ? row : -1;
+}
+
+void InMemoryControls::SetRows(Control list, const std::vector<RowCells>& rows) {
+    Lock lock(mutex_);
+    State& state = Of(list);
+    state.rows = rows;
+    for (RowCells& cells : state.rows) {
+        cells.resize(static_cast<size_t>(ColumnCount(list)));
+    }
+    state.current = -1;
+}
+
+std::vector<RowCells> InMemoryControls::Rows(Control list) {
+    Lock lock(mutex_);
+    return Of(list).rows;
+}
+
+TextList InMemoryControls::Items(Control dropDown) {
+    Lock lock(mutex_);
+    return Of(dropDown).items;
+}
+
+bool InMemoryControls::IsEnabled(Control control) {
+    Lock lock(mutex_);
+    return Of(control).enabled;
+}
+
+Text InMemoryControls::Status() {
+    Lock lock(mutex_);
+    return statusHistory_.empty() ? Text{} : statusHistory_.back();
+}
+
+TextList InMemoryControls::StatusHistory() {
+    Lock lock(mutex_);
+    return statusHistory_;
+}
+
+TextList InMemoryControls::OpenedPaths() {
+    Lock lock(mutex_);
+    return openedPaths_;
+}
+
+void InMemoryControls::SetChangeHook(ChangeHook hook) {
+    Lock lock(mutex_);
+    hook_ = std::move(hook);
+}
+
+}  // namespace brevix

@@ -1,0 +1,80 @@
+#pragma once
+
+// A plain in-memory window for tests and benchmarks: every control of
+// WindowControls as data, one mutex standing in for the GUI thread, and a
+// record of what was shown and opened.
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "WindowControls.h"
+
+namespace brevix {
+
+class InMemoryControls : public WindowControls {
+  public:
+    InMemoryControls();
+
+    // WindowControls
+    Text EditText(Control edit) override;
+    bool IsChecked(Control checkBox) override;
+    int CurrentIndex(Control dropDown) override;
+    Text ItemText(Control dropDown, int index) override;
+    int RowCount(Control list) override;
+    int CurrentRow(Control list) override;
+    Text CellText(Control list, int row, int column) override;
+    void ClearRows(Control list) override;
+    int AddRow(Control list) override;
+    void SetCellText(Control list, int row, int column, const Text& text) override;
+    void ReplaceRowsAndItems(Control list, const std::vector<RowCells>& rows, Control dropDown,
+                             const TextList& items) override;
+    void SetEnabled(Control control, bool enabled) override;
+    void ShowStatus(const Text& text) override;
+    void OpenWithAssociatedProgram(const Text& path) override;
+    void RunAsOneStep(const std::function<void()>& step) override;
+
+    // What the user does.
+    void SetEditText(Control edit, const Text& text);
+    void SetChecked(Control checkBox, bool checked);
+    void SetCurrentIndex(Control dropDown, int index);
+    void SetCurrentRow(Control list, int row);
+    void SetRows(Control list, const std::vector<RowCells>& rows);
+
+    // What the user sees.
+    std::vector<RowCells> Rows(Control list);
+    TextList Items(Control dropDown);
+    bool IsEnabled(Control control);
+    Text Status();
+    TextList StatusHistory();
+    TextList OpenedPaths();
+
+    // Called, inside the step, after every operation that changes a list,
+    // a drop-down or the status line; tests use it to act in the middle of a run.
+    using ChangeHook = std::function<void(InMemoryControls&)>;
+    void SetChangeHook(ChangeHook hook);
+
+  private:
+    struct State {
+        Text text;
+        bool checked = false;
+        bool enabled = true;
+        int current = -1;
+        TextList items;
+        std::vector<RowCells> rows;
+    };
+
+    State& Of(Control control);  // callers hold mutex_
+    static int ColumnCount(Control list);
+    void Changed();  // callers hold mutex_
+
+    std::recursive_mutex mutex_;
+    std::map<Control, State> states_;
+    TextList statusHistory_;
+    TextList openedPaths_;
+    ChangeHook hook_;
+    bool inHook_ = false;
+};
+
+}  // namespace brevix

@@ -1,0 +1,114 @@
+#pragma once
+
+// The control operations that generation, discovery, removal and configuration
+// need from the main window. The Qt window implements this interface; tests use
+// InMemoryControls.
+//
+// Threading contract (every implementation keeps it):
+// - Every operation may be called from the GUI thread or from a worker thread.
+// - Every operation is synchronous: when called from a worker, the GUI thread
+//   carries it out and the caller waits until it is done (in Qt: a blocking
+//   queued call; a direct call when already on the GUI thread).
+// - One operation is one step: no other control access happens in the middle of
+//   it. RunAsOneStep widens that to a short sequence of operations.
+// - An operation on a control of the wrong kind, a row or column out of range,
+//   or an index out of range does nothing and reads as empty / -1 / false.
+//
+// Texts are GBK (see Text.h); the implementation converts at its edge.
+// Rows, columns and items count from 0; -1 means "none".
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "Text.h"
+
+namespace brevix {
+
+// The controls the logic reaches, each known by its layout name (LayoutName).
+enum class Control {
+    LongUrlBox,       // 生成_长网址: multi-line edit box
+    BatchSwitch,      // 生成_批量开关: check box
+    BatchPlugin,      // 生成_批量接口: drop-down list
+    GenerateButton,   // 生成_生成按钮: button
+    ResultList,       // 生成_结果列表: list view, 2 columns
+    RefreshButton,    // 插件_刷新: button
+    DeleteButton,     // 插件_删除: button
+    ConfigureButton,  // 插件_配置: button
+    PluginList,       // 插件_插件列表: list view, 7 columns
+};
+
+// The control's name in the window layout, UTF-8 (the Qt objectName).
+std::string_view LayoutName(Control control);
+
+// Columns of 插件_插件列表.
+inline constexpr int kPluginColumnApi = 0;
+inline constexpr int kPluginColumnVersion = 1;
+inline constexpr int kPluginColumnDate = 2;
+inline constexpr int kPluginColumnAuthor = 3;
+inline constexpr int kPluginColumnDeploy = 4;
+inline constexpr int kPluginColumnFileName = 5;
+inline constexpr int kPluginColumnPath = 6;
+inline constexpr int kPluginColumnCount = 7;
+
+// Columns of 生成_结果列表.
+inline constexpr int kResultColumnService = 0;
+inline constexpr int kResultColumnText = 1;
+inline constexpr int kResultColumnCount = 2;
+
+// One list row: its cells, column 0 first.
+using RowCells = TextList;
+
+class WindowControls {
+  public:
+    virtual ~WindowControls() = default;
+
+    // Edit box: the whole text (lines joined by CR LF).
+    virtual Text EditText(Control edit) = 0;
+    // Check box: whether it is checked.
+    virtual bool IsChecked(Control checkBox) = 0;
+
+    // Drop-down list: index of the current item, -1 when none.
+    virtual int CurrentIndex(Control dropDown) = 0;
+    // Drop-down list: an item's text; empty when there is no such item.
+    virtual Text ItemText(Control dropDown, int index) = 0;
+
+    // List view: number of rows.
+    virtual int RowCount(Control list) = 0;
+    // List view: index of the current (selected) row, -1 when none.
+    virtual int CurrentRow(Control list) = 0;
+    // List view: a cell's text; empty when the row or column does not exist
+    // (so row -1 reads as empty).
+    virtual Text CellText(Control list, int row, int column) = 0;
+    // List view: delete all rows.
+    virtual void ClearRows(Control list) = 0;
+    // List view: add an empty row at the end and return its index.
+    virtual int AddRow(Control list) = 0;
+    // List view: set a cell's text.
+    virtual void SetCellText(Control list, int row, int column, const Text& text) = 0;
+
+    // Replaces all rows of `list` by `rows` and all items of `dropDown` by
+    // `items`, in one step. Afterwards neither has a current row or item (-1);
+    // a cell missing from a short row is empty, extra cells are dropped.
+    virtual void ReplaceRowsAndItems(Control list, const std::vector<RowCells>& rows,
+                                     Control dropDown, const TextList& items) = 0;
+
+    // Any control: enable or disable it.
+    virtual void SetEnabled(Control control, bool enabled) = 0;
+
+    // Puts `text` into the status line, replacing what was there.
+    virtual void ShowStatus(const Text& text) = 0;
+
+    // Opens a local file with the program the desktop associates with it
+    // (never through a shell). `path` is a GBK file path. Returns at once;
+    // the outcome is not reported.
+    virtual void OpenWithAssociatedProgram(const Text& path) = 0;
+
+    // Runs `step` as one step: its control operations happen with no other
+    // control access in between (in Qt: the whole function runs on the GUI
+    // thread, and the operations it calls there are direct). Keep `step` short:
+    // control operations only, nothing that waits on another thread.
+    virtual void RunAsOneStep(const std::function<void()>& step) = 0;
+};
+
+}  // namespace brevix

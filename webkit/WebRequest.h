@@ -1,0 +1,54 @@
+#pragma once
+
+// One HTTP or HTTPS request on libcurl, returning the reply body.
+#include <cstdint>
+
+#include "Text.h"
+
+namespace brevix {
+
+// Method indexes: 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE, 6 TRACE,
+// 7 CONNECT; any other index is GET.
+inline constexpr int32_t kMethodGet = 0;
+inline constexpr int32_t kMethodPost = 1;
+
+// The user agent sent when the caller's header lines name none.
+inline constexpr const char* kDefaultUserAgent =
+    "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+
+// Sends one request to `url` ("http://" or "https://" in any letter case; no
+// scheme means plain http) and returns the reply body exactly as received, or an
+// empty byte string when the request failed (unknown host, refused connection,
+// TLS failure, time-out, redirect to a scheme other than http/https).
+//
+// A null pointer means "not passed". In/out and out parameters are written only
+// when a pointer is given:
+//  - `cookies`: the caller's cookie text. Passed (even empty): it is sent as the
+//    Cookie line, the process-wide cookie store is not used, and with
+//    `mergeCookies` it is replaced by the merged cookies afterwards. Not passed:
+//    the process-wide cookie store sends and keeps cookies by itself.
+//  - `replyCookies`: the reply's cookie pairs, or the merged text when merging.
+//  - `headers`: extra request header lines separated by CR LF; on return the
+//    header block that was sent (defaults, normalised names, cookie line).
+//  - `replyHeaders`: status line and header lines of the final reply, each ended
+//    by CR LF; empty after a failure or when the block exceeds 4999 bytes (then
+//    no cookie is taken from the reply either).
+//  - `bodyBytes`: the body to send when not empty; when it is empty and a body
+//    is sent (every method but GET), it receives the bytes of `body`.
+//  - `proxy`: "host:port"; empty means a direct connection. For a plain-http
+//    address it serves plain-http requests only.
+// Redirects are followed (at most 20, between http and https) unless
+// `noRedirect`, in which case the redirect reply itself is returned.
+// Trusted certificates: the system's store, or the PEM file named by the
+// environment variable BREVIX_CA_BUNDLE; loaded once and verified strictly.
+// Time-outs: 60 s to connect and 60 s without data, or the number of seconds in
+// BREVIX_HTTP_TIMEOUT when set (tests use a short one).
+// Thread-safe; never throws.
+ByteString WebRequest(const Text& url, int32_t method = kMethodGet, const Text& body = {},
+                      Text* cookies = nullptr, Text* replyCookies = nullptr,
+                      Text* headers = nullptr, Text* replyHeaders = nullptr,
+                      bool noRedirect = false, ByteString* bodyBytes = nullptr,
+                      const Text& proxy = {}, bool mergeCookies = true,
+                      bool addDefaultHeaders = true, bool normalizeHeaders = true);
+
+}  // namespace brevix
