@@ -1,0 +1,90 @@
+#include "UrlParts.h"
+
+#include <limits>
+
+#include "GbkBytes.h"
+#include "TextSearch.h"
+
+namespace brevix {
+namespace {
+
+constexpr std::string_view kHttp = "http://";
+constexpr std::string_view kHttps = "https://";
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    return gbk::MatchesAt(text, 0, prefix, true);
+}
+
+// Length of the scheme the address begins with; 0 for a bare host.
+size_t SchemeLength(std::string_view address) {
+    if (StartsWithIgnoringCase(address, kHttps)) {
+        return kHttps.size();
+    }
+    return StartsWithIgnoringCase(address, kHttp) ? kHttp.size() : 0;
+}
+
+// ASCII letters lowered; the second byte of a two-byte character is no letter.
+Text LowerAsciiLetters(std::string_view text) {
+    Text out(text);
+    for (size_t pos = 0; pos < out.size(); pos += gbk::CharWidth(out, pos)) {
+        out[pos] = gbk::AsciiLower(out[pos]);
+    }
+    return out;
+}
+
+// The value of the leading decimal digits; 0 without digits or beyond 32 bits.
+int32_t LeadingNumber(std::string_view text) {
+    int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            break;
+        }
+        value = value * 10 + (c - '0');
+        if (value > std::numeric_limits<int32_t>::max()) {
+            return 0;
+        }
+    }
+    return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+Text UrlHost(std::string_view address, bool keepPort) {
+    Text lower = LowerAsciiLetters(address);
+    if (lower.empty() || lower.back() != '/') {
+        lower.push_back('/');
+    }
+    // Only a scheme at the very beginning counts: an address without one may
+    // still carry "http://" in its query.
+    std::string_view scheme = kHttp;
+    if (lower.starts_with(kHttps)) {
+        scheme = kHttps;
+    } else if (!lower.starts_with(kHttp)) {
+        lower.insert(0, kHttp);
+    }
+    Text host = TextBetween(lower, scheme, "/");
+    int32_t colon = FindText(host, ":");
+    if (!keepPort && colon != -1) {
+        host.resize(static_cast<size_t>(colon) - 1);
+    }
+    return host;
+}
+
+int32_t UrlPort(std::string_view address) {
+    Text host = UrlHost(address, true);
+    if (FindText(host, ":") != -1) {
+        return LeadingNumber(TextAfterLast(host, ":"));
+    }
+    return StartsWithIgnoringCase(address, "https") ? 443 : 80;
+}
+
+Text UrlPath(std::string_view address) {
+    // The host is looked for behind the scheme, so that a host such as "t"
+    // is not found inside "http://".
+    auto behindScheme = static_cast<int32_t>(SchemeLength(address)) + 1;
+    int32_t hostAt = FindText(address, UrlHost(address), behindScheme, true);
+    int32_t slash = FindText(address, "/", hostAt == -1 ? behindScheme : hostAt);
+    return slash == -1 ? Text("/") : Text(address.substr(static_cast<size_t>(slash) - 1));
+}
+
+}  // namespace brevix
