@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "Charset.h"
+#include "GbkBytes.h"
 
 namespace brevix {
 namespace {
@@ -43,7 +44,7 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
         return false;
     }
     for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) {
+        if (gbk::AsciiLower(a[i]) != gbk::AsciiLower(b[i])) {
             return false;
         }
     }
@@ -100,7 +101,7 @@ Text CutAtCharacter(Text text, size_t limit) {
     }
     size_t end = 0;
     while (end < limit) {
-        size_t width = static_cast<unsigned char>(text[end]) >= 0x80 ? 2 : 1;
+        size_t width = gbk::CharWidth(text, end);
         if (end + width > limit) {
             break;
         }
