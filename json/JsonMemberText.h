@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string_view>
+
+#include "Text.h"
+
+namespace brevix {
+
+// "JSON解析失败" in GBK: what JsonMemberText gives for a text that is not JSON.
+inline constexpr std::string_view kJsonParseFailed = "JSON\xBD\xE2\xCE\xF6\xCA\xA7\xB0\xDC";
+
+// One member of a JSON text, as text. Line breaks are removed from the text first,
+// also inside strings. A string member gives its characters without quotes, true and
+// false their names, a number its shortest form (2.5), null the text null, an object or
+// an array its compact JSON and a missing member an empty text. Text that is not JSON,
+// an empty text and the text null give kJsonParseFailed. Texts are GBK.
+Text JsonMemberText(std::string_view text, std::string_view key);
+
+}  // namespace brevix

@@ -1,0 +1,34 @@
+#pragma once
+
+// The JSON value model behind JsonObject: nlohmann's ordered_json, whose objects keep
+// insertion order, holding every number as a double, as a script language would.
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace brevix {
+
+using Json = nlohmann::ordered_json;
+
+// Deepest nesting of arrays and objects that a parse accepts.
+inline constexpr int kMaxJsonNesting = 512;
+
+// Parses UTF-8 JSON text. Nothing for text that is not JSON, for nesting deeper than
+// kMaxJsonNesting and for numbers beyond the range of a double (1e400).
+// Integers come back as the nearest double. A repeated member keeps its first position
+// and takes the last value.
+std::optional<Json> ParseJson(std::string_view utf8);
+
+// The compact text of JSON.stringify: no spaces, members in insertion order, numbers in
+// the script language's shortest form, NaN and infinities as null.
+std::string StringifyJson(const Json& value);
+
+// A number in the script language's shortest round-trip form (2.5, 1e+21, 1e-7, 100).
+std::string FormatJsNumber(double number);
+
+// A number with printf's "%.13g".
+std::string FormatNumber13g(double number);
+
+}  // namespace brevix
