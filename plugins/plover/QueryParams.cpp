@@ -6,7 +6,9 @@
 
 namespace brevix {
 
-QueryParams QueryParams::Copy() const { return *this; }
+QueryParams QueryParams::Copy() const {
+    return *this;
+}
 
 void QueryParams::Add(std::string_view name, std::string_view value, bool toUtf8) {
     names_.emplace_back(name);
@@ -33,13 +35,21 @@ void QueryParams::Set(std::string_view name, std::string_view value) {
     }
 }
 
-Text QueryParams::ToQuery(bool encode) const { return RenderPairs("=", "&", encode); }
+Text QueryParams::ToQuery(bool encode) const {
+    return RenderPairs("=", "&", encode);
+}
 
-Text QueryParams::ToHeaders(bool encode) const { return RenderPairs(": ", "\r\n", encode); }
+Text QueryParams::ToHeaders(bool encode) const {
+    return RenderPairs(": ", "\r\n", encode);
+}
 
-TextList QueryParams::Names() const { return names_; }
+TextList QueryParams::Names() const {
+    return names_;
+}
 
-TextList QueryParams::Values() const { return values_; }
+TextList QueryParams::Values() const {
+    return values_;
+}
 
 void QueryParams::Clear() {
     names_.clear();
@@ -62,7 +72,9 @@ Text QueryParams::ToJson() const {
     return "{" + TrimAffix(members, ",") + "}";
 }
 
-Text QueryParams::EscapeQuotes(std::string_view text) { return MultiReplace(text, "\"", "\\\""); }
+Text QueryParams::EscapeQuotes(std::string_view text) {
+    return MultiReplace(text, "\"", "\\\"");
+}
 
 Text QueryParams::TrimAffix(Text& text, std::string_view affix) {
     if (!affix.empty()) {

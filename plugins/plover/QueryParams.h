@@ -9,7 +9,7 @@
 namespace brevix {
 
 class QueryParams {
-public:
+  public:
     QueryParams() = default;
     ~QueryParams() = default;
     QueryParams(const QueryParams&) = default;
@@ -47,7 +47,7 @@ public:
     // to `text` and returns it. An empty affix changes nothing.
     static Text TrimAffix(Text& text, std::string_view affix);
 
-private:
+  private:
     // Index of the first pair named `name`, or names_.size().
     size_t IndexOf(std::string_view name) const;
     Text RenderPairs(std::string_view between, std::string_view separator, bool encode) const;

@@ -48,7 +48,7 @@ const PluginCase kPlugins[] = {
 };
 
 class EveryPlugin : public ::testing::TestWithParam<PluginCase> {
-protected:
+  protected:
     Text path() const { return PluginPath(GetParam().plugin); }
 };
 

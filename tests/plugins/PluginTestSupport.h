@@ -18,11 +18,13 @@ inline Text PluginPath(const std::string& name) {
     return Text(BREVIX_PLUGIN_DIR) + "/" + name + ".dll";
 }
 
-inline Text Gbk(std::string_view utf8) { return Utf8ToLocal(utf8); }
+inline Text Gbk(std::string_view utf8) {
+    return Utf8ToLocal(utf8);
+}
 
 // Sets an environment variable for the life of the object, then puts the old value back.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const std::string& value) : name_(name) {
         if (const char* old = std::getenv(name)) {
             old_ = old;
@@ -39,7 +41,7 @@ public:
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };

@@ -127,7 +127,11 @@ TEST(QueryParams, RendersQueryHeadersAndJson) {
          "n m: %5F%7E%2F%22%5C",
          R"({"n m":"_~/\"\"})"},
         {{{"k", gbk}}, "k=" + gbk, "k=%D6%D0", "k: " + gbk, "k: %D6%D0", "{\"k\":\"" + gbk + "\"}"},
-        {{{"q\"", ","}, {"", ""}}, "q\"=,&=", "q\"=%2C&=", "q\": ,\r\n: ", "q\": %2C\r\n: ",
+        {{{"q\"", ","}, {"", ""}},
+         "q\"=,&=",
+         "q\"=%2C&=",
+         "q\": ,\r\n: ",
+         "q\": %2C\r\n: ",
          R"({"q"":",","":""})"},
     };
     for (const auto& c : cases) {
@@ -147,9 +151,9 @@ TEST(QueryParams, TrimAffixCutsTheEndThenTheBeginningAndWritesBack) {
         Text affix;
         Text want;
     } cases[] = {
-        {"a,b,", ",", "a,b"},  {",a,", ",", "a"},   {",,", ",", ""},      {",", ",", ""},
-        {",,,", ",", ","},     {"abc", "", "abc"},  {"xyx", "x", "y"},    {"ab", "abc", "ab"},
-        {"abab", "ab", ""},    {"A,", ",", "A"},    {"", ",", ""},
+        {"a,b,", ",", "a,b"}, {",a,", ",", "a"},  {",,", ",", ""},   {",", ",", ""},
+        {",,,", ",", ","},    {"abc", "", "abc"}, {"xyx", "x", "y"}, {"ab", "abc", "ab"},
+        {"abab", "ab", ""},   {"A,", ",", "A"},   {"", ",", ""},
     };
     for (const auto& c : cases) {
         Text text = c.text;

@@ -21,7 +21,7 @@ namespace {
 
 // The stand-ins as a child process, terminated and reaped when the object goes.
 class StandinsProcess {
-public:
+  public:
     explicit StandinsProcess(const std::string& envFile) {
         std::vector<std::string> args = {"python3", BREVIX_SOURCE_DIR "/tools/standins.py",
                                          "--env-file", envFile};
@@ -45,7 +45,7 @@ public:
 
     bool Started() const { return pid_ > 0; }
 
-private:
+  private:
     pid_t pid_ = -1;
 };
 
@@ -85,15 +85,13 @@ TEST(Standins, EveryPluginShortensThroughTheStandIns) {
     Text plover = Shorten("plover", 1, &config, &longUrl);
     Text gannet = Shorten("gannet", 1, &config, &longUrl);
 
-    EXPECT_EQ(tern.rfind("http://" + std::string(std::getenv("BREVIX_TERN_HOST")) + "/s/", 0),
-              0u)
+    EXPECT_EQ(tern.rfind("http://" + std::string(std::getenv("BREVIX_TERN_HOST")) + "/s/", 0), 0u)
         << tern;
     EXPECT_EQ(plover.rfind("http://" + std::string(std::getenv("BREVIX_PLOVER_HOST")) + "/s/", 0),
               0u)
         << plover;
-    EXPECT_EQ(
-        gannet.rfind("https://" + std::string(std::getenv("BREVIX_GANNET_HOST")) + "/s/", 0),
-        0u)
+    EXPECT_EQ(gannet.rfind("https://" + std::string(std::getenv("BREVIX_GANNET_HOST")) + "/s/", 0),
+              0u)
         << gannet;
     // The same long address gets the same code from every stand-in.
     EXPECT_EQ(tern.substr(tern.rfind('/')), gannet.substr(gannet.rfind('/')));

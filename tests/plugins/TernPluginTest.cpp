@@ -9,7 +9,7 @@ namespace brevix::test {
 namespace {
 
 class TernPlugin : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(server_.IsRunning()); }
 
     Text ShortenWith(const std::string& replyBody, const Text& longUrl = "http://a.example/") {

@@ -8,7 +8,7 @@ namespace brevix::test {
 namespace {
 
 class TrustTestCertificatesEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override { ASSERT_TRUE(TrustTestCertificates()); }
 };
 
