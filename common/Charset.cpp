@@ -2,6 +2,8 @@
 
 #include <iconv.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 
 namespace brevix {
@@ -28,23 +30,92 @@ class IconvHandle {
 
 enum class OnBadInput { Replace, Fail };
 
-// How many source bytes one "?" stands for: a whole well-formed UTF-8 character
-// that the target cannot hold, otherwise the one offending byte.
-size_t BadCharacterWidth(std::string_view from, const char* in, size_t inLeft) {
-    if (from != "UTF-8") {
-        return 1;
+// The source charsets whose characters span more than one byte, as far as a
+// bad character must be skipped whole to keep the rest of the input aligned.
+enum class SourceKind { SingleByte, Utf8, Utf16Le, Utf16, Utf32, Gbk };
+
+// iconv ignores letter case, "-" and "_" in names and reads options after "//".
+SourceKind KindOf(std::string_view name) {
+    std::string key;
+    for (char c : name.substr(0, name.find("//"))) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            key.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        }
     }
-    auto lead = static_cast<unsigned char>(in[0]);
-    size_t width = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (key == "UTF8") {
+        return SourceKind::Utf8;
+    }
+    if (key == "UTF16LE") {
+        return SourceKind::Utf16Le;
+    }
+    if (key.starts_with("UTF16") || key.starts_with("UCS2")) {
+        return SourceKind::Utf16;
+    }
+    if (key.starts_with("UTF32") || key.starts_with("UCS4")) {
+        return SourceKind::Utf32;
+    }
+    if (key == "GBK" || key == "CP936" || key == "GB2312" || key == "GB18030" || key == "EUCCN") {
+        return SourceKind::Gbk;
+    }
+    return SourceKind::SingleByte;
+}
+
+size_t Utf8CharacterWidth(const unsigned char* in, size_t inLeft) {
+    size_t width = in[0] >= 0xF0 ? 4 : in[0] >= 0xE0 ? 3 : in[0] >= 0xC0 ? 2 : 1;
     if (width > inLeft) {
         return 1;
     }
     for (size_t i = 1; i < width; ++i) {
-        if ((static_cast<unsigned char>(in[i]) & 0xC0) != 0x80) {
+        if ((in[i] & 0xC0) != 0x80) {
             return 1;
         }
     }
     return width;
+}
+
+// How many source bytes one "?" stands for: a whole well-formed character that
+// the target cannot hold (a UTF-16 surrogate pair counts as one), one code unit
+// of a UTF-16 or UTF-32 source, otherwise the one offending byte. Never more
+// than `inLeft`, and at least 1.
+size_t BadCharacterWidth(SourceKind kind, const char* bytes, size_t inLeft) {
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+    switch (kind) {
+        case SourceKind::Utf8:
+            return Utf8CharacterWidth(in, inLeft);
+        case SourceKind::Utf16Le: {
+            bool surrogatePair = inLeft >= 4 && (in[1] & 0xFC) == 0xD8 && (in[3] & 0xFC) == 0xDC;
+            return surrogatePair ? 4 : std::min<size_t>(2, inLeft);
+        }
+        case SourceKind::Utf16:
+            return std::min<size_t>(2, inLeft);
+        case SourceKind::Utf32:
+            return std::min<size_t>(4, inLeft);
+        case SourceKind::Gbk: {
+            bool pair = inLeft >= 2 && in[0] >= 0x81 && in[0] <= 0xFE && in[1] >= 0x40 &&
+                        in[1] <= 0xFE && in[1] != 0x7F;
+            return pair ? 2 : 1;
+        }
+        case SourceKind::SingleByte:
+            break;
+    }
+    return 1;
+}
+
+// "?" written in the target charset, so that a UTF-16 or UTF-32 result stays
+// aligned; a target that has no "?" gets one byte "?".
+std::string ReplacementIn(const char* to) {
+    IconvHandle cd(to, "ASCII");
+    char question = '?';
+    char* in = &question;
+    size_t inLeft = 1;
+    char buffer[16];
+    char* outPtr = buffer;
+    size_t outLeft = sizeof buffer;
+    if (!cd.valid() ||
+        iconv(cd.get(), &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
+        return "?";
+    }
+    return std::string(buffer, static_cast<size_t>(outPtr - buffer));
 }
 
 std::optional<std::string> Convert(std::string_view data, const char* from, const char* to,
@@ -57,6 +128,8 @@ std::optional<std::string> Convert(std::string_view data, const char* from, cons
     out.reserve(data.size() * 3 / 2 + 16);
     char* in = const_cast<char*>(data.data());
     size_t inLeft = data.size();
+    const SourceKind kind = KindOf(from);
+    std::string replacement;
     char buffer[4096];
     auto drain = [&](char* outPtr) { out.append(buffer, static_cast<size_t>(outPtr - buffer)); };
     while (inLeft > 0) {
@@ -72,8 +145,14 @@ std::optional<std::string> Convert(std::string_view data, const char* from, cons
         if (onBad == OnBadInput::Fail) {
             return std::nullopt;
         }
-        out.push_back('?');
-        size_t skip = error == EINVAL ? inLeft : BadCharacterWidth(from, in, inLeft);
+        if (inLeft == 0) {
+            break;  // an "//IGNORE" target reports what it dropped only at the end
+        }
+        if (replacement.empty()) {
+            replacement = ReplacementIn(to);
+        }
+        out += replacement;
+        size_t skip = error == EINVAL ? inLeft : BadCharacterWidth(kind, in, inLeft);
         in += skip;
         inLeft -= skip;
     }

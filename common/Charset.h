@@ -17,8 +17,10 @@ inline constexpr const char* kDefaultToCharset = "GBK";
 // `startOffset`, when given, is the 0-based byte position in the re-encoded bytes
 // at which the result begins.
 // Defined result for bad input: a byte sequence that is not valid in the source
-// charset and a character the target cannot hold each become one "?" and the
-// conversion goes on; an unknown charset name gives an empty result.
+// charset and a character the target cannot hold each become one "?" (written in
+// the target charset) and the conversion goes on; a bad two-byte GBK character,
+// UTF-16 unit or surrogate pair is skipped whole. An unknown charset name gives
+// an empty result.
 ByteString ConvertCharset(std::string_view data, std::string& fromCharset, std::string& toCharset,
                           std::optional<int32_t> startOffset = std::nullopt);
 

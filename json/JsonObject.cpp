@@ -11,6 +11,7 @@
 #include "Charset.h"
 #include "JsonPath.h"
 #include "JsonValue.h"
+#include "TextSearch.h"
 
 namespace brevix {
 namespace {
@@ -91,20 +92,6 @@ int32_t LenientInteger(std::string_view text) {
     number = negative ? -number : number;
     return static_cast<int32_t>(std::clamp<int64_t>(number, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
-}
-
-// Position of `byte` (an ASCII byte) in GBK text from `from`, never matching the
-// second byte of a two-byte character.
-size_t FindLocalByte(std::string_view text, char byte, size_t from = 0) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (i >= from && text[i] == byte) {
-            return i;
-        }
-        if (static_cast<unsigned char>(text[i]) >= 0x80) {
-            ++i;
-        }
-    }
-    return std::string_view::npos;
 }
 
 // Array.prototype.splice(index, 1): a negative index counts from the end; anything but
@@ -251,18 +238,13 @@ void JsonObject::RemoveElement(int32_t index) {
 }
 
 void JsonObject::RemoveByPath(std::string_view path) {
-    size_t open = FindLocalByte(path, '[');
-    if (open == std::string_view::npos) {
+    if (FindText(path, "[") == -1) {
         return;
     }
-    size_t close = FindLocalByte(path, ']', open + 1);
-    std::string_view indexText = close == std::string_view::npos
-                                     ? std::string_view()
-                                     : path.substr(open + 1, close - open - 1);
     // Removed in place: a path to no array changes nothing rather than storing null there.
-    std::optional<JsonPath> arrayPath = PathOf(path.substr(0, open));
+    std::optional<JsonPath> arrayPath = PathOf(TextBefore(path, "["));
     if (Json* array = arrayPath ? arrayPath->Find(*value_) : nullptr) {
-        SpliceOne(*array, LenientInteger(indexText));
+        SpliceOne(*array, LenientInteger(TextBetween(path, "[", "]")));
     }
 }
 

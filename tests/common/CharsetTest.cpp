@@ -41,6 +41,30 @@ TEST(ConvertCharset, CasesTable) {
         {"truncated utf-8 at the end", "a\xE4\xB8", "", "", {}, "a?"},
         {"emoji has no gbk form", "x\xF0\x9F\x98\x80y", "", "", {}, "x?y"},
         {"unknown charset", "abc", "NO-SUCH-CHARSET", "", {}, ""},
+        {"charset names in any letter case", "x\xF0\x9F\x98\x80y", "utf-8", "gbk", {}, "x?y"},
+        {"question mark written in a UTF-16 target",
+         "a\xFF"
+         "b",
+         "UTF-8",
+         "UTF-16LE",
+         {},
+         std::string("a\0?\0b\0", 6)},
+        {"unrepresentable GBK character skipped whole",
+         "\x81\x40"
+         "a",
+         "GBK",
+         "ASCII",
+         {},
+         "?a"},
+        {"lone UTF-16 surrogate",
+         std::string("\x00\xD8"
+                     "a\0",
+                     4),
+         "UTF-16LE",
+         "",
+         {},
+         "?a"},
+        {"ignoring target drops the character", "x\xF0\x9F\x98\x80y", "", "GBK//IGNORE", {}, "xy"},
     };
     for (const Case& c : cases) {
         std::string from = c.from;

@@ -1,0 +1,39 @@
+#include "PercentEncode.h"
+
+#include <string>
+
+#include "Charset.h"
+
+namespace brevix {
+namespace {
+
+bool IsKeptSafe(unsigned char byte) {
+    return byte == '-' || byte == '.' || (byte >= '0' && byte <= '9') ||
+           (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+}
+
+}  // namespace
+
+Text PercentEncode(std::string_view text, bool keepSafe, bool utf8First) {
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    std::string utf8;
+    if (utf8First) {
+        utf8 = LocalToUtf8(text);
+        text = utf8;
+    }
+    Text out;
+    out.reserve(text.size() * 3);
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (keepSafe && IsKeptSafe(byte)) {
+            out.push_back(c);
+        } else {
+            out.push_back('%');
+            out.push_back(kHexDigits[byte >> 4]);
+            out.push_back(kHexDigits[byte & 0x0F]);
+        }
+    }
+    return out;
+}
+
+}  // namespace brevix

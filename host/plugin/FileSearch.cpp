@@ -1,0 +1,113 @@
+#include "FileSearch.h"
+
+#include <dirent.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "FsPath.h"
+
+namespace brevix {
+namespace {
+
+class DirectoryHandle {
+  public:
+    explicit DirectoryHandle(DIR* dir) : dir_(dir) {}
+    ~DirectoryHandle() {
+        if (dir_ != nullptr) {
+            closedir(dir_);
+        }
+    }
+    DirectoryHandle(const DirectoryHandle&) = delete;
+    DirectoryHandle& operator=(const DirectoryHandle&) = delete;
+    DIR* get() const { return dir_; }
+
+  private:
+    DIR* dir_;
+};
+
+// A link counts as what it points to; a dangling link is no folder.
+bool IsFolder(DIR* dir, const dirent& entry) {
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) {
+        return entry.d_type == DT_DIR;
+    }
+    struct stat info {};
+    return fstatat(dirfd(dir), entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+}
+
+struct MessagePump {
+    std::mutex guard;
+    std::function<void()> pump;
+    std::thread::id owner;
+};
+
+MessagePump& InstalledPump() {
+    static MessagePump installed;
+    return installed;
+}
+
+}  // namespace
+
+int32_t FindFiles(const Text& folder, const Text& pattern, TextList& result, bool withPath,
+                  std::vector<std::string>* unconvertibleNames) {
+    result.clear();
+    Text prefix = folder;
+    if (prefix.empty() || prefix.back() != '/') {
+        prefix += '/';
+    }
+    const std::optional<std::string> fsPrefix = ToFsPath(prefix);
+    const std::optional<std::string> fsPattern = ToFsPath(pattern);
+    if (!fsPrefix || !fsPattern) {
+        return 0;
+    }
+    const DirectoryHandle dir(opendir(fsPrefix->c_str()));
+    if (dir.get() == nullptr) {
+        return 0;
+    }
+    // Matched on the UTF-8 names, where no byte of a multi-byte character looks like "*",
+    // "?" or "[". A backslash is an ordinary character, as in the product's patterns.
+    while (const dirent* entry = readdir(dir.get())) {
+        if (fnmatch(fsPattern->c_str(), entry->d_name, FNM_NOESCAPE | FNM_CASEFOLD) != 0 ||
+            IsFolder(dir.get(), *entry)) {
+            continue;
+        }
+        std::optional<Text> name = FromFsPath(entry->d_name);
+        if (!name) {
+            if (unconvertibleNames != nullptr) {
+                unconvertibleNames->push_back(*fsPrefix + entry->d_name);
+            }
+            continue;
+        }
+        result.push_back(withPath ? prefix + *name : std::move(*name));
+        PumpMessages();
+    }
+    return static_cast<int32_t>(result.size());
+}
+
+void PumpMessages() {
+    MessagePump& installed = InstalledPump();
+    std::function<void()> pump;
+    {
+        std::lock_guard lock(installed.guard);
+        if (installed.owner != std::this_thread::get_id()) {
+            return;
+        }
+        pump = installed.pump;
+    }
+    if (pump) {
+        pump();
+    }
+}
+
+void SetMessagePump(std::function<void()> pump) {
+    MessagePump& installed = InstalledPump();
+    std::lock_guard lock(installed.guard);
+    installed.pump = std::move(pump);
+    installed.owner = std::this_thread::get_id();
+}
+
+}  // namespace brevix

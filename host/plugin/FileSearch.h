@@ -1,0 +1,33 @@
+#pragma once
+
+// Listing the files of one folder that match a wildcard pattern, and the hook through which
+// the window keeps handling its events while a long search runs on its thread.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Text.h"
+
+namespace brevix {
+
+// Rebuilds `result` with the entries of `folder` whose names match `pattern` ("*" for any run
+// of characters, "?" for one; letter case is ignored as on the product's original platform).
+// Entries that are folders, or links to folders, are skipped; hidden files are listed; the
+// order is the directory's. With `withPath` each text is the folder prefix (`folder` with one
+// "/" after it; an empty folder becomes "/") followed by the name, otherwise the bare name.
+// Folder, pattern and names are GBK texts. A name that GBK cannot hold is left out and, when
+// `unconvertibleNames` is given, added there as its file system (UTF-8) path.
+// Calls PumpMessages() after every file found. Returns the number of texts in `result`; a
+// missing or unreadable folder gives 0 and an empty list.
+int32_t FindFiles(const Text& folder, const Text& pattern, TextList& result, bool withPath = false,
+                  std::vector<std::string>* unconvertibleNames = nullptr);
+
+// Handles the pending events of the thread that installed the pump; on any other thread, or
+// with no pump installed, it does nothing.
+void PumpMessages();
+
+// Installs the pump for the calling thread (the window's thread); an empty function removes it.
+void SetMessagePump(std::function<void()> pump);
+
+}  // namespace brevix

@@ -1,0 +1,52 @@
+#include "ProgramFolder.h"
+
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+
+#include "FsPath.h"
+
+namespace brevix {
+namespace {
+
+std::optional<std::string> ExecutablePath() {
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0) {
+            return std::nullopt;
+        }
+        if (static_cast<size_t>(length) < buffer.size()) {
+            buffer.resize(static_cast<size_t>(length));
+            return buffer;
+        }
+        buffer.resize(buffer.size() * 2);  // possibly cut short: try again with more room
+    }
+}
+
+// The GBK folder of the executable, or nothing when it cannot be given.
+std::optional<Text> ExecutableFolder() {
+    const std::optional<std::string> path = ExecutablePath();
+    if (!path) {
+        return std::nullopt;
+    }
+    const size_t slash = path->rfind('/');
+    if (slash == std::string::npos) {
+        return std::nullopt;
+    }
+    return FromFsPath(std::string_view(*path).substr(0, slash));
+}
+
+}  // namespace
+
+Text ProgramFolder() {
+    return ExecutableFolder().value_or(Text());
+}
+
+Text PluginFolder() {
+    const std::optional<Text> folder = ExecutableFolder();
+    return folder ? *folder + "/DLL" : Text();
+}
+
+}  // namespace brevix

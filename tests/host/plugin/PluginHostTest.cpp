@@ -1,0 +1,244 @@
+#include "PluginHost.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TempFolder.h"
+#include "UrlApi.h"
+
+namespace brevix {
+namespace {
+
+const std::string kFixtures = BREVIX_TEST_PLUGIN_DIR;
+const std::string kEcho = kFixtures + "/fixture_echo.dll";
+const std::string kCounter = kFixtures + "/fixture_counter.dll";
+const std::string kSlow = kFixtures + "/fixture_slow.dll";
+
+bool IsLoaded(const std::string& path) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle != nullptr) {
+        dlclose(handle);
+    }
+    return handle != nullptr;
+}
+
+TEST(CallPluginTest, InfoModeAnswersWithTheSevenLineInfoTextWhateverTheArguments) {
+    const Text expected =
+        "{\r\n"
+        "    \"API\": \"Echo\",\r\n"
+        "    \"Version\": \"1.0.0001\",\r\n"
+        "    \"Date\": \"2024.01.02\",\r\n"
+        "    \"Author\": \"Fixture\",\r\n"
+        "    \"Deploy\": true\r\n"
+        "}";
+    const PluginResult info = QueryPluginInfo(kEcho);
+    ASSERT_TRUE(info.ok()) << info.detail;
+    EXPECT_EQ(info.text, expected);
+
+    const Text config = "/x/y.ini";
+    const Text url = "http://example.test/";
+    EXPECT_EQ(CallPlugin(kEcho, kModeInfo, 1, &config, &url).text, expected);
+}
+
+TEST(CallPluginTest, TextsCrossTheBoundaryAsGivenAndNullIsEmpty) {
+    const Text path = "/opt/brevix/DLL/echo.ini";
+    const Text url = "http://example.test/a?b=c";
+    const Text empty;
+    const Text gbkUrl = "http://example.test/\xB2\xE5\xBC\xFE";  // "插件" in GBK
+    struct Row {
+        int32_t flag;
+        const Text* config;
+        const Text* url;
+        Text expected;
+    };
+    const Row rows[] = {
+        {1, &path, &url, "1|" + path + "|" + url},
+        {0, nullptr, &url, "0||" + url},
+        {0, nullptr, nullptr, "0||"},
+        {0, &empty, &empty, "0||"},
+        {-7, nullptr, &gbkUrl, "-7||" + gbkUrl},
+    };
+    for (const Row& row : rows) {
+        const PluginResult result = CallPlugin(kEcho, kModeShorten, row.flag, row.config, row.url);
+        ASSERT_TRUE(result.ok()) << result.detail;
+        EXPECT_EQ(result.text, row.expected) << "flag " << row.flag;
+    }
+}
+
+TEST(CallPluginTest, ModesOtherThanInfoAndShortenAreRefused) {
+    const Text url = "http://example.test/";
+    for (int32_t mode : {2, -1, 100, INT32_MIN, INT32_MAX}) {
+        const PluginResult result = CallPlugin(kEcho, mode, 0, nullptr, &url);
+        ASSERT_TRUE(result.ok()) << result.detail;
+        EXPECT_EQ(result.text, "\xB4\xED\xCE\xF3\xD6\xB8\xC1\xEE") << "mode " << mode;
+    }
+}
+
+TEST(CallPluginTest, AnswersAreCopiedWholeAndAnEmptyAnswerIsEmpty) {
+    const Text big(1 << 20, 'x');
+    const Text longRequest = "raw:" + big;
+    const PluginResult longAnswer = CallPlugin(kEcho, kModeShorten, 0, nullptr, &longRequest);
+    ASSERT_TRUE(longAnswer.ok()) << longAnswer.detail;
+    EXPECT_EQ(longAnswer.text, big);
+
+    const Text emptyRequest = "raw:";
+    const PluginResult emptyAnswer = CallPlugin(kEcho, kModeShorten, 0, nullptr, &emptyRequest);
+    EXPECT_TRUE(emptyAnswer.ok());
+    EXPECT_EQ(emptyAnswer.text, "");
+}
+
+TEST(CallPluginTest, EachCallGetsItsOwnCopyOfTheAnswer) {
+    const PluginResult first = CallPlugin(kCounter, kModeShorten, 0, nullptr, nullptr);
+    const PluginResult second = CallPlugin(kCounter, kModeShorten, 0, nullptr, nullptr);
+    ASSERT_TRUE(first.ok() && second.ok());
+    EXPECT_NE(first.text, second.text);
+    EXPECT_EQ(first.text.rfind("call ", 0), 0u);
+    EXPECT_EQ(second.text.rfind("call ", 0), 0u);
+}
+
+TEST(CallPluginTest, ACalledPluginStaysLoaded) {
+    ASSERT_TRUE(QueryPluginInfo(kCounter).ok());
+    EXPECT_TRUE(IsLoaded(kCounter));
+}
+
+TEST(CallPluginTest, PathsAreGbkTextsAndLinksLeadToTheirTarget) {
+    test::TempFolder folder;
+    folder.MakeFolder("插件");  // UTF-8 on disk
+    folder.Copy(kEcho, "插件/echo.dll");
+    const Text gbkPath = folder.path() + "/\xB2\xE5\xBC\xFE/echo.dll";
+    const Text url = "u";
+    EXPECT_EQ(CallPlugin(gbkPath, kModeShorten, 0, nullptr, &url).text, "0||u");
+
+    const Text linked = folder.Link(kEcho, "linked.dll");
+    EXPECT_EQ(CallPlugin(linked, kModeShorten, 0, nullptr, &url).text, "0||u");
+
+    const PluginResult notGbk =
+        CallPlugin(folder.path() + "/\xFF.dll", kModeInfo, 0, nullptr, nullptr);
+    EXPECT_EQ(notGbk.error, PluginLoadError::NotFound);
+    // A NUL byte would hand dlopen a shorter path: the echo fixture itself.
+    const PluginResult withNul =
+        CallPlugin(kEcho + Text("\0.bak", 5), kModeInfo, 0, nullptr, nullptr);
+    EXPECT_EQ(withNul.error, PluginLoadError::NotFound);
+}
+
+TEST(CallPluginTest, BrokenLibrariesFailWithTheirReasonAndStayUnloaded) {
+    test::TempFolder folder;
+    std::string echoBytes;
+    {
+        std::ifstream in(kEcho, std::ios::binary);
+        echoBytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string unreadable = folder.Copy(kEcho, "unreadable.dll");
+    chmod(unreadable.c_str(), 0);
+    struct Row {
+        std::string name;
+        std::string path;
+        PluginLoadError expected;
+    };
+    std::vector<Row> rows = {
+        {"missing file", folder / "missing.dll", PluginLoadError::NotFound},
+        {"missing folder", folder / "nowhere/missing.dll", PluginLoadError::NotFound},
+        {"bare name is not searched for", "libc.so.6", PluginLoadError::NotFound},
+        {"text file", folder.Write("x.dll", "not a library\n"), PluginLoadError::NotLoadable},
+        {"folder", folder.MakeFolder("y.dll"), PluginLoadError::NotLoadable},
+        {"unresolved symbol", kFixtures + "/fixture_unresolved.dll", PluginLoadError::NotLoadable},
+        {"no export", kFixtures + "/fixture_noexport.dll", PluginLoadError::NoExport},
+    };
+    // Cut inside the ELF header, the program headers, the first segment and the code.
+    for (size_t size : {size_t{40}, size_t{100}, size_t{600}, size_t{5000}}) {
+        const std::string name = "cut" + std::to_string(size) + ".dll";
+        rows.push_back({"truncated to " + std::to_string(size) + " bytes",
+                        folder.Write(name, echoBytes.substr(0, size)),
+                        PluginLoadError::NotLoadable});
+    }
+    if (geteuid() != 0) {  // root reads every file
+        rows.push_back({"unreadable file", unreadable, PluginLoadError::NotLoadable});
+    }
+    const Text url = "u";
+    for (const Row& row : rows) {
+        const PluginResult result = CallPlugin(row.path, kModeShorten, 0, nullptr, &url);
+        EXPECT_EQ(result.error, row.expected) << row.name << ": " << result.detail;
+        EXPECT_FALSE(result.detail.empty()) << row.name;
+        EXPECT_EQ(result.text, "") << row.name;
+        if (row.path.find('/') != std::string::npos) {
+            EXPECT_FALSE(IsLoaded(row.path)) << row.name;
+        }
+    }
+}
+
+TEST(ConfigPathForTest, OnlyTheFileNamesFinalDllBecomesIni) {
+    const std::pair<Text, Text> rows[] = {
+        {"/opt/DLL/Svc.DLL", "/opt/DLL/Svc.ini"},
+        {"/DLL/X.Dll", "/DLL/X.ini"},
+        {"/opt/a.dll.d/DLL/x.dll", "/opt/a.dll.d/DLL/x.ini"},
+        {"/opt/DLL/x.dll.dll", "/opt/DLL/x.dll.ini"},
+        {"/opt/\xB2\xE5\xBC\xFE/\xCD\xF8\xD6\xB7.dll",
+         "/opt/\xB2\xE5\xBC\xFE/\xCD\xF8\xD6\xB7.ini"},
+        {"/opt/DLL/x.so", "/opt/DLL/x.so.ini"},
+    };
+    for (const auto& [plugin, config] : rows) {
+        EXPECT_EQ(ConfigPathFor(plugin), config) << plugin;
+    }
+}
+
+TEST(ShortenWithPluginTest, OnlyADeployedPluginGetsFlagAndConfigurationPath) {
+    test::TempFolder folder;
+    const Text plugin = folder.Copy(kEcho, "Svc.DLL");
+    folder.Write("Svc.ini", "[config]\nkey=k\n");
+    const Text url = "http://example.test/";
+    EXPECT_EQ(ShortenWithPlugin(plugin, false, url).text, "0||" + url);
+    EXPECT_EQ(ShortenWithPlugin(plugin, true, url).text, "1|" + folder / "Svc.ini" + "|" + url);
+    EXPECT_EQ(ShortenWithPlugin(plugin, false, "").text, "0||");
+}
+
+// Without the per-library lock a second call would free the first one's answer before it was
+// copied (the sanitizer build sees that) or run inside the plug-in at the same time (the
+// fixture answers "overlap"). The link reaches the same library by another path.
+TEST(CallPluginTest, CallsIntoOneLibraryNeverOverlap) {
+    test::TempFolder folder;
+    const Text linked = folder.Link(kSlow, "slow-link.dll");
+    constexpr int kCalls = 150;
+    const auto caller = [](const Text& path, char tag, int* wrong) {
+        for (int i = 0; i < kCalls; ++i) {
+            const Text url = tag + std::to_string(i) + ";";
+            Text expected;
+            for (int copy = 0; copy < 2000; ++copy) {
+                expected += url;
+            }
+            if (CallPlugin(path, kModeShorten, 0, nullptr, &url).text != expected) {
+                ++*wrong;
+            }
+        }
+    };
+    int wrongA = 0;
+    int wrongB = 0;
+    int wrongInfo = 0;
+    std::thread a(caller, kSlow, 'a', &wrongA);
+    std::thread b(caller, linked, 'b', &wrongB);
+    std::thread info([&] {
+        for (int i = 0; i < kCalls; ++i) {
+            if (QueryPluginInfo(kSlow).text.find("\"Slow\"") == std::string::npos) {
+                ++wrongInfo;
+            }
+        }
+    });
+    a.join();
+    b.join();
+    info.join();
+    EXPECT_EQ(wrongA, 0);
+    EXPECT_EQ(wrongB, 0);
+    EXPECT_EQ(wrongInfo, 0);
+}
+
+}  // namespace
+}  // namespace brevix
