@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "Charset.h"
+#include "FsPath.h"
 #include "GbkBytes.h"
 
 namespace brevix {
@@ -35,10 +36,6 @@ std::string_view TrimBlanksAround(std::string_view text) {
     return text;
 }
 
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return false;
@@ -60,7 +57,7 @@ std::string_view StripOnePairOfQuotes(std::string_view value) {
 }
 
 std::optional<std::string> ReadWholeFile(const Text& gbkPath) {
-    std::optional<std::string> fsPath = ExactLocalToUtf8(gbkPath);
+    std::optional<std::string> fsPath = ToFsPath(gbkPath);
     if (!fsPath) {
         return std::nullopt;
     }

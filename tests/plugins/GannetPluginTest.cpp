@@ -16,7 +16,7 @@ class GannetPlugin : public ::testing::Test {
     void Start(Certificate certificate) {
         server_.emplace(certificate);
         ASSERT_TRUE(server_->IsRunning());
-        server_->SetReply({.body = "https://g.example/1\r\n多行\r\n"});
+        server_->SetReply(CannedReply(200, "https://g.example/1\r\n多行\r\n"));
         host_.emplace("BREVIX_GANNET_HOST", "127.0.0.1:" + std::to_string(server_->Port()));
     }
 

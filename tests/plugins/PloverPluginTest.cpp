@@ -15,7 +15,7 @@ class PloverPlugin : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(server_.IsRunning());
-        server_.SetReply({.body = "http://p.example/1"});
+        server_.SetReply(CannedReply(200, "http://p.example/1"));
     }
 
     // The request target the service saw for one call.
@@ -75,7 +75,7 @@ TEST_F(PloverPlugin, EmptyAddressSendsAnEmptyUrl) {
 }
 
 TEST_F(PloverPlugin, ReplyIsReturnedAsItIsInGbk) {
-    server_.SetReply({.status = 403, .body = "错误：密钥无效\r\n第二行\n"});
+    server_.SetReply(CannedReply(403, "错误：密钥无效\r\n第二行\n"));
     EXPECT_EQ(Shorten("plover", 0, nullptr, &kLongUrl), Gbk("错误：密钥无效\r\n第二行\n"));
 }
 

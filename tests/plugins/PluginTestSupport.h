@@ -11,6 +11,7 @@
 #include "Charset.h"
 #include "PluginHost.h"
 #include "Text.h"
+#include "UrlApi.h"
 
 namespace brevix::test {
 

@@ -13,7 +13,7 @@ class TernPlugin : public ::testing::Test {
     void SetUp() override { ASSERT_TRUE(server_.IsRunning()); }
 
     Text ShortenWith(const std::string& replyBody, const Text& longUrl = "http://a.example/") {
-        server_.SetReply({.body = replyBody});
+        server_.SetReply(CannedReply(200, replyBody));
         return Shorten("tern", 0, nullptr, &longUrl);
     }
 
@@ -41,7 +41,8 @@ TEST_F(TernPlugin, PostsTheEncodedAddressAsAFormAndAnswersTheShortAddress) {
 
 TEST_F(TernPlugin, EmptyAddressSendsAnEmptyField) {
     Text empty;
-    for (const Text* longUrl : {static_cast<const Text*>(nullptr), &empty}) {
+    for (const Text* longUrl :
+         {static_cast<const Text*>(nullptr), static_cast<const Text*>(&empty)}) {
         server_.ClearRequests();
         Shorten("tern", 0, nullptr, longUrl);
         EXPECT_EQ(server_.LastRequest().body, "url=");
