@@ -1,11 +1,11 @@
-// The smallest useful plug-in: answers with the long address, so a benchmark measures the
-// crossing and not the work.
+// The plug-in whose copies the refresh benchmark lists: a fixed info text and a
+// trivial answer.
 #include "PluginSdk.h"
 
 namespace brevix::plugin {
 
 const char* InfoText() {
-    static const Text text = FormatInfoText({"Bench", "1.0.0001", "2024.01.02", "Bench", false});
+    static const Text text = FormatInfoText({"Bench", "2.0.0325", "2020.03.25", "Bench", true});
     return text.c_str();
 }
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "Charset.h"
+#include "FsPath.h"
 
 namespace brevix {
 namespace {
@@ -47,7 +47,7 @@ bool WriteAll(int fd, std::string_view data) {
 }  // namespace
 
 bool EnsureConfigFile(const Text& configPath) {
-    const std::optional<std::string> fsPath = ExactLocalToUtf8(configPath);
+    const std::optional<std::string> fsPath = ToFsPath(configPath);
     if (!fsPath || fsPath->empty()) {
         return false;
     }
