@@ -6,6 +6,33 @@ namespace brevix {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
+namespace {
+thread_local int requestDepth = 0;
+thread_local bool inHook = false;
+}  // namespace
+
+// One request of the logic: holds the window for its duration and, when it is
+// the outermost one, gives the hook its turn afterwards.
+class InMemoryControls::Request {
+  public:
+    explicit Request(InMemoryControls& controls) : controls_(controls), lock_(controls.mutex_) {
+        ++requestDepth;
+    }
+    ~Request() {
+        --requestDepth;
+        lock_.unlock();
+        if (requestDepth == 0) {
+            controls_.BetweenSteps();
+        }
+    }
+    Request(const Request&) = delete;
+    Request& operator=(const Request&) = delete;
+
+  private:
+    InMemoryControls& controls_;
+    std::unique_lock<std::recursive_mutex> lock_;
+};
+
 InMemoryControls::InMemoryControls() {
     // The start state of the window.
     states_[Control::BatchPlugin].enabled = false;
@@ -27,31 +54,39 @@ int InMemoryControls::ColumnCount(Control list) {
     }
 }
 
-void InMemoryControls::Changed() {
-    if (hook_ && !inHook_) {
-        inHook_ = true;
-        hook_(*this);
-        inHook_ = false;
+void InMemoryControls::BetweenSteps() {
+    if (inHook) {
+        return;
+    }
+    StepHook hook;
+    {
+        Lock lock(mutex_);
+        hook = hook_;
+    }
+    if (hook) {
+        inHook = true;
+        hook(*this);
+        inHook = false;
     }
 }
 
 Text InMemoryControls::EditText(Control edit) {
-    Lock lock(mutex_);
+    Request request(*this);
     return Of(edit).text;
 }
 
 bool InMemoryControls::IsChecked(Control checkBox) {
-    Lock lock(mutex_);
+    Request request(*this);
     return Of(checkBox).checked;
 }
 
 int InMemoryControls::CurrentIndex(Control dropDown) {
-    Lock lock(mutex_);
+    Request request(*this);
     return Of(dropDown).current;
 }
 
 Text InMemoryControls::ItemText(Control dropDown, int index) {
-    Lock lock(mutex_);
+    Request request(*this);
     const TextList& items = Of(dropDown).items;
     if (index < 0 || index >= static_cast<int>(items.size())) {
         return {};
@@ -60,17 +95,17 @@ Text InMemoryControls::ItemText(Control dropDown, int index) {
 }
 
 int InMemoryControls::RowCount(Control list) {
-    Lock lock(mutex_);
+    Request request(*this);
     return static_cast<int>(Of(list).rows.size());
 }
 
 int InMemoryControls::CurrentRow(Control list) {
-    Lock lock(mutex_);
+    Request request(*this);
     return Of(list).current;
 }
 
 Text InMemoryControls::CellText(Control list, int row, int column) {
-    Lock lock(mutex_);
+    Request request(*this);
     const auto& rows = Of(list).rows;
     if (row < 0 || row >= static_cast<int>(rows.size())) {
         return {};
@@ -83,61 +118,56 @@ Text InMemoryControls::CellText(Control list, int row, int column) {
 }
 
 void InMemoryControls::ClearRows(Control list) {
-    Lock lock(mutex_);
+    Request request(*this);
     Of(list).rows.clear();
     Of(list).current = -1;
-    Changed();
 }
 
 int InMemoryControls::AddRow(Control list) {
-    Lock lock(mutex_);
+    Request request(*this);
     if (ColumnCount(list) == 0) {
         return -1;
     }
     auto& rows = Of(list).rows;
     rows.emplace_back(static_cast<size_t>(ColumnCount(list)));
-    Changed();
     return static_cast<int>(rows.size()) - 1;
 }
 
 void InMemoryControls::SetCellText(Control list, int row, int column, const Text& text) {
-    Lock lock(mutex_);
+    Request request(*this);
     auto& rows = Of(list).rows;
     if (row < 0 || row >= static_cast<int>(rows.size()) || column < 0 ||
         column >= ColumnCount(list)) {
         return;
     }
     rows[static_cast<size_t>(row)][static_cast<size_t>(column)] = text;
-    Changed();
 }
 
 void InMemoryControls::ReplaceRowsAndItems(Control list, const std::vector<RowCells>& rows,
                                            Control dropDown, const TextList& items) {
-    Lock lock(mutex_);
+    Request request(*this);
     SetRows(list, rows);
     Of(dropDown).items = items;
     Of(dropDown).current = -1;
-    Changed();
 }
 
 void InMemoryControls::SetEnabled(Control control, bool enabled) {
-    Lock lock(mutex_);
+    Request request(*this);
     Of(control).enabled = enabled;
 }
 
 void InMemoryControls::ShowStatus(const Text& text) {
-    Lock lock(mutex_);
+    Request request(*this);
     statusHistory_.push_back(text);
-    Changed();
 }
 
 void InMemoryControls::OpenWithAssociatedProgram(const Text& path) {
-    Lock lock(mutex_);
+    Request request(*this);
     openedPaths_.push_back(path);
 }
 
 void InMemoryControls::RunAsOneStep(const std::function<void()>& step) {
-    Lock lock(mutex_);
+    Request request(*this);
     step();
 }
 
@@ -203,7 +233,7 @@ TextList InMemoryControls::OpenedPaths() {
     return openedPaths_;
 }
 
-void InMemoryControls::SetChangeHook(ChangeHook hook) {
+void InMemoryControls::SetBetweenStepsHook(StepHook hook) {
     Lock lock(mutex_);
     hook_ = std::move(hook);
 }

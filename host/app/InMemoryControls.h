@@ -50,10 +50,12 @@ class InMemoryControls : public WindowControls {
     TextList StatusHistory();
     TextList OpenedPaths();
 
-    // Called, inside the step, after every operation that changes a list,
-    // a drop-down or the status line; tests use it to act in the middle of a run.
-    using ChangeHook = std::function<void(InMemoryControls&)>;
-    void SetChangeHook(ChangeHook hook);
+    // Called after every request of the logic (one WindowControls operation,
+    // or one RunAsOneStep), on the requesting thread, once the request is
+    // done: where a real window could handle other events. Tests use it to
+    // act between two steps of a run. Requests the hook makes call no hook.
+    using StepHook = std::function<void(InMemoryControls&)>;
+    void SetBetweenStepsHook(StepHook hook);
 
   private:
     struct State {
@@ -65,16 +67,17 @@ class InMemoryControls : public WindowControls {
         std::vector<RowCells> rows;
     };
 
+    class Request;
+
     State& Of(Control control);  // callers hold mutex_
     static int ColumnCount(Control list);
-    void Changed();  // callers hold mutex_
+    void BetweenSteps();
 
     std::recursive_mutex mutex_;
     std::map<Control, State> states_;
     TextList statusHistory_;
     TextList openedPaths_;
-    ChangeHook hook_;
-    bool inHook_ = false;
+    StepHook hook_;
 };
 
 }  // namespace brevix

@@ -1,0 +1,61 @@
+#pragma once
+
+// Shared pieces of the logic's tests: the fixture plug-ins, plug-in list rows
+// that point at them, and waiting for workers.
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "Charset.h"
+#include "InMemoryControls.h"
+#include "Text.h"
+
+namespace brevix::test {
+
+// GBK form of a UTF-8 literal.
+inline Text Gbk(std::string_view utf8) {
+    return Utf8ToLocal(utf8);
+}
+
+// A fixture plug-in by file name ("alpha.dll"), where the build put it.
+inline std::filesystem::path FixturePlugin(std::string_view fileName) {
+    return std::filesystem::path(BREVIX_APP_FIXTURE_DIR) / fileName;
+}
+
+// Copies a fixture plug-in into `folder` under `asName`.
+inline void CopyFixture(std::string_view fileName, const std::filesystem::path& folder,
+                        std::string_view asName) {
+    std::filesystem::copy_file(FixturePlugin(fileName), folder / asName);
+}
+
+// A plug-in list row as a refresh writes it for one of the fixtures.
+inline RowCells FixtureRow(std::string_view api, std::string_view deploy,
+                           const std::filesystem::path& path) {
+    return {Text(api),    "1.0.0001",   "2024.01.02",
+            "Fixture",    Text(deploy), path.filename().string(),
+            path.string()};
+}
+
+// The fixture's answer for one call.
+inline Text Answer(std::string_view api, int flag, std::string_view configPath,
+                   std::string_view longUrl) {
+    return Text(api) + "|" + std::to_string(flag) + "|" + Text(configPath) + "|" + Text(longUrl);
+}
+
+// Polls `done` until it holds or five seconds pass.
+template <typename Predicate>
+bool WaitUntil(Predicate done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+}  // namespace brevix::test

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "StatusTexts.h"
+#include "TempDir.h"
+#include "WindowLogic.h"
+#include "Workers.h"
+
+namespace brevix {
+namespace {
+
+using test::Answer;
+using test::FixturePlugin;
+using test::FixtureRow;
+
+const std::string kAlpha = FixturePlugin("alpha.dll").string();
+const std::string kBeta = FixturePlugin("beta.dll").string();
+const std::string kGamma = FixturePlugin("gamma.dll").string();
+const std::string kBetaIni = FixturePlugin("beta.ini").string();
+const std::string kGammaIni = FixturePlugin("gamma.ini").string();
+
+std::vector<RowCells> ThreePlugins() {
+    return {FixtureRow("Alpha", "false", kAlpha), FixtureRow("Beta", "true", kBeta),
+            FixtureRow("Gamma", "true", kGamma)};
+}
+
+TextList NamesOf(const std::vector<RowCells>& rows) {
+    TextList names;
+    for (const RowCells& row : rows) {
+        names.push_back(row[kPluginColumnApi]);
+    }
+    return names;
+}
+
+// What single mode writes for the three plug-ins and one long address.
+std::vector<RowCells> SingleResults(const Text& longUrl) {
+    return {{"Alpha", Answer("Alpha", 0, "", longUrl)},
+            {"Beta", Answer("Beta", 1, kBetaIni, longUrl)},
+            {"Gamma", Answer("Gamma", 1, kGammaIni, longUrl)}};
+}
+
+class GenerationTest : public ::testing::Test {
+  protected:
+    GenerationTest() {
+        SetPluginList(ThreePlugins());
+        // The result rows there were when each status text was shown.
+        controls.SetBetweenStepsHook([this](InMemoryControls& window) {
+            const TextList statuses = window.StatusHistory();
+            while (rowsAtStatus.size() < statuses.size()) {
+                rowsAtStatus.push_back(window.Rows(Control::ResultList).size());
+            }
+        });
+    }
+    ~GenerationTest() override { WaitForWorkers(); }
+
+    void SetPluginList(const std::vector<RowCells>& rows) {
+        controls.ReplaceRowsAndItems(Control::PluginList, rows, Control::BatchPlugin,
+                                     NamesOf(rows));
+    }
+
+    void Generate(const Text& longUrls) {
+        controls.SetEditText(Control::LongUrlBox, longUrls);
+        logic.OnGenerateClicked();
+        WaitForWorkers();
+    }
+
+    InMemoryControls controls;
+    WindowLogic logic{controls, "/nonexistent"};
+    std::vector<size_t> rowsAtStatus;
+};
+
+TEST_F(GenerationTest, SingleModeShortensTheFirstLineThroughEveryPlugin) {
+    struct Case {
+        const char* box;
+        const char* longUrl;
+    } const cases[] = {
+        {"http://a.example/1", "http://a.example/1"},
+        {"A\r\nB", "A"},
+        {"", ""},
+        {"\r\nB", ""},
+        {"A\rB\nC", "A\rB\nC"},  // a lone CR or LF is no line break
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "box: " << c.box);
+        controls.SetRows(Control::ResultList, {{"old", "row"}});
+        rowsAtStatus.clear();
+        const size_t statusesBefore = controls.StatusHistory().size();
+
+        Generate(c.box);
+
+        EXPECT_EQ(controls.Rows(Control::ResultList), SingleResults(c.longUrl));
+        const TextList statuses = controls.StatusHistory();
+        ASSERT_EQ(statuses.size(), statusesBefore + 1);
+        EXPECT_EQ(statuses.back(), status::kAllGenerated);
+        EXPECT_EQ(rowsAtStatus.back(), 3u) << "the status comes after the last row";
+    }
+}
+
+TEST_F(GenerationTest, BatchModeShortensEveryLineThroughTheChosenPlugin) {
+    struct Case {
+        const char* box;
+        std::vector<const char*> longUrls;
+    } const cases[] = {
+        {"A\r\n\r\nB", {"A", "", "B"}}, {"A\r\nB\r\n", {"A", "B"}}, {"", {}}, {"\r\n", {""}},
+        {"A\rB\nC", {"A\rB\nC"}},
+    };
+    controls.SetChecked(Control::BatchSwitch, true);
+    controls.SetCurrentIndex(Control::BatchPlugin, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "box: " << c.box);
+        controls.SetRows(Control::ResultList, {{"old", "row"}});
+
+        Generate(c.box);
+
+        std::vector<RowCells> expected;
+        for (const char* longUrl : c.longUrls) {
+            expected.push_back({"Beta", Answer("Beta", 1, kBetaIni, longUrl)});
+        }
+        EXPECT_EQ(controls.Rows(Control::ResultList), expected);
+    }
+    EXPECT_TRUE(controls.StatusHistory().empty()) << "a batch run writes no status text";
+}
+
+TEST_F(GenerationTest, NothingToGenerateWith) {
+    // Batch mode without a chosen plug-in: the list is cleared, nothing is called.
+    controls.SetChecked(Control::BatchSwitch, true);
+    controls.SetRows(Control::ResultList, {{"old", "row"}});
+    Generate("A");
+    EXPECT_TRUE(controls.Rows(Control::ResultList).empty());
+    EXPECT_EQ(controls.Status(), status::kChooseBatchPlugin);
+
+    // No plug-in listed: no run starts and the old results stay.
+    SetPluginList({});
+    controls.SetRows(Control::ResultList, {{"old", "row"}});
+    logic.OnGenerateClicked();
+    EXPECT_FALSE(AnyWorkerRunning());
+    EXPECT_EQ(controls.Rows(Control::ResultList), (std::vector<RowCells>{{"old", "row"}}));
+    EXPECT_EQ(controls.Status(), status::kNoPluginsLoaded);
+}
+
+TEST_F(GenerationTest, OnlyTheExactTextTruePassesTheConfigurationFile) {
+    const struct {
+        const char* deploy;
+        bool passed;
+    } cases[] = {{"true", true},   {"True", false},  {"TRUE", false},
+                 {"true ", false}, {"false", false}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "deploy: '" << c.deploy << "'");
+        SetPluginList({FixtureRow("Beta", c.deploy, kBeta)});
+        Generate("u");
+        const Text expected =
+            c.passed ? Answer("Beta", 1, kBetaIni, "u") : Answer("Beta", 0, "", "u");
+        EXPECT_EQ(controls.CellText(Control::ResultList, 0, kResultColumnText), expected);
+    }
+}
+
+TEST_F(GenerationTest, AFileThatIsNoPluginGivesTheLoadFailureText) {
+    test::TempDir folder;
+    const std::string notALibrary = folder.Write("broken.dll", "not a library").string();
+    SetPluginList({FixtureRow("Alpha", "false", kAlpha),
+                   {Text(status::kPluginLoadFailed), Text(status::kPluginLoadFailed),
+                    Text(status::kPluginLoadFailed), Text(status::kPluginLoadFailed),
+                    Text(status::kPluginLoadFailed), "broken.dll", notALibrary}});
+    Generate("u");
+    EXPECT_EQ(controls.Rows(Control::ResultList),
+              (std::vector<RowCells>{
+                  {"Alpha", Answer("Alpha", 0, "", "u")},
+                  {Text(status::kPluginLoadFailed), Text(status::kPluginLoadFailed)}}));
+}
+
+// Every call reads its row in one step: with the rows swapped between any two
+// steps, each result still pairs a service name with that service's own call.
+TEST_F(GenerationTest, ACallNeverMixesCellsOfDifferentRows) {
+    const std::vector<RowCells> forward = {FixtureRow("Alpha", "false", kAlpha),
+                                           FixtureRow("Beta", "true", kBeta)};
+    const std::vector<RowCells> backward = {forward[1], forward[0]};
+    SetPluginList(forward);
+    bool swapped = false;
+    controls.SetBetweenStepsHook([&](InMemoryControls& window) {
+        window.RunAsOneStep([&] {
+            // Keeps the drop-down's choice, as a refill that restores it would.
+            const int choice = window.CurrentIndex(Control::BatchPlugin);
+            const auto& rows = swapped ? forward : backward;
+            window.ReplaceRowsAndItems(Control::PluginList, rows, Control::BatchPlugin,
+                                       NamesOf(rows));
+            window.SetCurrentIndex(Control::BatchPlugin, choice);
+            swapped = !swapped;
+        });
+    });
+    const auto expectConsistent = [&] {
+        const auto results = controls.Rows(Control::ResultList);
+        ASSERT_FALSE(results.empty());
+        for (const RowCells& row : results) {
+            const Text& service = row[kResultColumnService];
+            const Text& answer = row[kResultColumnText];
+            EXPECT_TRUE((answer == Answer("Alpha", 0, "", "u") && service == "Alpha") ||
+                        (answer == Answer("Beta", 1, kBetaIni, "u") && service == "Beta"))
+                << service << " -> " << answer;
+        }
+    };
+
+    Generate("u");
+    expectConsistent();
+
+    controls.SetChecked(Control::BatchSwitch, true);
+    controls.SetCurrentIndex(Control::BatchPlugin, 0);
+    Generate("u\r\nu\r\nu\r\nu");
+    EXPECT_EQ(controls.Rows(Control::ResultList).size(), 4u);
+    expectConsistent();
+}
+
+TEST_F(GenerationTest, ABatchRunStopsWhenARefreshTakesItsChoiceAway) {
+    controls.SetChecked(Control::BatchSwitch, true);
+    controls.SetCurrentIndex(Control::BatchPlugin, 0);
+    controls.SetBetweenStepsHook([](InMemoryControls& window) {
+        if (window.Rows(Control::ResultList).size() == 1) {
+            // What a refresh does: the drop-down is refilled with no choice.
+            window.ReplaceRowsAndItems(Control::PluginList, ThreePlugins(), Control::BatchPlugin,
+                                       NamesOf(ThreePlugins()));
+        }
+    });
+    Generate("A\r\nB\r\nC");
+    EXPECT_EQ(controls.Rows(Control::ResultList),
+              (std::vector<RowCells>{{"Alpha", Answer("Alpha", 0, "", "A")}}));
+    EXPECT_EQ(controls.Status(), status::kChooseBatchPlugin);
+}
+
+// The calls the fixture plug-ins logged, as "begin API url" / "end API url".
+std::vector<std::string> LoggedCalls(const std::filesystem::path& log) {
+    std::vector<std::string> lines;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST_F(GenerationTest, ANewerRunSupersedesARunningOne) {
+    test::TempDir folder;
+    const auto log = folder.path() / "calls.log";
+    ::setenv("BREVIX_FIXTURE_LOG", log.c_str(), 1);
+
+    // Each call takes 100 ms; the second run starts once the first has a row.
+    controls.SetEditText(Control::LongUrlBox, "slow:one");
+    logic.OnGenerateClicked();
+    ASSERT_TRUE(test::WaitUntil([&] { return controls.RowCount(Control::ResultList) >= 1; }));
+    controls.SetEditText(Control::LongUrlBox, "slow:two");
+    logic.OnGenerateClicked();
+    WaitForWorkers();
+    ::unsetenv("BREVIX_FIXTURE_LOG");
+
+    EXPECT_EQ(controls.Rows(Control::ResultList), SingleResults("slow:two"));
+    EXPECT_EQ(controls.StatusHistory(), TextList{Text(status::kAllGenerated)});
+
+    const std::vector<std::string> calls = LoggedCalls(log);
+    bool secondRunStarted = false;
+    std::map<std::string, int> inside;  // calls running per plug-in
+    for (const std::string& line : calls) {
+        std::istringstream fields(line);
+        std::string what, api, url;
+        fields >> what >> api >> url;
+        secondRunStarted = secondRunStarted || url == "slow:two";
+        if (what == "begin") {
+            EXPECT_FALSE(secondRunStarted && url == "slow:one") << "older run called on";
+            EXPECT_EQ(++inside[api], 1) << "calls into " << api << " overlap";
+        } else {
+            --inside[api];
+        }
+    }
+}
+
+}  // namespace
+}  // namespace brevix
