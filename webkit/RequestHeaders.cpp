@@ -11,6 +11,10 @@ bool Contains(std::string_view text, std::string_view what) {
     return FindText(text, what, 1, true) != -1;
 }
 
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && FindText(a, b, 1, true) == 1;
+}
+
 // The line of a CR LF separated block that holds the byte at `pos` (0-based).
 std::string_view LineAt(std::string_view block, size_t pos) {
     const size_t before = block.rfind("\r\n", pos);
@@ -74,7 +78,7 @@ void AddCookieLine(Text& headers, const Text& cookies) {
     }
 }
 
-CurlHeaderList ToCurlHeaderList(std::string_view headers) {
+CurlHeaderList ToCurlHeaderList(std::string_view headers, bool keepCredentials) {
     CurlHeaderList list;
     while (!headers.empty()) {
         const size_t end = headers.find("\r\n");
@@ -83,6 +87,11 @@ CurlHeaderList ToCurlHeaderList(std::string_view headers) {
         const size_t colon = line.find(':');
         if (colon == std::string::npos || line.find_first_of("\r\n") != std::string::npos) {
             continue;  // not a header line; sending it would break the request
+        }
+        const std::string_view name = std::string_view(line).substr(0, colon);
+        if (!keepCredentials &&
+            (SameIgnoringCase(name, "Cookie") || SameIgnoringCase(name, "Authorization"))) {
+            continue;
         }
         // libcurl drops "Name:" without a value; "Name;" is its way to send one.
         if (line.find_first_not_of(' ', colon + 1) == std::string::npos) {

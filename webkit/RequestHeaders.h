@@ -26,6 +26,7 @@ void AddCookieLine(Text& headers, const Text& cookies);
 // top, libcurl's own Accept, Expect, Content-Type and Proxy-Connection lines are
 // switched off, so
 // the request carries the block's lines and only what HTTP itself needs.
-CurlHeaderList ToCurlHeaderList(std::string_view headers);
+// Without `keepCredentials`, Cookie and Authorization lines are left out.
+CurlHeaderList ToCurlHeaderList(std::string_view headers, bool keepCredentials = true);
 
 }  // namespace brevix::webkit

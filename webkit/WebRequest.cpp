@@ -7,8 +7,10 @@
 
 #include "CurlHandles.h"
 #include "HttpText.h"
+#include "PlainProxyRedirects.h"
 #include "ReplyHeaders.h"
 #include "RequestHeaders.h"
+#include "Schemes.h"
 #include "TrustStore.h"
 
 namespace brevix {
@@ -30,20 +32,6 @@ long TimeoutSeconds() {
     }
     const long seconds = std::strtol(setting, nullptr, 10);
     return seconds > 0 ? seconds : kDefaultTimeoutSeconds;
-}
-
-bool IsSecure(std::string_view url) {
-    constexpr std::string_view kHttps = "https://";
-    if (url.size() < kHttps.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < kHttps.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(url[i]);
-        if (static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) != kHttps[i]) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // The address libcurl connects to: scheme, host and port as the helpers read
@@ -76,6 +64,8 @@ struct Setup {
     bool secure = false;
     bool noRedirect = false;
     bool useCookieStore = false;
+    // Redirects followed hop by hop, for a proxy that serves plain http only.
+    bool followByHand = false;
 };
 
 bool Configure(CURL* curl, const Setup& s, ByteString& body, webkit::ReplyHeaders& replyHeaders) {
@@ -89,7 +79,7 @@ bool Configure(CURL* curl, const Setup& s, ByteString& body, webkit::ReplyHeader
     set(CURLOPT_URL, s.address.c_str());
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_FOLLOWLOCATION, s.noRedirect ? 0L : 1L);
+    set(CURLOPT_FOLLOWLOCATION, s.noRedirect || s.followByHand ? 0L : 1L);
     set(CURLOPT_MAXREDIRS, kMaxRedirects);
     set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     set(CURLOPT_PATH_AS_IS, 1L);
@@ -131,6 +121,26 @@ bool Configure(CURL* curl, const Setup& s, ByteString& body, webkit::ReplyHeader
     return rc == CURLE_OK;
 }
 
+CURLcode Perform(CURL* curl, const Setup& setup, const Text& requestHeaders, ByteString& body) {
+    if (!setup.followByHand) {
+        return curl_easy_perform(curl);
+    }
+    const webkit::CurlHeaderList withoutCredentials =
+        webkit::ToCurlHeaderList(requestHeaders, false);
+    if (!withoutCredentials) {
+        return CURLE_OUT_OF_MEMORY;
+    }
+    webkit::PlainProxyHops hops;
+    hops.firstAddress = setup.address;
+    hops.proxy = *setup.proxy;
+    hops.method = setup.method;
+    hops.maxRedirects = kMaxRedirects;
+    hops.headersForFirstServer = setup.headerList;
+    hops.headersForOtherServers = withoutCredentials.get();
+    hops.body = &body;
+    return webkit::PerformWithPlainProxy(curl, hops);
+}
+
 }  // namespace
 
 ByteString WebRequest(const Text& url, int32_t method, const Text& body, Text* cookies,
@@ -161,7 +171,7 @@ ByteString WebRequest(const Text& url, int32_t method, const Text& body, Text* c
 
     const bool bodyFromBytes = bodyBytes != nullptr && !bodyBytes->empty();
     Setup setup;
-    setup.secure = IsSecure(url);
+    setup.secure = webkit::IsSecureAddress(url);
     setup.address = TargetAddress(url, setup.secure);
     setup.method = method;
     setup.payload = bodyFromBytes ? std::string_view(*bodyBytes) : std::string_view(body);
@@ -170,6 +180,7 @@ ByteString WebRequest(const Text& url, int32_t method, const Text& body, Text* c
     setup.proxy = &proxy;
     setup.noRedirect = noRedirect;
     setup.useCookieStore = cookies == nullptr;
+    setup.followByHand = !proxy.empty() && !setup.secure && !noRedirect;
 
     ByteString received;
     webkit::ReplyHeaders receivedHeaders;
@@ -185,7 +196,7 @@ ByteString WebRequest(const Text& url, int32_t method, const Text& body, Text* c
     if (CarriesBody(method) && bodyBytes != nullptr && !bodyFromBytes) {
         *bodyBytes = body;
     }
-    const bool ok = curl_easy_perform(curl.get()) == CURLE_OK;
+    const bool ok = Perform(curl.get(), setup, requestHeaders, received) == CURLE_OK;
     curl.reset();
 
     // A failed request yields nothing, not even the part of a reply that came.

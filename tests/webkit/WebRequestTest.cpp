@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LoopbackServer.h"
@@ -64,6 +65,32 @@ class WebRequestTest : public ::testing::Test {
 
     LoopbackServer server_;
 };
+
+// Placed first, so that the threads make the process's first calls together.
+TEST(WebRequestThreads, ConcurrentFirstCallsEachGetTheirReply) {
+    LoopbackServer secure(Certificate::kTrusted);
+    ASSERT_TRUE(secure.IsRunning());
+    secure.SetHandler([](const RecordedRequest& r) {
+        return CannedReply(200, r.target, {"Set-Cookie: t=1; Path=/threads"});
+    });
+    std::vector<std::string> results(6);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < results.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 5; ++i) {
+                const std::string path = "/threads/" + std::to_string(t) + "/" + std::to_string(i);
+                results[t] += WebRequest(secure.BaseUrl() + path) == path ? "y" : "n";
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    for (const std::string& result : results) {
+        EXPECT_EQ(result, "yyyyy");
+    }
+    EXPECT_EQ(secure.Requests().size(), 30u);
+}
 
 // --- The header block -------------------------------------------------------
 
@@ -483,6 +510,56 @@ TEST(WebRequestProxy, PlainHttpGoesThroughTheProxy) {
     EXPECT_EQ(sent.target, "http://plain.invalid/p?q=1");
     EXPECT_EQ(sent.Header("Host"), "plain.invalid");
     EXPECT_EQ(sent.CountHeader("Proxy-Connection"), 0);
+}
+
+TEST(WebRequestProxy, ServesPlainHttpHopsOnly) {
+    LoopbackServer proxy;
+    LoopbackServer secure(Certificate::kTrusted);
+    ASSERT_TRUE(secure.IsRunning());
+    secure.SetReply(CannedReply(200, "direct over tls"));
+    proxy.SetHandler([&](const RecordedRequest& r) {
+        if (r.target == "http://plain.invalid/start") {
+            return CannedReply(302, "", {"Location: http://other.invalid/next"});
+        }
+        return CannedReply(303, "", {"Location: " + secure.BaseUrl() + "/landed"});
+    });
+    Text cookies = "own=1";
+    const std::string proxyText = "127.0.0.1:" + std::to_string(proxy.Port());
+
+    EXPECT_EQ(WebRequest("http://plain.invalid/start", kMethodPost, "a=1", &cookies, nullptr,
+                         nullptr, nullptr, false, nullptr, proxyText),
+              "direct over tls");
+
+    const std::vector<RecordedRequest> viaProxy = proxy.Requests();
+    ASSERT_EQ(viaProxy.size(), 2u);
+    EXPECT_EQ(viaProxy[0].method, "POST");
+    EXPECT_EQ(viaProxy[0].Header("Cookie"), "own=1");
+    // Another host: the caller's cookies stay behind, and a 302 turns POST into GET.
+    EXPECT_EQ(viaProxy[1].method, "GET");
+    EXPECT_EQ(viaProxy[1].target, "http://other.invalid/next");
+    EXPECT_FALSE(viaProxy[1].Header("Cookie"));
+    ASSERT_EQ(secure.Requests().size(), 1u);
+    EXPECT_EQ(secure.LastRequest().target, "/landed");
+}
+
+TEST(WebRequestProxy, HopByHopKeepsTheRedirectLimitAndSchemes) {
+    LoopbackServer proxy;
+    const std::string proxyText = "127.0.0.1:" + std::to_string(proxy.Port());
+    struct Row {
+        const char* location;
+        size_t requests;
+    };
+    for (const Row& row : {Row{"http://loop.invalid/", 21}, Row{"ftp://127.0.0.1/", 1}}) {
+        proxy.ClearRequests();
+        proxy.SetReply(CannedReply(302, "", {std::string("Location: ") + row.location}));
+        Text replyHeaders;
+        EXPECT_EQ(WebRequest("http://loop.invalid/", 0, "", nullptr, nullptr, nullptr,
+                             &replyHeaders, false, nullptr, proxyText),
+                  "")
+            << row.location;
+        EXPECT_EQ(replyHeaders, "");
+        EXPECT_EQ(proxy.Requests().size(), row.requests) << row.location;
+    }
 }
 
 TEST(WebRequestProxy, CapitalHttpsSchemeTunnelsToPort443) {
