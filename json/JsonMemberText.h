@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
 
 #include "Text.h"
@@ -15,5 +16,9 @@ inline constexpr std::string_view kJsonParseFailed = "JSON\xBD\xE2\xCE\xF6\xCA\x
 // an array its compact JSON and a missing member an empty text. Text that is not JSON,
 // an empty text and the text null give kJsonParseFailed. Texts are GBK.
 Text JsonMemberText(std::string_view text, std::string_view key);
+
+// JsonMemberText for several keys of one text, which is parsed only once: item i
+// is JsonMemberText(text, keys[i]).
+TextList JsonMemberTexts(std::string_view text, std::initializer_list<std::string_view> keys);
 
 }  // namespace brevix

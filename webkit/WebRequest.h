@@ -34,7 +34,9 @@ inline constexpr const char* kDefaultUserAgent =
 //    by CR LF; empty after a failure or when the block exceeds 4999 bytes (then
 //    no cookie is taken from the reply either).
 //  - `bodyBytes`: the body to send when not empty; when it is empty and a body
-//    is sent (every method but GET), it receives the bytes of `body`.
+//    is sent, it receives the bytes of `body`. Every method but GET and HEAD
+//    sends a body, an empty one included (libcurl cannot send one with HEAD
+//    without then waiting for the body that a HEAD reply announces).
 //  - `proxy`: "host:port"; empty means a direct connection. For a plain-http
 //    address it serves plain-http requests only.
 // Redirects are followed (at most 20, between http and https) unless

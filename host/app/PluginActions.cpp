@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "Charset.h"
 #include "ConfigFile.h"
+#include "FsPath.h"
 #include "PluginHost.h"
 #include "StatusTexts.h"
 
@@ -41,7 +41,7 @@ void PluginActions::OnDeleteClicked() {
     }
     const Text libraryPath = discovery_.PluginFolder() + "/" + fileName;
     // A failed deletion is not reported: the refresh lists the file again.
-    if (const std::optional<std::string> fsPath = ExactLocalToUtf8(libraryPath)) {
+    if (const std::optional<std::string> fsPath = ToFsPath(libraryPath)) {
         ::unlink(fsPath->c_str());
     }
     discovery_.RefreshPluginList();

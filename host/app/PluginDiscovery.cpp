@@ -1,6 +1,5 @@
 #include "PluginDiscovery.h"
 
-#include <array>
 #include <vector>
 
 #include "FileSearch.h"
@@ -13,19 +12,14 @@
 namespace brevix {
 namespace {
 
-// The info members, in the order of the list's columns 0 to 4.
-constexpr std::array<const char*, 5> kInfoKeys = {"API", "Version", "Date", "Author", "Deploy"};
-
 RowCells PluginRow(const Text& path) {
-    RowCells row(kPluginColumnCount);
     const PluginResult info = QueryPluginInfo(path);
-    for (size_t column = 0; column < kInfoKeys.size(); ++column) {
-        // A file that is no loadable plug-in has no info text to read.
-        row[column] = info.ok() ? JsonMemberText(info.text, kInfoKeys[column])
-                                : Text(status::kPluginLoadFailed);
-    }
-    row[kPluginColumnFileName] = FileTitle(path);
-    row[kPluginColumnPath] = path;
+    // Columns 0 to 4. A file that is no loadable plug-in has no info text to read.
+    RowCells row = info.ok()
+                       ? JsonMemberTexts(info.text, {"API", "Version", "Date", "Author", "Deploy"})
+                       : RowCells(kPluginColumnDeploy + 1, Text(status::kPluginLoadFailed));
+    row.push_back(FileTitle(path));
+    row.push_back(path);
     return row;
 }
 

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "Charset.h"
+#include "FsPath.h"
+#include "GbkBytes.h"
 
 namespace brevix {
 namespace {
@@ -34,16 +36,12 @@ std::string_view TrimBlanksAround(std::string_view text) {
     return text;
 }
 
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return false;
     }
     for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) {
+        if (gbk::AsciiLower(a[i]) != gbk::AsciiLower(b[i])) {
             return false;
         }
     }
@@ -59,7 +57,7 @@ std::string_view StripOnePairOfQuotes(std::string_view value) {
 }
 
 std::optional<std::string> ReadWholeFile(const Text& gbkPath) {
-    std::optional<std::string> fsPath = ExactLocalToUtf8(gbkPath);
+    std::optional<std::string> fsPath = ToFsPath(gbkPath);
     if (!fsPath) {
         return std::nullopt;
     }
@@ -100,7 +98,7 @@ Text CutAtCharacter(Text text, size_t limit) {
     }
     size_t end = 0;
     while (end < limit) {
-        size_t width = static_cast<unsigned char>(text[end]) >= 0x80 ? 2 : 1;
+        size_t width = gbk::CharWidth(text, end);
         if (end + width > limit) {
             break;
         }

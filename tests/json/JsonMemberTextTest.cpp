@@ -32,6 +32,17 @@ TEST(JsonMemberText, ReadsEveryFieldOfAnInfoText) {
     }
 }
 
+TEST(JsonMemberText, SeveralKeysReadAsOneByOne) {
+    const std::string texts[] = {kInfoText, "not json", "", R"({"a":[1],"b":true})"};
+    for (const std::string& text : texts) {
+        const TextList members = JsonMemberTexts(text, {"API", "Deploy", "a", "b", "Missing"});
+        EXPECT_EQ(members, (TextList{JsonMemberText(text, "API"), JsonMemberText(text, "Deploy"),
+                                     JsonMemberText(text, "a"), JsonMemberText(text, "b"),
+                                     JsonMemberText(text, "Missing")}))
+            << text;
+    }
+}
+
 TEST(JsonMemberText, MemberForms) {
     struct Case {
         const char* name;

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
@@ -362,6 +363,9 @@ struct LoopbackServer::State {
                 close(fd);
                 return;
             }
+            // Replies go out at once, not held back for the client's ACK.
+            const int on = 1;
+            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             ++connections;
             openFds.insert(fd);
             workers.emplace_back([this, fd] { Serve(fd); });

@@ -1,0 +1,143 @@
+#include "MainWindow.h"
+
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QWindow>
+
+#include "AboutPage.h"
+#include "GeneratePage.h"
+#include "Opener.h"
+#include "PluginPage.h"
+#include "ReportList.h"
+#include "ResultMenu.h"
+#include "SettingsPage.h"
+#include "UiFonts.h"
+#include "WebAddress.h"
+
+namespace brevix {
+
+namespace {
+
+const QRect kTabPlace{0, 0, 296, 372};
+const QRect kStatusPlace{0, 351, 294, 20};
+const QString kWelcome = QStringLiteral("欢迎使用 Brevix 短网址生成");
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      tabs_(new QTabWidget(this)),
+      generate_(new GeneratePage(kTabPlace.size())),
+      plugins_(new PluginPage(kTabPlace.size())),
+      settings_(new SettingsPage(kTabPlace.size())),
+      about_(new AboutPage(kTabPlace.size())),
+      statusBar_(new QStatusBar(this)),
+      status_(new QLabel(kWelcome)),
+      menu_(new ResultMenu(this)),
+      opener_(std::make_unique<DesktopOpener>()) {
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QStringLiteral("Brevix v2.0.0325"));
+    setFont(WindowFont(kControlFontPixels));
+    setFixedSize(kClientSize);
+
+    tabs_->setObjectName(QStringLiteral("功能选择"));
+    tabs_->setGeometry(kTabPlace);
+    tabs_->tabBar()->setFont(WindowFont(kTabFontPixels));
+    tabs_->addTab(generate_, QStringLiteral("生成"));
+    tabs_->addTab(plugins_, QStringLiteral("插件"));
+    tabs_->addTab(settings_, QStringLiteral("设定"));
+    tabs_->addTab(about_, QStringLiteral("关于"));
+    tabs_->setCurrentIndex(0);
+
+    statusBar_->setObjectName(QStringLiteral("状态条"));
+    statusBar_->setGeometry(kStatusPlace);
+    statusBar_->setSizeGripEnabled(false);
+    statusBar_->addWidget(status_, 1);
+
+    connect(generate_, &GeneratePage::resultMenuRequested, this, &MainWindow::ShowResultMenu);
+    connect(menu_, &ResultMenu::copyChosen, this, &MainWindow::CopyCurrentResult);
+    connect(menu_, &ResultMenu::openChosen, this, &MainWindow::OpenCurrentResult);
+    connect(settings_, &SettingsPage::alwaysOnTopClicked, this, &MainWindow::SetAlwaysOnTop);
+    connect(about_, &AboutPage::linkClicked, this,
+            [this](const QUrl& address) { OpenIfWebAddress(address.toString(), false); });
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::ShowStatus(const QString& text) {
+    status_->setText(text);
+}
+
+QString MainWindow::StatusText() const {
+    return status_->text();
+}
+
+void MainWindow::SetOpener(std::unique_ptr<Opener> opener) {
+    if (opener != nullptr) {
+        opener_ = std::move(opener);
+    }
+}
+
+void MainWindow::SetAlwaysOnTop(bool onTop) {
+    // Told to the window system directly: setWindowFlags() would hide and re-create the window.
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+    overrideWindowFlags(flags);
+    if (QWindow* window = windowHandle()) {
+        window->setFlags(flags);
+    }
+}
+
+void MainWindow::CopyCurrentResult() {
+    const ReportList* results = generate_->Results();
+    QGuiApplication::clipboard()->setText(results->CellText(results->SelectedRow(), 1));
+    ShowStatus(QStringLiteral("网址已复制到剪辑板"));
+}
+
+void MainWindow::OpenCurrentResult() {
+    const ReportList* results = generate_->Results();
+    OpenIfWebAddress(results->CellText(results->SelectedRow(), 1), true);
+}
+
+void MainWindow::OpenIfWebAddress(const QString& text, bool reportOutcome) {
+    const std::optional<QUrl> address = WebAddressOf(text);
+    if (address) {
+        opener_->OpenWebAddress(*address);
+    }
+    if (reportOutcome) {
+        ShowStatus(address ? QStringLiteral("已打开短网址") : QStringLiteral("不是网址，未打开"));
+    }
+}
+
+void MainWindow::CentreOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect outer(QPoint(0, 0), kOuterSize);
+    move(screen->availableGeometry().center() - outer.center());
+}
+
+void MainWindow::ShowResultMenu() {
+    menu_->popup(QCursor::pos());
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    // Only keys that the focused control left alone arrive here.
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace brevix

@@ -1,0 +1,33 @@
+#include "ProgramWindow.h"
+
+#include <QCoreApplication>
+
+#include "FileSearch.h"
+#include "GeneratePage.h"
+#include "PluginPage.h"
+
+namespace brevix {
+
+ProgramWindow::ProgramWindow(Text pluginFolder)
+    : controls_(window_), logic_(controls_, std::move(pluginFolder)) {
+    GeneratePage* generate = window_.Generate();
+    PluginPage* plugins = window_.Plugins();
+    QObject::connect(generate, &GeneratePage::generateClicked, &window_,
+                     [this] { logic_.OnGenerateClicked(); });
+    QObject::connect(plugins, &PluginPage::refreshClicked, &window_,
+                     [this] { logic_.OnRefreshClicked(); });
+    QObject::connect(plugins, &PluginPage::pluginListClicked, &window_,
+                     [this] { logic_.OnPluginListClicked(); });
+    QObject::connect(plugins, &PluginPage::configureClicked, &window_,
+                     [this] { logic_.OnConfigureClicked(); });
+    QObject::connect(plugins, &PluginPage::deleteClicked, &window_,
+                     [this] { logic_.OnDeleteClicked(); });
+
+    SetMessagePump([] { QCoreApplication::processEvents(); });
+}
+
+ProgramWindow::~ProgramWindow() {
+    SetMessagePump({});
+}
+
+}  // namespace brevix

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+
+#include "WindowControls.h"
+
+class QWidget;
+
+namespace brevix {
+
+class MainWindow;
+
+// The window's controls for the logic. Texts cross as GBK and become QStrings here; every
+// operation runs on the GUI thread, and a worker waits for it.
+class QtControls : public WindowControls {
+  public:
+    // `window` must outlive this object and every worker that uses it.
+    explicit QtControls(MainWindow& window);
+
+    Text EditText(Control edit) override;
+    bool IsChecked(Control checkBox) override;
+    int CurrentIndex(Control dropDown) override;
+    Text ItemText(Control dropDown, int index) override;
+    int RowCount(Control list) override;
+    int CurrentRow(Control list) override;
+    Text CellText(Control list, int row, int column) override;
+    void ClearRows(Control list) override;
+    int AddRow(Control list) override;
+    void SetCellText(Control list, int row, int column, const Text& text) override;
+    void ReplaceRowsAndItems(Control list, const std::vector<RowCells>& rows, Control dropDown,
+                             const TextList& items) override;
+    void SetEnabled(Control control, bool enabled) override;
+    void ShowStatus(const Text& text) override;
+    void OpenWithAssociatedProgram(const Text& path) override;
+    void RunAsOneStep(const std::function<void()>& step) override;
+
+  private:
+    template <typename Kind>
+    Kind* Find(Control control) const;
+
+    MainWindow& window_;
+    std::array<QWidget*, static_cast<size_t>(Control::PluginList) + 1> controls_{};
+};
+
+}  // namespace brevix

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QTableWidget>
+#include <vector>
+
+namespace brevix {
+
+struct ReportColumn {
+    QString header;
+    int width;
+};
+
+// A report-style list: a visible header that does not sort, grid lines, whole-row single
+// selection, no editing, left-aligned text columns. Clicking below the last row leaves no row
+// selected, as in a native list view.
+class ReportList : public QTableWidget {
+    Q_OBJECT
+  public:
+    enum class Selection { kHiddenWithoutFocus, kKeptWithoutFocus };
+
+    ReportList(const std::vector<ReportColumn>& columns, Selection selection,
+               QWidget* parent = nullptr);
+
+    // The selected row, -1 when none.
+    int SelectedRow() const;
+    // The cell's text; empty for a row or column that does not exist.
+    QString CellText(int row, int column) const;
+    // Appends a row of empty cells and returns its index.
+    int AppendRow();
+    void SetCellText(int row, int column, const QString& text);
+
+  signals:
+    // A left click anywhere in the list, on a row or below the last one.
+    void leftClicked();
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+}  // namespace brevix

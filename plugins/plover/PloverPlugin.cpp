@@ -1,0 +1,35 @@
+// plover: one GET per address with the user's key; the reply body is the answer as it is.
+// The key is read only when the host says the plug-in is deployed (flag exactly 1).
+#include <optional>
+
+#include "IniReader.h"
+#include "PluginSdk.h"
+#include "QueryParams.h"
+#include "ServiceHost.h"
+#include "ServiceRequest.h"
+#include "WebRequest.h"
+
+namespace brevix::plugin {
+namespace {
+constexpr const char* kHostVariable = "BREVIX_PLOVER_HOST";
+}  // namespace
+
+const char* InfoText() {
+    static const Text info = FormatInfoText({"Plover", "2.0.0325", "2020.03.25", "Quillan", true});
+    return info.c_str();
+}
+
+Text ShortenUrl(int32_t deployFlag, const Text& configPath, const Text& longUrl) {
+    std::optional<Text> host = ServiceHost(kHostVariable, PLOVER_SERVICE_HOST);
+    if (!host) {
+        return MissingServiceHostMessage(kHostVariable);
+    }
+    // The service takes no header lines of its own: the parameter object stays empty.
+    QueryParams params;
+    Text key = deployFlag == 1 ? ReadAccessKey(configPath) : Text();
+    Text headers = params.ToHeaders();
+    Text url = "http://" + *host + "/api.htm" + KeyAndUrlQuery(key, longUrl);
+    return ReplyText(WebRequest(url, kMethodGet, {}, nullptr, nullptr, &headers));
+}
+
+}  // namespace brevix::plugin

@@ -1,0 +1,226 @@
+// The window's own handlers: result menu, batch switch, always on top, About page, Esc.
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTextBrowser>
+#include <QWindow>
+
+#include "AboutDocument.h"
+#include "GeneratePage.h"
+#include "ReportList.h"
+#include "ResultMenu.h"
+#include "WindowTestSupport.h"
+
+namespace brevix::test {
+namespace {
+
+void AddResult(ReportList& results, const QString& service, const QString& text) {
+    const int row = results.AppendRow();
+    results.SetCellText(row, 0, service);
+    results.SetCellText(row, 1, text);
+}
+
+// Right-clicks the list's viewport at `point` and chooses a menu item by its text.
+void ChooseFromMenu(MainWindow& window, ReportList& list, QPoint point, const QString& item) {
+    // A right click: the button selects the row under it, then the context-menu request.
+    QTest::mouseClick(list.viewport(), Qt::RightButton, Qt::NoModifier, point);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, point, list.viewport()->mapToGlobal(point));
+    QApplication::sendEvent(list.viewport(), &request);
+    ResultMenu* menu = window.Menu();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+    for (QAction* action : menu->actions()) {
+        if (action->text() == item) {
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                              menu->actionGeometry(action).center());
+        }
+    }
+    EXPECT_FALSE(menu->isVisible());
+}
+
+TEST(ResultMenuCommands, CopyPutsTheSelectedRowsTextOnTheClipboard) {
+    ShownWindow shown;
+    ReportList& results = *shown.window.Generate()->Results();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+    // Right-click on an empty list: an empty text is placed all the same.
+    ChooseFromMenu(shown.window, results, {100, 100}, QStringLiteral("复制网址"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
+    EXPECT_EQ(shown.window.StatusText(), QStringLiteral("网址已复制到剪辑板"));
+
+    AddResult(results, QStringLiteral("Tern"), QStringLiteral("http://t.example/a"));
+    AddResult(results, QStringLiteral("Plover"), QStringLiteral("http://p.example/b"));
+    shown.window.ShowStatus(QString());
+    // Right-clicking the second row selects it, as in a native list.
+    const QPoint secondRow = results.visualRect(results.model()->index(1, 0)).center();
+    ChooseFromMenu(shown.window, results, secondRow, QStringLiteral("复制网址"));
+    EXPECT_EQ(results.SelectedRow(), 1);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://p.example/b"));
+    EXPECT_EQ(shown.window.StatusText(), QStringLiteral("网址已复制到剪辑板"));
+}
+
+TEST(ResultMenuCommands, OpenHandsOnlyWebAddressesToTheOpener) {
+    struct Case {
+        QString text;
+        bool opens;
+    };
+    const Case cases[] = {
+        {QStringLiteral("http://t.example/a"), true},
+        {QStringLiteral("https://g.example:8443/x?y=1"), true},
+        {QStringLiteral("HTTPS://G.EXAMPLE/Up"), true},
+        {QString(), false},
+        {QStringLiteral("JSON解析失败"), false},
+        {QStringLiteral("file:///etc/passwd"), false},
+        {QStringLiteral("javascript:alert(1)"), false},
+        {QStringLiteral("ftp://f.example/a"), false},
+        {QStringLiteral("http:///no-host"), false},
+        {QStringLiteral("http://bad host/a"), false},
+        {QStringLiteral("t.example/a"), false},
+    };
+    ShownWindow shown;
+    ReportList& results = *shown.window.Generate()->Results();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        results.setRowCount(0);
+        AddResult(results, QStringLiteral("Svc"), c.text);
+        shown.opened.clear();
+        const QPoint row = results.visualRect(results.model()->index(0, 0)).center();
+        ChooseFromMenu(shown.window, results, row, QStringLiteral("打开网址"));
+        if (c.opens) {
+            EXPECT_EQ(shown.opened, QStringList{QUrl(c.text).toString()});
+            EXPECT_EQ(shown.window.StatusText(), QStringLiteral("已打开短网址"));
+        } else {
+            EXPECT_TRUE(shown.opened.isEmpty());
+            EXPECT_EQ(shown.window.StatusText(), QStringLiteral("不是网址，未打开"));
+        }
+    }
+}
+
+TEST(ResultMenuCommands, OpenWithNoSelectedRowOpensNothing) {
+    ShownWindow shown;
+    ReportList& results = *shown.window.Generate()->Results();
+    AddResult(results, QStringLiteral("Tern"), QStringLiteral("http://t.example/a"));
+    // A right-click below the last row leaves no row selected.
+    ChooseFromMenu(shown.window, results, {100, 150}, QStringLiteral("打开网址"));
+    EXPECT_EQ(results.SelectedRow(), -1);
+    EXPECT_TRUE(shown.opened.isEmpty());
+    EXPECT_EQ(shown.window.StatusText(), QStringLiteral("不是网址，未打开"));
+}
+
+TEST(MainWindowHandlers, BatchSwitchEnablesTheDropDownAndKeepsItsSelection) {
+    ShownWindow shown;
+    QCheckBox* batchSwitch = shown.window.Generate()->BatchSwitch();
+    QComboBox* batch = shown.window.Generate()->BatchPlugin();
+    batch->addItems({QStringLiteral("Tern"), QStringLiteral("Plover")});
+    batch->setCurrentIndex(1);
+
+    QTest::mouseClick(batchSwitch, Qt::LeftButton);
+    EXPECT_TRUE(batch->isEnabled());
+    QTest::mouseClick(batchSwitch, Qt::LeftButton);
+    EXPECT_FALSE(batch->isEnabled());
+    EXPECT_EQ(batch->currentIndex(), 1);
+    EXPECT_EQ(batch->count(), 2);
+}
+
+TEST(MainWindowHandlers, AlwaysOnTopSwitchesTheWindowFlagWithoutMovingIt) {
+    ShownWindow shown;
+    auto* onTop = Named<QCheckBox>(shown.window, QStringLiteral("设定_总在最前"));
+    shown.window.Tabs()->setCurrentIndex(2);
+    const QRect before = shown.window.geometry();
+
+    QTest::mouseClick(onTop, Qt::LeftButton);
+    EXPECT_TRUE(shown.window.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(shown.window.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(shown.window.isVisible());
+    EXPECT_EQ(shown.window.geometry(), before);
+
+    QTest::mouseClick(onTop, Qt::LeftButton);
+    EXPECT_FALSE(shown.window.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(shown.window.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(shown.window.isVisible());
+}
+
+TEST(AboutPage, ScrollBarMovesTheDocumentTopToFiveMinusPosition) {
+    ShownWindow shown;
+    shown.window.Tabs()->setCurrentIndex(3);
+    auto* bar = Named<QScrollBar>(shown.window, QStringLiteral("关于_滚动条"));
+    auto* document = Named<QTextBrowser>(shown.window, QStringLiteral("关于_说明"));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->parentWidget()->objectName(), QStringLiteral("关于_分组框"));
+    EXPECT_EQ(document->geometry(), QRect(0, 5, 260, 620));
+    EXPECT_EQ(bar->minimum(), 1);
+    EXPECT_EQ(bar->maximum(), 300);
+    EXPECT_EQ(bar->value(), 1);
+    EXPECT_EQ(bar->pageStep(), 10);
+    EXPECT_EQ(bar->singleStep(), 1);
+    EXPECT_TRUE(bar->hasTracking());
+
+    struct Step {
+        QAbstractSlider::SliderAction action;
+        int position;
+    };
+    const Step steps[] = {
+        {QAbstractSlider::SliderSingleStepAdd, 2}, {QAbstractSlider::SliderPageStepAdd, 12},
+        {QAbstractSlider::SliderToMaximum, 300},   {QAbstractSlider::SliderPageStepAdd, 300},
+        {QAbstractSlider::SliderToMinimum, 1},     {QAbstractSlider::SliderSingleStepSub, 1},
+    };
+    for (const Step& step : steps) {
+        bar->triggerAction(step.action);
+        EXPECT_EQ(bar->value(), step.position);
+    }
+    // Position 1 after a change puts the top at 4, not back at 5.
+    EXPECT_EQ(document->y(), 4);
+    bar->setValue(300);
+    EXPECT_EQ(document->y(), -295);
+
+    // Dragging follows the thumb.
+    bar->setSliderDown(true);
+    bar->setSliderPosition(150);
+    EXPECT_EQ(document->y(), -145);
+    bar->setSliderDown(false);
+}
+
+TEST(AboutPage, DocumentHoldsItsTextsAndTheLinkGoesThroughTheOpener) {
+    ShownWindow shown;
+    auto* document = Named<QTextBrowser>(shown.window, QStringLiteral("关于_说明"));
+    const QString text = document->toPlainText();
+    for (const char16_t* expected :
+         {u"0 × 01 软件说明", u"● 更新链接：检查更新", u"● 软件名称：Brevix",
+          u"● 当前版本：2.0.0325", u"● 编译日期：2020-03-25", u"   并且部分短网址具有防红效果；",
+          u"0 × 02 待完善功能", u"以下功能做不出来，请提交代码", u"● 可自定义插件开关",
+          u"0 × 03 感谢名单"}) {
+        EXPECT_TRUE(text.contains(QString::fromUtf16(expected)))
+            << QString::fromUtf16(expected).toStdString();
+    }
+    emit document->anchorClicked(QUrl(QString::fromLatin1(kDownloadPageAddress)));
+    EXPECT_EQ(shown.opened, QStringList{QString::fromLatin1(kDownloadPageAddress)});
+}
+
+TEST(MainWindowHandlers, EscClosesTheWindowUnlessTheFocusedControlTakesIt) {
+    ShownWindow shown;
+    QComboBox* batch = shown.window.Generate()->BatchPlugin();
+    batch->setEnabled(true);
+    batch->addItem(QStringLiteral("Tern"));
+    batch->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([batch] { return batch->view()->isVisible(); }));
+    // The open drop-down takes the first Esc for itself.
+    QTest::keyClick(batch->view(), Qt::Key_Escape);
+    EXPECT_TRUE(shown.window.isVisible());
+
+    for (int page : {1, 3}) {
+        ShownWindow other;
+        other.window.Tabs()->setCurrentIndex(page);
+        QTest::keyClick(&other.window, Qt::Key_Escape);
+        EXPECT_FALSE(other.window.isVisible()) << "page " << page;
+    }
+    QTest::keyClick(shown.window.Generate()->LongAddress(), Qt::Key_Escape);
+    EXPECT_FALSE(shown.window.isVisible());
+}
+
+}  // namespace
+}  // namespace brevix::test

@@ -1,0 +1,166 @@
+// The window joined to its logic, with fixture plug-ins in a folder of their own: refresh,
+// single and batch generation, configuration, as a user clicks them.
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "FixtureFolder.h"
+#include "GeneratePage.h"
+#include "PluginPage.h"
+#include "ProgramWindow.h"
+#include "ReportList.h"
+#include "WindowTestSupport.h"
+#include "Workers.h"
+
+namespace brevix::test {
+namespace {
+
+struct ShownProgram {
+    explicit ShownProgram(const FixtureFolder& folder) : program(folder.LocalPath()) {
+        window().SetOpener(std::make_unique<RecordingOpener>(opened));
+        window().show();
+        (void)QTest::qWaitForWindowExposed(&window());
+    }
+    ~ShownProgram() {
+        // Workers use the window: let them finish while its events still turn.
+        (void)QTest::qWaitFor([] { return !AnyWorkerRunning(); }, 30'000);
+    }
+    MainWindow& window() { return program.Window(); }
+    bool WaitForStatus(const QString& text) {
+        return QTest::qWaitFor([&] { return window().StatusText() == text; }, 30'000);
+    }
+    void Refresh() {
+        window().Tabs()->setCurrentIndex(1);
+        window().ShowStatus(QString());
+        QTest::mouseClick(window().Plugins()->RefreshButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitForStatus(QStringLiteral("插件已全部加载完成！")));
+    }
+    ProgramWindow program;
+    QStringList opened;
+};
+
+QStringList Column(const ReportList& list, int column) {
+    QStringList cells;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        cells << list.CellText(row, column);
+    }
+    return cells;
+}
+
+QStringList Items(const QComboBox& box) {
+    QStringList items;
+    for (int i = 0; i < box.count(); ++i) {
+        items << box.itemText(i);
+    }
+    return items;
+}
+
+TEST(ProgramWindow, RefreshFillsTheListAndTheDropDownInTheSameOrder) {
+    FixtureFolder folder;
+    ShownProgram shown(folder);
+    shown.Refresh();
+    const ReportList& plugins = *shown.window().Plugins()->Plugins();
+    ASSERT_EQ(plugins.rowCount(), 3);
+    QStringList names = Column(plugins, 0);
+    EXPECT_EQ(Items(*shown.window().Generate()->BatchPlugin()), names);
+    EXPECT_EQ(shown.window().Generate()->BatchPlugin()->currentIndex(), -1);
+    names.sort();
+    EXPECT_EQ(names, QStringList({"Alpha", "Beta", "Gamma"}));
+    for (int row = 0; row < plugins.rowCount(); ++row) {
+        const QString file = plugins.CellText(row, 5);
+        EXPECT_EQ(plugins.CellText(row, 0).toLower() + QStringLiteral(".dll"), file);
+        EXPECT_EQ(plugins.CellText(row, 4),
+                  plugins.CellText(row, 0) == QStringLiteral("Alpha") ? "false" : "true");
+        EXPECT_EQ(plugins.CellText(row, 6), QDir(folder.Path()).filePath(file));
+    }
+}
+
+TEST(ProgramWindow, ConfigureFollowsTheClickedRowAndOpensItsConfigurationFile) {
+    FixtureFolder folder;
+    ShownProgram shown(folder);
+    shown.Refresh();
+    ReportList& plugins = *shown.window().Plugins()->Plugins();
+    QPushButton* configure = shown.window().Plugins()->ConfigureButton();
+    const int beta = static_cast<int>(Column(plugins, 0).indexOf(QStringLiteral("Beta")));
+    const int alpha = static_cast<int>(Column(plugins, 0).indexOf(QStringLiteral("Alpha")));
+
+    QTest::mouseClick(plugins.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      plugins.visualRect(plugins.model()->index(beta, 0)).center());
+    EXPECT_TRUE(configure->isEnabled());
+    QTest::mouseClick(configure, Qt::LeftButton);
+    EXPECT_EQ(shown.opened,
+              QStringList{QStringLiteral("file:") + QDir(folder.Path()).filePath("beta.ini")});
+
+    QTest::mouseClick(plugins.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      plugins.visualRect(plugins.model()->index(alpha, 0)).center());
+    EXPECT_FALSE(configure->isEnabled());
+    QTest::mouseClick(plugins.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      plugins.visualRect(plugins.model()->index(beta, 0)).center());
+    EXPECT_TRUE(configure->isEnabled());
+    // Refresh disables it at once.
+    QTest::mouseClick(shown.window().Plugins()->RefreshButton(), Qt::LeftButton);
+    EXPECT_FALSE(configure->isEnabled());
+}
+
+TEST(ProgramWindow, GenerateBeforeAnyRefreshAsksForOne) {
+    FixtureFolder folder;
+    ShownProgram shown(folder);
+    QTest::mouseClick(shown.window().Generate()->GenerateButton(), Qt::LeftButton);
+    EXPECT_EQ(shown.window().StatusText(), QStringLiteral("插件未加载，请刷新插件列表"));
+    EXPECT_EQ(shown.window().Generate()->Results()->rowCount(), 0);
+}
+
+TEST(ProgramWindow, SingleGenerationShortensTheFirstLineThroughEveryPlugin) {
+    FixtureFolder folder;
+    ShownProgram shown(folder);
+    shown.Refresh();
+    GeneratePage& page = *shown.window().Generate();
+    shown.window().Tabs()->setCurrentIndex(0);
+    page.LongAddress()->setPlainText(QStringLiteral("http://long.example/路径?😀\nsecond line"));
+    QTest::mouseClick(page.GenerateButton(), Qt::LeftButton);
+    ASSERT_TRUE(shown.WaitForStatus(QStringLiteral("网址已全部生成完毕")));
+
+    const ReportList& plugins = *shown.window().Plugins()->Plugins();
+    const ReportList& results = *page.Results();
+    EXPECT_EQ(Column(results, 0), Column(plugins, 0));
+    const QString address = QStringLiteral("http://long.example/路径?%F0%9F%98%80");
+    for (int row = 0; row < results.rowCount(); ++row) {
+        const QString service = results.CellText(row, 0);
+        const QString expected =
+            service == QStringLiteral("Alpha")
+                ? QStringLiteral("Alpha|0||") + address
+                : service + QStringLiteral("|1|") +
+                      QDir(folder.Path()).filePath(service.toLower() + ".ini") + "|" + address;
+        EXPECT_EQ(results.CellText(row, 1), expected);
+    }
+}
+
+TEST(ProgramWindow, BatchGenerationShortensEveryLineThroughTheChosenPlugin) {
+    FixtureFolder folder;
+    ShownProgram shown(folder);
+    shown.Refresh();
+    GeneratePage& page = *shown.window().Generate();
+    shown.window().Tabs()->setCurrentIndex(0);
+    QTest::mouseClick(page.BatchSwitch(), Qt::LeftButton);
+
+    // No plug-in chosen yet.
+    page.LongAddress()->setPlainText(QStringLiteral("A\n\nB"));
+    QTest::mouseClick(page.GenerateButton(), Qt::LeftButton);
+    ASSERT_TRUE(shown.WaitForStatus(QStringLiteral("请选中需要批量生成短网址的接口")));
+    EXPECT_EQ(page.Results()->rowCount(), 0);
+
+    page.BatchPlugin()->setCurrentIndex(page.BatchPlugin()->findText(QStringLiteral("Alpha")));
+    shown.window().ShowStatus(QStringLiteral("before"));
+    QTest::mouseClick(page.GenerateButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !AnyWorkerRunning(); }, 30'000));
+    EXPECT_EQ(Column(*page.Results(), 0), QStringList({"Alpha", "Alpha", "Alpha"}));
+    EXPECT_EQ(Column(*page.Results(), 1), QStringList({"Alpha|0||A", "Alpha|0||", "Alpha|0||B"}));
+    EXPECT_EQ(shown.window().StatusText(), QStringLiteral("before"));  // no text after a batch
+}
+
+}  // namespace
+}  // namespace brevix::test

@@ -1,0 +1,138 @@
+// The window's controls as the logic sees them: GBK texts, called from a worker thread.
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <atomic>
+#include <thread>
+
+#include "Charset.h"
+#include "GeneratePage.h"
+#include "PluginPage.h"
+#include "QtControls.h"
+#include "ReportList.h"
+#include "WindowTestSupport.h"
+
+namespace brevix::test {
+namespace {
+
+Text Gbk(const char* utf8) {
+    return Utf8ToLocal(utf8);
+}
+
+// Runs `work` on a worker thread while the GUI thread keeps its event loop turning.
+template <typename Work>
+void OnWorker(Work work) {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    const bool finished = QTest::qWaitFor([&] { return done.load(); }, 30'000);
+    worker.join();
+    ASSERT_TRUE(finished);
+}
+
+TEST(QtControls, WorkerReadsAndWritesTheControlsOnTheGuiThread) {
+    ShownWindow shown;
+    QtControls controls(shown.window);
+    shown.window.Generate()->LongAddress()->setPlainText(
+        QStringLiteral("第一行\n\nhttp://b.example"));
+    shown.window.Generate()->BatchSwitch()->setChecked(true);
+
+    const std::vector<RowCells> rows = {
+        {Gbk("甲"), "1", "2020.03.25", "Q", "true", "a.dll", "/p/a.dll"},
+        {Gbk("乙"), "1"},  // short row: the rest stays empty
+    };
+    struct Seen {
+        Text edit;
+        bool checked = false;
+        int index = 0, rowCount = 0, currentRow = 0, resultRow = -1;
+        Text item, cell, shortRowCell, missing;
+        bool stepOnGuiThread = false;
+    } seen;
+    OnWorker([&] {
+        seen.edit = controls.EditText(Control::LongUrlBox);
+        seen.checked = controls.IsChecked(Control::BatchSwitch);
+        controls.ReplaceRowsAndItems(Control::PluginList, rows, Control::BatchPlugin,
+                                     {Gbk("甲"), Gbk("乙")});
+        seen.index = controls.CurrentIndex(Control::BatchPlugin);
+        seen.item = controls.ItemText(Control::BatchPlugin, 1);
+        seen.rowCount = controls.RowCount(Control::PluginList);
+        seen.currentRow = controls.CurrentRow(Control::PluginList);
+        seen.cell = controls.CellText(Control::PluginList, 0, kPluginColumnApi);
+        seen.shortRowCell = controls.CellText(Control::PluginList, 1, kPluginColumnPath);
+        seen.missing = controls.CellText(Control::PluginList, -1, 0) +
+                       controls.ItemText(Control::BatchPlugin, 2) +
+                       controls.CellText(Control::PluginList, 0, 7);
+        controls.ClearRows(Control::ResultList);
+        seen.resultRow = controls.AddRow(Control::ResultList);
+        controls.SetCellText(Control::ResultList, seen.resultRow, kResultColumnText, Gbk("短网址"));
+        controls.SetCellText(Control::ResultList, 9, 0, "nowhere");
+        controls.SetEnabled(Control::ConfigureButton, true);
+        controls.ShowStatus(Gbk("插件已全部加载完成！"));
+        controls.RunAsOneStep([&] {
+            seen.stepOnGuiThread = QThread::currentThread() == qApp->thread();
+            controls.SetEnabled(Control::GenerateButton, false);
+        });
+    });
+
+    EXPECT_EQ(seen.edit, Gbk("第一行\r\n\r\nhttp://b.example"));
+    EXPECT_TRUE(seen.checked);
+    EXPECT_EQ(seen.index, -1);  // replacing the items selects nothing
+    EXPECT_EQ(seen.item, Gbk("乙"));
+    EXPECT_EQ(seen.rowCount, 2);
+    EXPECT_EQ(seen.currentRow, -1);
+    EXPECT_EQ(seen.cell, Gbk("甲"));
+    EXPECT_EQ(seen.shortRowCell, "");
+    EXPECT_EQ(seen.missing, "");
+    EXPECT_EQ(seen.resultRow, 0);
+    EXPECT_TRUE(seen.stepOnGuiThread);
+
+    ReportList* results = shown.window.Generate()->Results();
+    ASSERT_EQ(results->rowCount(), 1);
+    EXPECT_EQ(results->CellText(0, 1), QStringLiteral("短网址"));
+    EXPECT_EQ(shown.window.Plugins()->Plugins()->CellText(0, 6), QStringLiteral("/p/a.dll"));
+    EXPECT_EQ(shown.window.Generate()->BatchPlugin()->itemText(0), QStringLiteral("甲"));
+    EXPECT_TRUE(shown.window.Plugins()->ConfigureButton()->isEnabled());
+    EXPECT_FALSE(shown.window.Generate()->GenerateButton()->isEnabled());
+    EXPECT_EQ(shown.window.StatusText(), QStringLiteral("插件已全部加载完成！"));
+}
+
+TEST(QtControls, SelectionIsReadFromTheLists) {
+    ShownWindow shown;
+    QtControls controls(shown.window);
+    controls.ReplaceRowsAndItems(Control::PluginList, {{"A"}, {"B"}, {"C"}}, Control::BatchPlugin,
+                                 {"A", "B", "C"});
+    ReportList* plugins = shown.window.Plugins()->Plugins();
+    plugins->selectRow(2);
+    shown.window.Generate()->BatchPlugin()->setCurrentIndex(1);
+    EXPECT_EQ(controls.CurrentRow(Control::PluginList), 2);
+    EXPECT_EQ(controls.CurrentIndex(Control::BatchPlugin), 1);
+    // A click below the last row leaves no row current.
+    shown.window.Tabs()->setCurrentIndex(1);
+    QTest::mouseClick(plugins->viewport(), Qt::LeftButton, Qt::NoModifier, {50, 200});
+    EXPECT_EQ(controls.CurrentRow(Control::PluginList), -1);
+}
+
+TEST(QtControls, LongAddressKeepsWhatGbkCannotHoldPercentEncoded) {
+    ShownWindow shown;
+    QtControls controls(shown.window);
+    shown.window.Generate()->LongAddress()->setPlainText(
+        QStringLiteral("http://a.example/?q=😀&n=中\nx"));
+    EXPECT_EQ(controls.EditText(Control::LongUrlBox),
+              "http://a.example/?q=%F0%9F%98%80&n=" + Gbk("中") + "\r\nx");
+}
+
+TEST(QtControls, ConfigurationFileGoesToTheOpenerAsAUtf8Path) {
+    ShownWindow shown;
+    QtControls controls(shown.window);
+    controls.OpenWithAssociatedProgram(Gbk("/插件/DLL/plover.ini"));
+    controls.OpenWithAssociatedProgram("");
+    controls.OpenWithAssociatedProgram("/bad/\x81");  // not GBK: opens nothing
+    EXPECT_EQ(shown.opened, QStringList{QStringLiteral("file:/插件/DLL/plover.ini")});
+}
+
+}  // namespace
+}  // namespace brevix::test

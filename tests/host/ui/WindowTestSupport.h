@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QUrl>
+
+#include "MainWindow.h"
+#include "Opener.h"
+
+namespace brevix::test {
+
+// Finds a control of the window by its layout name.
+template <typename Kind>
+Kind* Named(const QWidget& window, const QString& name) {
+    return window.findChild<Kind*>(name);
+}
+
+// Records what the window asked to open instead of starting a browser or an editor.
+class RecordingOpener : public Opener {
+  public:
+    explicit RecordingOpener(QStringList& opened) : opened_(opened) {}
+    void OpenWebAddress(const QUrl& address) override { opened_ << address.toString(); }
+    void OpenFile(const QString& path) override { opened_ << QStringLiteral("file:") + path; }
+
+  private:
+    QStringList& opened_;
+};
+
+// A shown window with a recording opener.
+struct ShownWindow {
+    ShownWindow() {
+        window.SetOpener(std::make_unique<RecordingOpener>(opened));
+        window.CentreOnScreen();
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+    }
+    MainWindow window;
+    QStringList opened;
+};
+
+}  // namespace brevix::test

@@ -1,0 +1,98 @@
+// What the three service plug-ins share: info text, refused modes, a missing service host
+// and a service that is down.
+#include <gtest/gtest.h>
+
+#include "LoopbackServer.h"
+#include "PluginTestSupport.h"
+#include "UrlApi.h"
+
+namespace brevix::test {
+namespace {
+
+struct PluginCase {
+    const char* plugin;
+    const char* hostVariable;
+    const char* builtInHost;
+    const char* infoText;
+    const char* downAnswerUtf8;  // what a shorten call answers when nobody listens
+};
+
+const PluginCase kPlugins[] = {
+    {"tern", "BREVIX_TERN_HOST", TERN_SERVICE_HOST,
+     "{\r\n"
+     "    \"API\": \"Tern\",\r\n"
+     "    \"Version\": \"2.0.0325\",\r\n"
+     "    \"Date\": \"2020.03.25\",\r\n"
+     "    \"Author\": \"Quillan\",\r\n"
+     "    \"Deploy\": false\r\n"
+     "}",
+     "JSON解析失败"},
+    {"plover", "BREVIX_PLOVER_HOST", PLOVER_SERVICE_HOST,
+     "{\r\n"
+     "    \"API\": \"Plover\",\r\n"
+     "    \"Version\": \"2.0.0325\",\r\n"
+     "    \"Date\": \"2020.03.25\",\r\n"
+     "    \"Author\": \"Quillan\",\r\n"
+     "    \"Deploy\": true\r\n"
+     "}",
+     ""},
+    {"gannet", "BREVIX_GANNET_HOST", GANNET_SERVICE_HOST,
+     "{\r\n"
+     "    \"API\": \"Gannet\",\r\n"
+     "    \"Version\": \"2.0.0325\",\r\n"
+     "    \"Date\": \"2020.03.25\",\r\n"
+     "    \"Author\": \"Quillan\",\r\n"
+     "    \"Deploy\": true\r\n"
+     "}",
+     ""},
+};
+
+class EveryPlugin : public ::testing::TestWithParam<PluginCase> {
+  protected:
+    Text path() const { return PluginPath(GetParam().plugin); }
+};
+
+TEST_P(EveryPlugin, InfoModeGivesTheSevenLineTextWhateverTheOtherArguments) {
+    EXPECT_EQ(Answer(QueryPluginInfo(path())), GetParam().infoText);
+    Text config = "/nonexistent/x.ini";
+    Text url = "http://a.example/";
+    EXPECT_EQ(Answer(CallPlugin(path(), kModeInfo, 7, &config, &url)), GetParam().infoText);
+}
+
+TEST_P(EveryPlugin, OtherModesAreRefused) {
+    Text url = "http://a.example/";
+    for (int32_t mode : {2, -1, 100}) {
+        EXPECT_EQ(Answer(CallPlugin(path(), mode, 1, nullptr, &url)), kBadCommandText)
+            << "mode " << mode;
+    }
+}
+
+TEST_P(EveryPlugin, WithoutServiceHostTheAnswerNamesTheVariableAndNothingIsSent) {
+    if (*GetParam().builtInHost != '\0') {
+        GTEST_SKIP() << "built with a service host";
+    }
+    ScopedEnv unset(GetParam().hostVariable, "");
+    Text url = "http://a.example/";
+    Text config = "/nonexistent/x.ini";
+    EXPECT_EQ(Shorten(GetParam().plugin, 1, &config, &url),
+              Gbk("未设置服务地址：") + GetParam().hostVariable);
+}
+
+TEST_P(EveryPlugin, ServiceThatIsDownGivesTheFailureAnswer) {
+    uint16_t closedPort = 0;
+    {
+        LoopbackServer gone;
+        ASSERT_TRUE(gone.IsRunning());
+        closedPort = gone.Port();
+    }
+    ScopedEnv host(GetParam().hostVariable, "127.0.0.1:" + std::to_string(closedPort));
+    Text url = "http://a.example/";
+    Text config = "/nonexistent/x.ini";
+    EXPECT_EQ(Shorten(GetParam().plugin, 1, &config, &url), Gbk(GetParam().downAnswerUtf8));
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, EveryPlugin, ::testing::ValuesIn(kPlugins),
+                         [](const auto& info) { return std::string(info.param.plugin); });
+
+}  // namespace
+}  // namespace brevix::test

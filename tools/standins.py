@@ -1,0 +1,242 @@
+#!/usr/bin/env python3
+"""Loopback stand-ins for the three shortening services.
+
+Serves on 127.0.0.1 only:
+  tern    HTTP   POST /index.php?m=index&a=create, form body url=...  -> {"tinyurl": "..."}
+  plover  HTTP   GET  /api.htm?key=...&url=...                          -> the short address
+  gannet  HTTPS  GET  /api?key=...&url=...                              -> the short address
+
+The HTTPS certificate is made at start with the openssl command: a throw-away
+certificate authority and a server certificate for 127.0.0.1, signed by it.
+The short addresses are real: /s/CODE on the service that made them redirects
+to the long address.
+
+When ready it prints lines NAME=VALUE for BREVIX_TERN_HOST, BREVIX_PLOVER_HOST,
+BREVIX_GANNET_HOST and BREVIX_CA_BUNDLE (also written to --env-file), then
+serves until it is interrupted or terminated.
+"""
+
+import argparse
+import hashlib
+import http.server
+import json
+import os
+import shutil
+import signal
+import ssl
+import subprocess
+import sys
+import tempfile
+import threading
+import urllib.parse
+
+LOOPBACK = "127.0.0.1"
+
+
+class ShortLinks:
+    """Made-up short codes for long addresses, shared by all three services."""
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._by_code = {}
+
+    def shorten(self, base, long_url):
+        code = hashlib.sha1(long_url.encode("utf-8")).hexdigest()[:7]
+        with self._lock:
+            self._by_code[code] = long_url
+        return f"{base}/s/{code}"
+
+    def lookup(self, code):
+        with self._lock:
+            return self._by_code.get(code)
+
+
+class ServiceHandler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    # Filled in per service by make_server().
+    links = None
+    scheme = "http"
+
+    def log_message(self, format, *args):  # noqa: A002 - the base class's name
+        if self.server.verbose:
+            super().log_message(format, *args)
+
+    def base(self):
+        host, port = self.server.server_address[:2]
+        return f"{self.scheme}://{host}:{port}"
+
+    def reply(self, status, body, content_type="text/plain; charset=utf-8", extra=()):
+        data = body.encode("utf-8")
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(data)))
+        for name, value in extra:
+            self.send_header(name, value)
+        self.end_headers()
+        self.wfile.write(data)
+
+    def read_body(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        return self.rfile.read(length).decode("utf-8", "replace") if length > 0 else ""
+
+    def follow_short_link(self, path):
+        if not path.startswith("/s/"):
+            return False
+        long_url = self.links.lookup(path[3:])
+        if long_url is None:
+            self.reply(404, "没有这个短网址\n")
+        else:
+            self.reply(302, "", extra=[("Location", long_url)])
+        return True
+
+    def split(self):
+        parts = urllib.parse.urlsplit(self.path)
+        return parts.path, urllib.parse.parse_qs(parts.query, keep_blank_values=True)
+
+
+def first(params, name):
+    values = params.get(name)
+    return values[0] if values else None
+
+
+class TernHandler(ServiceHandler):
+    def do_POST(self):
+        path, query = self.split()
+        form = urllib.parse.parse_qs(self.read_body(), keep_blank_values=True)
+        if path != "/index.php" or first(query, "m") != "index" or first(query, "a") != "create":
+            self.reply(404, json.dumps({"error": "unknown action"}), "application/json")
+            return
+        long_url = first(form, "url")
+        if not long_url:
+            answer = {"error": "请提供网址"}
+        else:
+            answer = {"tinyurl": self.links.shorten(self.base(), long_url)}
+        # Escaped slashes and \u escapes, as PHP's json_encode writes them.
+        self.reply(200, json.dumps(answer).replace("/", "\\/"), "application/json")
+
+    def do_GET(self):
+        path, _ = self.split()
+        if not self.follow_short_link(path):
+            self.reply(404, "not found\n")
+
+
+class KeyedHandler(ServiceHandler):
+    """plover and gannet: GET PATH?key=...&url=..., the short address as the body."""
+
+    api_path = "/api"
+
+    def do_GET(self):
+        path, query = self.split()
+        if self.follow_short_link(path):
+            return
+        if path != self.api_path:
+            self.reply(404, "not found\n")
+            return
+        key = first(query, "key")
+        long_url = first(query, "url")
+        if not key:
+            self.reply(200, "错误：缺少 key\n")
+        elif not long_url:
+            self.reply(200, "错误：缺少 url\n")
+        else:
+            self.reply(200, self.links.shorten(self.base(), long_url))
+
+
+class PloverHandler(KeyedHandler):
+    api_path = "/api.htm"
+
+
+class GannetHandler(KeyedHandler):
+    api_path = "/api"
+    scheme = "https"
+
+
+def make_certificates(folder):
+    """A throw-away CA and a server certificate for 127.0.0.1; returns (ca, cert, key)."""
+    ca_key = os.path.join(folder, "ca.key")
+    ca_pem = os.path.join(folder, "ca.pem")
+    key = os.path.join(folder, "server.key")
+    csr = os.path.join(folder, "server.csr")
+    pem = os.path.join(folder, "server.pem")
+    ext = os.path.join(folder, "server.ext")
+    with open(ext, "w", encoding="ascii") as f:
+        f.write("subjectAltName=IP:127.0.0.1\n"
+                "basicConstraints=CA:FALSE\n"
+                "keyUsage=digitalSignature,keyEncipherment\n"
+                "extendedKeyUsage=serverAuth\n")
+
+    def openssl(*args):
+        subprocess.run(["openssl", *args], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", ca_key, "-out", ca_pem,
+            "-days", "2", "-subj", "/CN=Brevix stand-in CA")
+    openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", csr,
+            "-subj", "/CN=127.0.0.1")
+    openssl("x509", "-req", "-in", csr, "-CA", ca_pem, "-CAkey", ca_key, "-CAcreateserial",
+            "-out", pem, "-days", "2", "-extfile", ext)
+    return ca_pem, pem, key
+
+
+def make_server(handler, port, links, verbose, tls=None):
+    handler_class = type(handler.__name__, (handler,), {"links": links})
+    server = http.server.ThreadingHTTPServer((LOOPBACK, port), handler_class)
+    server.daemon_threads = True
+    server.verbose = verbose
+    if tls is not None:
+        server.socket = tls.wrap_socket(server.socket, server_side=True)
+    return server
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--env-file", help="also write the NAME=VALUE lines to this file")
+    parser.add_argument("--tern-port", type=int, default=0, help="0 picks a free port")
+    parser.add_argument("--plover-port", type=int, default=0)
+    parser.add_argument("--gannet-port", type=int, default=0)
+    parser.add_argument("--verbose", action="store_true", help="log every request to stderr")
+    args = parser.parse_args()
+
+    cert_folder = tempfile.mkdtemp(prefix="brevix-standins-")
+    try:
+        ca_pem, cert, key = make_certificates(cert_folder)
+        tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        tls.load_cert_chain(cert, key)
+
+        links = ShortLinks()
+        servers = {
+            "BREVIX_TERN_HOST": make_server(TernHandler, args.tern_port, links, args.verbose),
+            "BREVIX_PLOVER_HOST": make_server(PloverHandler, args.plover_port, links,
+                                              args.verbose),
+            "BREVIX_GANNET_HOST": make_server(GannetHandler, args.gannet_port, links,
+                                              args.verbose, tls),
+        }
+        lines = [f"{name}={LOOPBACK}:{server.server_address[1]}"
+                 for name, server in servers.items()]
+        lines.append(f"BREVIX_CA_BUNDLE={ca_pem}")
+        if args.env_file:
+            # Written whole under another name first, so a reader never sees half of it.
+            partial = args.env_file + ".partial"
+            with open(partial, "w", encoding="utf-8") as f:
+                f.write("\n".join(lines) + "\n")
+            os.replace(partial, args.env_file)
+        print("\n".join(lines), flush=True)
+
+        stop = threading.Event()
+        signal.signal(signal.SIGTERM, lambda *_: stop.set())
+        signal.signal(signal.SIGINT, lambda *_: stop.set())
+        threads = [threading.Thread(target=s.serve_forever, daemon=True)
+                   for s in servers.values()]
+        for t in threads:
+            t.start()
+        stop.wait()
+        for s in servers.values():
+            s.shutdown()
+            s.server_close()
+    finally:
+        shutil.rmtree(cert_folder, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

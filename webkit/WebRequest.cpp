@@ -1,0 +1,222 @@
+#include "WebRequest.h"
+
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "CurlHandles.h"
+#include "HttpText.h"
+#include "PlainProxyRedirects.h"
+#include "ReplyHeaders.h"
+#include "RequestHeaders.h"
+#include "Schemes.h"
+#include "TrustStore.h"
+
+namespace brevix {
+namespace {
+
+using webkit::CurlEasy;
+
+constexpr std::array<const char*, 8> kMethodNames = {"GET",     "POST",   "HEAD",  "PUT",
+                                                     "OPTIONS", "DELETE", "TRACE", "CONNECT"};
+constexpr int32_t kMethodHead = 2;
+constexpr long kMaxRedirects = 20;
+constexpr long kDefaultTimeoutSeconds = 60;
+
+// Seconds allowed for connecting, and for going without any data afterwards.
+long TimeoutSeconds() {
+    const char* setting = std::getenv("BREVIX_HTTP_TIMEOUT");
+    if (setting == nullptr) {
+        return kDefaultTimeoutSeconds;
+    }
+    const long seconds = std::strtol(setting, nullptr, 10);
+    return seconds > 0 ? seconds : kDefaultTimeoutSeconds;
+}
+
+// The address libcurl connects to: scheme, host and port as the helpers read
+// them from `url`, and its path in its own letter case. A default port is left
+// out, as a proxy expects to see the address.
+std::string TargetAddress(const Text& url, bool secure) {
+    const int32_t port = UrlPort(url);
+    const bool defaultPort = port == (secure ? 443 : 80);
+    return std::string(secure ? "https://" : "http://") + UrlHost(url) +
+           (defaultPort ? std::string() : ":" + std::to_string(port)) + UrlPath(url);
+}
+
+bool CarriesBody(int32_t method) {
+    return method != kMethodGet && method != kMethodHead;
+}
+
+size_t AppendBody(char* data, size_t size, size_t count, void* body) {
+    static_cast<ByteString*>(body)->append(data, size * count);
+    return size * count;
+}
+
+// Every option of one call; false when libcurl refused one.
+struct Setup {
+    std::string address;
+    int32_t method = kMethodGet;
+    std::string_view payload;
+    const Text* agent = nullptr;
+    curl_slist* headerList = nullptr;
+    const Text* proxy = nullptr;
+    bool secure = false;
+    bool noRedirect = false;
+    bool useCookieStore = false;
+    // Redirects followed hop by hop, for a proxy that serves plain http only.
+    bool followByHand = false;
+};
+
+bool Configure(CURL* curl, const Setup& s, ByteString& body, webkit::ReplyHeaders& replyHeaders) {
+    const long timeout = TimeoutSeconds();
+    CURLcode rc = CURLE_OK;
+    auto set = [&](CURLoption option, auto value) {
+        if (rc == CURLE_OK) {
+            rc = curl_easy_setopt(curl, option, value);
+        }
+    };
+    set(CURLOPT_URL, s.address.c_str());
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_FOLLOWLOCATION, s.noRedirect || s.followByHand ? 0L : 1L);
+    set(CURLOPT_MAXREDIRS, kMaxRedirects);
+    set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    set(CURLOPT_PATH_AS_IS, 1L);
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_CONNECTTIMEOUT, timeout);
+    set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    set(CURLOPT_LOW_SPEED_TIME, timeout);
+    set(CURLOPT_USERAGENT, s.agent->c_str());
+    set(CURLOPT_HTTPHEADER, s.headerList);
+    // An empty proxy text also keeps proxy variables of the environment away.
+    set(CURLOPT_PROXY, s.proxy->c_str());
+    set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    set(CURLOPT_WRITEFUNCTION, AppendBody);
+    set(CURLOPT_WRITEDATA, &body);
+    set(CURLOPT_HEADERFUNCTION, webkit::ReplyHeaders::Collect);
+    set(CURLOPT_HEADERDATA, &replyHeaders);
+    if (s.useCookieStore) {
+        if (CURLSH* store = webkit::SharedCookieStore()) {
+            set(CURLOPT_SHARE, store);
+            set(CURLOPT_COOKIEFILE, "");  // the cookie engine on, with no file
+        }
+    }
+    if (s.method == kMethodGet) {
+        set(CURLOPT_HTTPGET, 1L);
+        return rc == CURLE_OK;
+    }
+    if (s.method == kMethodHead) {
+        // libcurl cannot send a body with HEAD without then waiting for the
+        // reply body that the reply announces and never sends.
+        set(CURLOPT_NOBODY, 1L);
+        return rc == CURLE_OK;
+    }
+    // The body goes out with every other method, an empty one included.
+    set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(s.payload.size()));
+    set(CURLOPT_POSTFIELDS, s.payload.data());
+    if (s.method != kMethodPost) {
+        set(CURLOPT_CUSTOMREQUEST, kMethodNames[static_cast<size_t>(s.method)]);
+    }
+    return rc == CURLE_OK;
+}
+
+CURLcode Perform(CURL* curl, const Setup& setup, const Text& requestHeaders, ByteString& body) {
+    if (!setup.followByHand) {
+        return curl_easy_perform(curl);
+    }
+    const webkit::CurlHeaderList withoutCredentials =
+        webkit::ToCurlHeaderList(requestHeaders, false);
+    if (!withoutCredentials) {
+        return CURLE_OUT_OF_MEMORY;
+    }
+    webkit::PlainProxyHops hops;
+    hops.firstAddress = setup.address;
+    hops.proxy = *setup.proxy;
+    hops.method = setup.method;
+    hops.maxRedirects = kMaxRedirects;
+    hops.headersForFirstServer = setup.headerList;
+    hops.headersForOtherServers = withoutCredentials.get();
+    hops.body = &body;
+    return webkit::PerformWithPlainProxy(curl, hops);
+}
+
+}  // namespace
+
+ByteString WebRequest(const Text& url, int32_t method, const Text& body, Text* cookies,
+                      Text* replyCookies, Text* headers, Text* replyHeaders, bool noRedirect,
+                      ByteString* bodyBytes, const Text& proxy, bool mergeCookies,
+                      bool addDefaultHeaders, bool normalizeHeaders) {
+    if (method < 0 || method >= static_cast<int32_t>(kMethodNames.size())) {
+        method = kMethodGet;
+    }
+    Text requestHeaders = headers != nullptr ? *headers : Text();
+    const Text agent = webkit::UserAgentFrom(requestHeaders);
+
+    CurlEasy curl = webkit::NewCurlEasy();
+    if (!curl) {
+        return {};
+    }
+
+    if (addDefaultHeaders) {
+        webkit::AddDefaultHeaderLines(requestHeaders, url, method);
+    }
+    if (normalizeHeaders) {
+        requestHeaders = NormalizeHeaderNames(requestHeaders);
+    }
+    if (cookies != nullptr) {
+        webkit::AddCookieLine(requestHeaders, *cookies);
+    }
+    const webkit::CurlHeaderList headerList = webkit::ToCurlHeaderList(requestHeaders);
+
+    const bool bodyFromBytes = bodyBytes != nullptr && !bodyBytes->empty();
+    Setup setup;
+    setup.secure = webkit::IsSecureAddress(url);
+    setup.address = TargetAddress(url, setup.secure);
+    setup.method = method;
+    setup.payload = bodyFromBytes ? std::string_view(*bodyBytes) : std::string_view(body);
+    setup.agent = &agent;
+    setup.headerList = headerList.get();
+    setup.proxy = &proxy;
+    setup.noRedirect = noRedirect;
+    setup.useCookieStore = cookies == nullptr;
+    setup.followByHand = !proxy.empty() && !setup.secure && !noRedirect;
+
+    ByteString received;
+    webkit::ReplyHeaders receivedHeaders;
+    const std::shared_ptr<void> trust = webkit::UseSharedTrustStore(curl.get());
+    if (!headerList || !trust || !Configure(curl.get(), setup, received, receivedHeaders)) {
+        return {};
+    }
+
+    // From here on the request counts as sent, whatever its outcome.
+    if (headers != nullptr) {
+        *headers = requestHeaders;
+    }
+    if (CarriesBody(method) && bodyBytes != nullptr && !bodyFromBytes) {
+        *bodyBytes = body;
+    }
+    const bool ok = Perform(curl.get(), setup, requestHeaders, received) == CURLE_OK;
+    curl.reset();
+
+    // A failed request yields nothing, not even the part of a reply that came.
+    Text replyBlock;
+    if (ok) {
+        replyBlock = receivedHeaders.Block();
+    } else {
+        received.clear();
+    }
+    if (replyHeaders != nullptr) {
+        *replyHeaders = replyBlock;
+    }
+    Text newCookies = CookiesFromReply(replyBlock);
+    if (mergeCookies && cookies != nullptr) {
+        newCookies = MergeCookies(*cookies, newCookies);
+    }
+    if (replyCookies != nullptr) {
+        *replyCookies = std::move(newCookies);
+    }
+    return received;
+}
+
+}  // namespace brevix
