@@ -1,9 +1,10 @@
 #include "ConfigFile.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -14,35 +15,9 @@ namespace {
 
 constexpr std::string_view kEmptyConfig = "[配置]\nkey=\n";
 
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
 };
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -51,16 +26,19 @@ bool EnsureConfigFile(const Text& configPath) {
     if (!fsPath || fsPath->empty()) {
         return false;
     }
-    // O_EXCL: an existing file (or one that appears meanwhile) is left as it is.
-    FileDescriptor file(::open(fsPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (file.get() < 0) {
+    // "x": an existing file (or one that appears meanwhile) is left as it is.
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fsPath->c_str(), "wxe"));
+    if (!file) {
         return errno == EEXIST;
     }
-    if (!WriteAll(file.get(), kEmptyConfig)) {
+    const bool written = std::fwrite(kEmptyConfig.data(), 1, kEmptyConfig.size(), file.get()) ==
+                             kEmptyConfig.size() &&
+                         std::fflush(file.get()) == 0;
+    file.reset();
+    if (!written) {
         ::unlink(fsPath->c_str());
-        return false;
     }
-    return true;
+    return written;
 }
 
 }  // namespace brevix

@@ -28,11 +28,5 @@ inline constexpr std::string_view kChoosePluginToDelete =
 // item, result text).
 inline constexpr std::string_view kPluginLoadFailed =
     "\xb2\xe5\xbc\xfe\xbc\xd3\xd4\xd8\xca\xa7\xb0\xdc";
-// "不是网址，未打开": "打开网址" on a text that is no http(s) address.
-inline constexpr std::string_view kNotAWebAddress =
-    "\xb2\xbb\xca\xc7\xcd\xf8\xd6\xb7\xa3\xac\xce\xb4\xb4\xf2\xbf\xaa";
-// "已打开短网址": "打开网址" handed the address to the browser.
-inline constexpr std::string_view kShortUrlOpened =
-    "\xd2\xd1\xb4\xf2\xbf\xaa\xb6\xcc\xcd\xf8\xd6\xb7";
 
 }  // namespace brevix::status

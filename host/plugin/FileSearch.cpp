@@ -4,6 +4,7 @@
 #include <fnmatch.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -14,21 +15,10 @@
 namespace brevix {
 namespace {
 
-class DirectoryHandle {
-  public:
-    explicit DirectoryHandle(DIR* dir) : dir_(dir) {}
-    ~DirectoryHandle() {
-        if (dir_ != nullptr) {
-            closedir(dir_);
-        }
-    }
-    DirectoryHandle(const DirectoryHandle&) = delete;
-    DirectoryHandle& operator=(const DirectoryHandle&) = delete;
-    DIR* get() const { return dir_; }
-
-  private:
-    DIR* dir_;
+struct DirectoryCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
 };
+using DirectoryHandle = std::unique_ptr<DIR, DirectoryCloser>;
 
 // A link counts as what it points to; a dangling link is no folder.
 bool IsFolder(DIR* dir, const dirent& entry) {

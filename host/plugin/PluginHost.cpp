@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -19,25 +20,11 @@
 namespace brevix {
 namespace {
 
-// A load reference that is dropped again unless the caller keeps it.
-class LibraryReference {
-  public:
-    explicit LibraryReference(void* handle) : handle_(handle) {}
-    ~LibraryReference() {
-        if (handle_ != nullptr) {
-            dlclose(handle_);
-        }
-    }
-    LibraryReference(const LibraryReference&) = delete;
-    LibraryReference& operator=(const LibraryReference&) = delete;
-
-    void* get() const { return handle_; }
-    // The library stays loaded until the program ends.
-    void* keep() { return std::exchange(handle_, nullptr); }
-
-  private:
-    void* handle_;
+// A load reference that is dropped again unless the caller releases it to keep it.
+struct LibraryCloser {
+    void operator()(void* handle) const { dlclose(handle); }
 };
+using LibraryReference = std::unique_ptr<void, LibraryCloser>;
 
 // One lock per loaded library. Libraries are never unloaded after a call, so a handle never
 // comes back for a different library and the table only grows. It is never destroyed:
@@ -100,7 +87,7 @@ PluginResult CallPlugin(const Text& pluginPath, int32_t mode, int32_t deployFlag
         return Failure(PluginLoadError::NoExport, LastDlError());
     }
     const auto urlApi = reinterpret_cast<UrlApiFunction>(symbol);
-    void* handle = library.keep();
+    void* handle = library.release();  // stays loaded until the program ends
 
     PluginResult result;
     std::lock_guard lock(CallLockFor(handle));

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "Charset.h"
 #include "FsPath.h"
+#include "NastyTexts.h"
 #include "PercentEncode.h"
 #include "TextSearch.h"
 #include "WideText.h"
@@ -18,22 +18,13 @@
 namespace brevix {
 namespace {
 
+using testing_support::CharWidthAt;
+
 // Short texts over bytes that trip the two-byte rule, line breaks, blanks and NUL.
 std::vector<std::string> NastyTexts(size_t count) {
-    static const char kBytes[] = {'@',    '\x81', '\x40', '\r', '\n', 'a',    'A', '\0',
-                                  '\xA1', ' ',    ';',    '=',  ':',  '\xFF', '/', '#'};
-    std::mt19937 random(20261215);
-    std::uniform_int_distribution<size_t> length(0, 10);
-    std::uniform_int_distribution<size_t> pick(0, sizeof kBytes - 1);
-    std::vector<std::string> texts = {"", "\x81", "\x81\x40", "@", "\r\n"};
-    while (texts.size() < count) {
-        std::string text(length(random), ' ');
-        for (char& c : text) {
-            c = kBytes[pick(random)];
-        }
-        texts.push_back(text);
-    }
-    return texts;
+    static constexpr char kBytes[] = "@\x81\x40\r\na\0A\xA1 ;=:\xFF/#";
+    return testing_support::NastyTexts({kBytes, sizeof kBytes - 1},
+                                       {"", "\x81", "\x81\x40", "@", "\r\n"}, count, 10);
 }
 
 // Character boundaries of a text, walked the plain way.
@@ -41,7 +32,7 @@ std::vector<bool> Boundaries(const std::string& text) {
     std::vector<bool> boundary(text.size() + 1, false);
     for (size_t pos = 0; pos < text.size();) {
         boundary[pos] = true;
-        pos += static_cast<unsigned char>(text[pos]) >= 0x80 ? 2 : 1;
+        pos += CharWidthAt(text, pos);
     }
     return boundary;
 }

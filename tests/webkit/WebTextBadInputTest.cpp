@@ -3,42 +3,35 @@
 // the routine's promise.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
 #include "HttpText.h"
+#include "NastyTexts.h"
 
 namespace brevix {
 namespace {
 
+using testing_support::CharWidthAt;
+
 std::vector<std::string> NastyTexts(size_t count) {
-    static const char kBytes[] = {'@', '\x81', '\x40', '\r', '\n', 'a',    'S', '\0', '\xA1',
-                                  ' ', ';',    '=',    ':',  '/',  '\xFF', '9', '-'};
-    std::mt19937 random(4242);
-    std::uniform_int_distribution<size_t> length(0, 14);
-    std::uniform_int_distribution<size_t> pick(0, sizeof kBytes - 1);
-    std::vector<std::string> texts = {
-        "", "\x81", "http://", "https://\x81", ":", "Set-Cookie: ", "http://h:99999999999999"};
-    while (texts.size() < count) {
-        std::string text(length(random), ' ');
-        for (char& c : text) {
-            c = kBytes[pick(random)];
-        }
-        texts.push_back(text);
-    }
-    return texts;
+    static constexpr char kBytes[] =
+        "@\x81\x40\r\na\0S\xA1 ;=:/\xFF"
+        "9-";
+    return testing_support::NastyTexts(
+        {kBytes, sizeof kBytes - 1},
+        {"", "\x81", "http://", "https://\x81", ":", "Set-Cookie: ", "http://h:99999999999999"},
+        count, 14);
 }
 
 // True when some character (a byte of 0x80 or more takes the next one with it)
 // is a blank: the ASCII space or the full-width space.
 bool HasBlankCharacter(const std::string& text) {
     for (size_t pos = 0; pos < text.size();) {
-        size_t width = static_cast<unsigned char>(text[pos]) >= 0x80 ? 2 : 1;
         if (text[pos] == ' ' || text.compare(pos, 2, "\xA1\xA1") == 0) {
             return true;
         }
-        pos += width;
+        pos += CharWidthAt(text, pos);
     }
     return false;
 }
