@@ -10,18 +10,6 @@
 namespace brevix::webkit {
 namespace {
 
-void FreeStore(X509_STORE* store) {
-    X509_STORE_free(store);
-}
-
-// Another reference to `store`, released by the returned owner.
-std::shared_ptr<X509_STORE> ShareStore(X509_STORE* store) {
-    if (store == nullptr || X509_STORE_up_ref(store) != 1) {
-        return nullptr;
-    }
-    return std::shared_ptr<X509_STORE>(store, FreeStore);
-}
-
 // Reads the certificates libcurl would read on its own for a fresh handle.
 X509_STORE* LoadStore(const std::string& caFile, const std::string& caPath) {
     X509_STORE* store = X509_STORE_new();
@@ -43,8 +31,9 @@ X509_STORE* LoadStore(const std::string& caFile, const std::string& caPath) {
 
 class TrustCache {
   public:
-    // The store for the current setting, loading it when the setting changed.
-    std::shared_ptr<X509_STORE> Current(CURL* curl) {
+    // A new reference to the store for the current setting, loading it when
+    // the setting changed; null when no store could be made.
+    X509_STORE* Acquire(CURL* curl) {
         const char* bundle = std::getenv("BREVIX_CA_BUNDLE");
         std::string source = bundle != nullptr && *bundle != '\0' ? bundle : std::string();
         std::lock_guard lock(mutex_);
@@ -59,11 +48,11 @@ class TrustCache {
             if (loaded == nullptr) {
                 return nullptr;
             }
-            FreeStore(store_);
+            X509_STORE_free(store_);  // handshakes under way hold references of their own
             store_ = loaded;
             source_ = std::move(source);
         }
-        return ShareStore(store_);
+        return X509_STORE_up_ref(store_) == 1 ? store_ : nullptr;
     }
 
   private:
@@ -86,35 +75,27 @@ TrustCache& Cache() {
     return *cache;
 }
 
-CURLcode InstallStore(CURL*, void* sslContext, void* store) {
-    auto* shared = static_cast<X509_STORE*>(store);
-    // SSL_CTX_set_cert_store takes over one reference.
-    if (X509_STORE_up_ref(shared) != 1) {
-        return CURLE_SSL_CERTPROBLEM;
+// Runs when a handshake is about to start, so plain-http calls load no store.
+CURLcode InstallStore(CURL* curl, void* sslContext, void*) {
+    X509_STORE* store = Cache().Acquire(curl);
+    if (store == nullptr) {
+        return CURLE_SSL_CACERT_BADFILE;
     }
-    SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(sslContext), shared);
+    // The context takes over this reference and drops its own empty store.
+    SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(sslContext), store);
     return CURLE_OK;
 }
 
 }  // namespace
 
-std::shared_ptr<void> UseSharedTrustStore(CURL* curl) {
-    std::shared_ptr<X509_STORE> store = Cache().Current(curl);
-    if (store == nullptr) {
-        return nullptr;
-    }
+bool UseSharedTrustStore(CURL* curl) {
     // libcurl reads no CA file or folder itself; the callback hands it the store.
-    const bool ok = curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr) == CURLE_OK &&
-                    curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr) == CURLE_OK &&
-                    curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L) == CURLE_OK &&
-                    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-                    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-                    curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, InstallStore) == CURLE_OK &&
-                    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, store.get()) == CURLE_OK;
-    if (!ok) {
-        return nullptr;
-    }
-    return store;
+    return curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr) == CURLE_OK &&
+           curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr) == CURLE_OK &&
+           curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L) == CURLE_OK &&
+           curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+           curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+           curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, InstallStore) == CURLE_OK;
 }
 
 }  // namespace brevix::webkit

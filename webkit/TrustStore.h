@@ -5,14 +5,12 @@
 // each call, which costs far more than the handshake itself.
 #include <curl/curl.h>
 
-#include <memory>
-
 namespace brevix::webkit {
 
 // Makes `curl` verify servers against the shared store: the PEM file named by
-// BREVIX_CA_BUNDLE when that is set, else the system's store. Verification of
-// chain, host name and dates stays on. The returned token keeps the store alive
-// for the handshake and must outlive curl_easy_perform; null on failure.
-std::shared_ptr<void> UseSharedTrustStore(CURL* curl);
+// BREVIX_CA_BUNDLE when that is set, else the system's store, loaded at the
+// first handshake that needs it. Verification of chain, host name and dates
+// stays on. False when libcurl refused a setting.
+bool UseSharedTrustStore(CURL* curl);
 
 }  // namespace brevix::webkit

@@ -184,8 +184,8 @@ ByteString WebRequest(const Text& url, int32_t method, const Text& body, Text* c
 
     ByteString received;
     webkit::ReplyHeaders receivedHeaders;
-    const std::shared_ptr<void> trust = webkit::UseSharedTrustStore(curl.get());
-    if (!headerList || !trust || !Configure(curl.get(), setup, received, receivedHeaders)) {
+    if (!headerList || !webkit::UseSharedTrustStore(curl.get()) ||
+        !Configure(curl.get(), setup, received, receivedHeaders)) {
         return {};
     }
 

@@ -449,6 +449,16 @@ TEST(WebRequestHttps, VerifiesAgainstTheTrustedBundle) {
     EXPECT_EQ(WebRequest(trusted.BaseUrl() + "/again"), "secret");
 }
 
+TEST(WebRequestHttps, UnreadableBundleTrustsNothingAndTheSettingIsFollowed) {
+    LoopbackServer trusted(Certificate::kTrusted);
+    trusted.SetReply(CannedReply(200, "secret"));
+    {
+        ScopedEnv missing("BREVIX_CA_BUNDLE", "no-such-bundle.pem");
+        EXPECT_EQ(WebRequest(trusted.BaseUrl() + "/"), "");
+    }
+    EXPECT_EQ(WebRequest(trusted.BaseUrl() + "/"), "secret");
+}
+
 TEST(WebRequestHttps, RefusesUntrustedOrMisnamedCertificates) {
     for (Certificate certificate : {Certificate::kUntrusted, Certificate::kWrongName}) {
         LoopbackServer server(certificate);
