@@ -16,6 +16,52 @@ namespace {
 
 constexpr int kPollMilliseconds = 50;
 
+// Watches the status line and clicks the next button when the previous step is done.
+class DemoClicks : public QObject {
+  public:
+    DemoClicks(MainWindow& window, int secondsOpenAfterwards)
+        : QObject(&window), window_(window), secondsOpen_(secondsOpenAfterwards) {
+        connect(&poll_, &QTimer::timeout, this, &DemoClicks::Step);
+        poll_.start(kPollMilliseconds);
+    }
+
+  private:
+    enum class Stage { kRefresh, kGenerate, kWaitForResults };
+
+    void Step() {
+        const QString status = window_.StatusText();
+        switch (stage_) {
+            case Stage::kRefresh:
+                window_.Tabs()->setCurrentWidget(window_.Plugins());
+                window_.Plugins()->RefreshButton()->click();
+                stage_ = Stage::kGenerate;
+                break;
+            case Stage::kGenerate:
+                if (status == QStringLiteral("插件已全部加载完成！")) {
+                    window_.Tabs()->setCurrentWidget(window_.Generate());
+                    window_.Generate()->GenerateButton()->click();
+                    stage_ = Stage::kWaitForResults;
+                }
+                break;
+            case Stage::kWaitForResults:
+                if (status == QStringLiteral("网址已全部生成完毕")) {
+                    poll_.stop();
+                    std::printf("demo: generated\n");
+                    std::fflush(stdout);
+                    if (secondsOpen_ >= 0) {
+                        QTimer::singleShot(secondsOpen_ * 1000, &window_, &QWidget::close);
+                    }
+                }
+                break;
+        }
+    }
+
+    MainWindow& window_;
+    const int secondsOpen_;  // -1: stays open
+    QTimer poll_;
+    Stage stage_ = Stage::kRefresh;
+};
+
 }  // namespace
 
 void StartDemoClicksIfAsked(MainWindow& window) {
@@ -23,37 +69,9 @@ void StartDemoClicksIfAsked(MainWindow& window) {
     if (asked == nullptr || *asked == '\0') {
         return;
     }
-    enum class Stage { kRefresh, kGenerate, kWaitForResults, kDone };
-    auto* poll = new QTimer(&window);
-    QObject::connect(poll, &QTimer::timeout, &window,
-                     [&window, poll, stage = Stage::kRefresh]() mutable {
-                         const QString status = window.StatusText();
-                         switch (stage) {
-                             case Stage::kRefresh:
-                                 window.Tabs()->setCurrentWidget(window.Plugins());
-                                 window.Plugins()->RefreshButton()->click();
-                                 stage = Stage::kGenerate;
-                                 break;
-                             case Stage::kGenerate:
-                                 if (status == QStringLiteral("插件已全部加载完成！")) {
-                                     window.Tabs()->setCurrentWidget(window.Generate());
-                                     window.Generate()->GenerateButton()->click();
-                                     stage = Stage::kWaitForResults;
-                                 }
-                                 break;
-                             case Stage::kWaitForResults:
-                                 if (status == QStringLiteral("网址已全部生成完毕")) {
-                                     std::printf("demo: generated\n");
-                                     std::fflush(stdout);
-                                     poll->stop();
-                                     stage = Stage::kDone;
-                                 }
-                                 break;
-                             case Stage::kDone:
-                                 break;
-                         }
-                     });
-    poll->start(kPollMilliseconds);
+    bool isNumber = false;
+    const int seconds = QString::fromLatin1(asked).toInt(&isNumber);
+    new DemoClicks(window, isNumber && seconds >= 0 ? seconds : -1);  // owned by the window
 }
 
 }  // namespace brevix
