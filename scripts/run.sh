@@ -24,6 +24,7 @@ env_file=$(mktemp)
 python3 tools/standins.py --env-file "$env_file" > /dev/null &
 standins=$!
 trap 'kill "$standins" 2>/dev/null; wait "$standins" 2>/dev/null; rm -f "$env_file"' EXIT
+trap 'exit 1' INT TERM HUP
 for _ in $(seq 100); do
     [ -s "$env_file" ] && break
     kill -0 "$standins" 2>/dev/null || { echo "The stand-in services did not start." >&2; exit 1; }

@@ -70,7 +70,8 @@ PluginResult CallPlugin(const Text& pluginPath, int32_t mode, int32_t deployFlag
                         const Text* configPath, const Text* longUrl) {
     const std::optional<std::string> fsPath = ToFsPath(pluginPath);
     if (!fsPath) {
-        return Failure(PluginLoadError::NotFound, "the plug-in path is not a valid GBK text");
+        return Failure(PluginLoadError::NotFound,
+                       "the plug-in path is no valid GBK text or holds a NUL byte");
     }
     // A name without a slash would send dlopen through the library search path.
     const std::string loadPath = fsPath->find('/') == std::string::npos ? "./" + *fsPath : *fsPath;

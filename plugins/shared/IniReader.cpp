@@ -78,6 +78,35 @@ std::optional<std::string> ReadWholeFile(const Text& gbkPath) {
     return contents;
 }
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. Characters that
+// GBK cannot hold still count, so one emoji in a comment does not make a file "GBK".
+bool IsValidUtf8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        auto lead = static_cast<unsigned char>(text[i]);
+        size_t width = lead < 0x80                    ? 1
+                       : lead >= 0xC2 && lead <= 0xDF ? 2
+                       : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                      : 0;
+        if (width == 0 || width > text.size() - i) {
+            return false;
+        }
+        for (size_t k = 1; k < width; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        auto second = static_cast<unsigned char>(width > 1 ? text[i + 1] : 0);
+        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+            (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
+            return false;
+        }
+        i += width;
+    }
+    return true;
+}
+
 // The file's text as UTF-8, whichever of the two encodings it was saved in. UTF-8 has no
 // ASCII bytes inside its multi-byte characters, so "[", "]", "=" and ";" can be found
 // byte by byte afterwards; GBK puts "[" and "]" into second bytes.
@@ -85,7 +114,7 @@ std::string FileTextAsUtf8(std::string contents) {
     if (std::string_view(contents).starts_with(kUtf8Bom)) {
         return contents.substr(kUtf8Bom.size());
     }
-    if (ExactUtf8ToLocal(contents)) {
+    if (IsValidUtf8(contents)) {
         return contents;
     }
     return LocalToUtf8(contents);

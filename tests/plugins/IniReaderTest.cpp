@@ -20,6 +20,10 @@ struct FileCase {
     const char* wantUtf8;
 };
 
+void PrintTo(const FileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class IniFileCases : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(IniFileCases, ReadsTheAccessKey) {
@@ -35,6 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"Utf8WithBom", "\xEF\xBB\xBF[配置]\r\nkey=abc123\r\n", "abc123"},
         FileCase{"Gbk", Gbk("[配置]\r\nkey=密钥一\r\n"), "密钥一"},
         FileCase{"Utf8ValueComesBackAsGbk", "[配置]\nkey=密钥一", "密钥一"},
+        FileCase{"Utf8WithCharactersGbkCannotHold", "; 🔑\n[配置]\nkey=密钥🔑\n", "密钥?"},
         FileCase{"CrLfWithoutFinalLineEnd", "[配置]\r\nkey=abc", "abc"},
         FileCase{"NamesIgnoreAsciiCase", "[配置]\nKEY=abc\n", "abc"},
         FileCase{"BlanksAroundNamesAndValue", "  [ 配置 ]  \n\t key \t=  a b  \r\n", "a b"},

@@ -83,6 +83,7 @@ TEST_F(TernPlugin, ReplyVariants) {
         {"empty reply", "", "JSON解析失败"},
         {"several lines", "{\r\n  \"tinyurl\":\r\n  \"x\"\n}\r\n", "x"},
         {"line break inside the string", "{\"tinyurl\":\"ab\r\ncd\"}", "abcd"},
+        {"zero byte ends the reply", std::string("{\"tinyurl\":\"x\"}\0junk", 20), "x"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ShortenWith(c.reply), Gbk(c.wantUtf8)) << c.name;
