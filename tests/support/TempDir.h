@@ -36,6 +36,19 @@ class TempDir {
         return file;
     }
 
+    std::filesystem::path MakeFolder(const std::string& name) const {
+        std::filesystem::create_directories(path_ / name);
+        return path_ / name;
+    }
+    std::filesystem::path Copy(const std::filesystem::path& from, const std::string& name) const {
+        std::filesystem::copy_file(from, path_ / name);
+        return path_ / name;
+    }
+    std::filesystem::path Link(const std::filesystem::path& target, const std::string& name) const {
+        std::filesystem::create_symlink(target, path_ / name);
+        return path_ / name;
+    }
+
   private:
     std::filesystem::path path_;
 };

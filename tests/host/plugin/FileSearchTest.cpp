@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "TempFolder.h"
+#include "TempDir.h"
 
 namespace brevix {
 namespace {
@@ -33,9 +33,9 @@ class FileSearchTest : public testing::Test {
         folder_.Write("readme.txt", "other");
         folder_.Write("插件.dll", "UTF-8 on disk, GBK in the list");
         folder_.MakeFolder("y.dll");
-        folder_.Link(folder_ / "a.dll", "link.dll");
-        folder_.Link(folder_ / "y.dll", "folderlink.dll");
-        folder_.Link(folder_ / "gone", "dangling.dll");
+        folder_.Link(At("a.dll"), "link.dll");
+        folder_.Link(At("y.dll"), "folderlink.dll");
+        folder_.Link(At("gone"), "dangling.dll");
     }
 
     // The wanted names in the order in which the directory delivers them.
@@ -53,7 +53,10 @@ class FileSearchTest : public testing::Test {
         return ordered;
     }
 
-    test::TempFolder folder_;
+    Text At(const std::string& name) const { return root_ + "/" + name; }
+
+    test::TempDir folder_;
+    const Text root_ = folder_.path().string();
 };
 
 TEST_F(FileSearchTest, ListsEveryNonFolderMatchInDirectoryOrder) {
@@ -66,7 +69,7 @@ TEST_F(FileSearchTest, ListsEveryNonFolderMatchInDirectoryOrder) {
     };
     for (const auto& [pattern, wanted] : patterns) {
         TextList found = {"left over"};
-        EXPECT_EQ(FindFiles(folder_.path(), pattern, found), static_cast<int32_t>(wanted.size()));
+        EXPECT_EQ(FindFiles(root_, pattern, found), static_cast<int32_t>(wanted.size()));
         EXPECT_EQ(found, InDirectoryOrder(wanted)) << pattern;
     }
 }
@@ -74,13 +77,13 @@ TEST_F(FileSearchTest, ListsEveryNonFolderMatchInDirectoryOrder) {
 TEST_F(FileSearchTest, WithPathEachNameFollowsTheFolderAndOneSlash) {
     TextList plain;
     TextList slashed;
-    FindFiles(folder_.path(), "*.dll", plain, true);
-    FindFiles(folder_.path() + "/", "*.dll", slashed, true);
+    FindFiles(root_, "*.dll", plain, true);
+    FindFiles(root_ + "/", "*.dll", slashed, true);
     ASSERT_EQ(plain.size(), 7u);
     EXPECT_EQ(plain, slashed);
     for (const Text& path : plain) {
-        EXPECT_EQ(path.rfind(folder_.path() + "/", 0), 0u) << path;
-        EXPECT_EQ(path.find('/', folder_.path().size() + 1), Text::npos) << path;
+        EXPECT_EQ(path.rfind(root_ + "/", 0), 0u) << path;
+        EXPECT_EQ(path.find('/', root_.size() + 1), Text::npos) << path;
     }
 
     TextList fromEmpty;
@@ -92,12 +95,11 @@ TEST_F(FileSearchTest, WithPathEachNameFollowsTheFolderAndOneSlash) {
 
 TEST_F(FileSearchTest, FailuresGiveAnEmptyListAndLeaveNoHandleOpen) {
     const size_t before = OpenDescriptors();
-    for (const Text& folder : {folder_ / "missing", folder_ / "a.dll", folder_ / "y.dll",
-                               Text("\xFF\xFF"), folder_.path()}) {
+    for (const Text& folder : {At("missing"), At("a.dll"), At("y.dll"), Text("\xFF\xFF"), root_}) {
         TextList found = {"left over"};
         const int32_t count = FindFiles(folder, "*.dll", found);
         EXPECT_EQ(count, static_cast<int32_t>(found.size())) << folder;
-        if (folder != folder_.path()) {
+        if (folder != root_) {
             EXPECT_TRUE(found.empty()) << folder;
         }
     }
@@ -108,21 +110,21 @@ TEST_F(FileSearchTest, NamesThatGbkCannotHoldAreReportedNotMangled) {
     folder_.Write("\xF0\x9F\x98\x80.dll", "an emoji");
     TextList found;
     std::vector<std::string> unconvertible;
-    FindFiles(folder_.path(), "*.dll", found, false, &unconvertible);
+    FindFiles(root_, "*.dll", found, false, &unconvertible);
     EXPECT_EQ(found.size(), 7u);
-    EXPECT_EQ(unconvertible, std::vector<std::string>{folder_ / "\xF0\x9F\x98\x80.dll"});
+    EXPECT_EQ(unconvertible, std::vector<std::string>{At("\xF0\x9F\x98\x80.dll")});
 }
 
 TEST_F(FileSearchTest, ThePumpRunsAfterEachFileOnlyOnItsOwnThread) {
     int pumped = 0;
     SetMessagePump([&pumped] { ++pumped; });
     TextList found;
-    FindFiles(folder_.path(), "*.dll", found);
+    FindFiles(root_, "*.dll", found);
     EXPECT_EQ(pumped, 7);
 
     std::thread worker([this] {
         TextList elsewhere;
-        FindFiles(folder_.path(), "*.dll", elsewhere);
+        FindFiles(root_, "*.dll", elsewhere);
         PumpMessages();
     });
     worker.join();

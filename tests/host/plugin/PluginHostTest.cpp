@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "TempFolder.h"
+#include "TempDir.h"
 #include "UrlApi.h"
 
 namespace brevix {
@@ -112,18 +112,18 @@ TEST(CallPluginTest, ACalledPluginStaysLoaded) {
 }
 
 TEST(CallPluginTest, PathsAreGbkTextsAndLinksLeadToTheirTarget) {
-    test::TempFolder folder;
+    test::TempDir folder;
     folder.MakeFolder("插件");  // UTF-8 on disk
     folder.Copy(kEcho, "插件/echo.dll");
-    const Text gbkPath = folder.path() + "/\xB2\xE5\xBC\xFE/echo.dll";
+    const Text gbkPath = folder.path().string() + "/\xB2\xE5\xBC\xFE/echo.dll";
     const Text url = "u";
     EXPECT_EQ(CallPlugin(gbkPath, kModeShorten, 0, nullptr, &url).text, "0||u");
 
-    const Text linked = folder.Link(kEcho, "linked.dll");
+    const Text linked = folder.Link(kEcho, "linked.dll").string();
     EXPECT_EQ(CallPlugin(linked, kModeShorten, 0, nullptr, &url).text, "0||u");
 
     const PluginResult notGbk =
-        CallPlugin(folder.path() + "/\xFF.dll", kModeInfo, 0, nullptr, nullptr);
+        CallPlugin(folder.path().string() + "/\xFF.dll", kModeInfo, 0, nullptr, nullptr);
     EXPECT_EQ(notGbk.error, PluginLoadError::NotFound);
     // A NUL byte would hand dlopen a shorter path: the echo fixture itself.
     const PluginResult withNul =
@@ -132,13 +132,13 @@ TEST(CallPluginTest, PathsAreGbkTextsAndLinksLeadToTheirTarget) {
 }
 
 TEST(CallPluginTest, BrokenLibrariesFailWithTheirReasonAndStayUnloaded) {
-    test::TempFolder folder;
+    test::TempDir folder;
     std::string echoBytes;
     {
         std::ifstream in(kEcho, std::ios::binary);
         echoBytes.assign(std::istreambuf_iterator<char>(in), {});
     }
-    const std::string unreadable = folder.Copy(kEcho, "unreadable.dll");
+    const std::string unreadable = folder.Copy(kEcho, "unreadable.dll").string();
     chmod(unreadable.c_str(), 0);
     struct Row {
         std::string name;
@@ -146,11 +146,13 @@ TEST(CallPluginTest, BrokenLibrariesFailWithTheirReasonAndStayUnloaded) {
         PluginLoadError expected;
     };
     std::vector<Row> rows = {
-        {"missing file", folder / "missing.dll", PluginLoadError::NotFound},
-        {"missing folder", folder / "nowhere/missing.dll", PluginLoadError::NotFound},
+        {"missing file", (folder.path() / "missing.dll").string(), PluginLoadError::NotFound},
+        {"missing folder", (folder.path() / "nowhere/missing.dll").string(),
+         PluginLoadError::NotFound},
         {"bare name is not searched for", "libc.so.6", PluginLoadError::NotFound},
-        {"text file", folder.Write("x.dll", "not a library\n"), PluginLoadError::NotLoadable},
-        {"folder", folder.MakeFolder("y.dll"), PluginLoadError::NotLoadable},
+        {"text file", folder.Write("x.dll", "not a library\n").string(),
+         PluginLoadError::NotLoadable},
+        {"folder", folder.MakeFolder("y.dll").string(), PluginLoadError::NotLoadable},
         {"unresolved symbol", kFixtures + "/fixture_unresolved.dll", PluginLoadError::NotLoadable},
         {"no export", kFixtures + "/fixture_noexport.dll", PluginLoadError::NoExport},
     };
@@ -158,7 +160,7 @@ TEST(CallPluginTest, BrokenLibrariesFailWithTheirReasonAndStayUnloaded) {
     for (size_t size : {size_t{40}, size_t{100}, size_t{600}, size_t{5000}}) {
         const std::string name = "cut" + std::to_string(size) + ".dll";
         rows.push_back({"truncated to " + std::to_string(size) + " bytes",
-                        folder.Write(name, echoBytes.substr(0, size)),
+                        folder.Write(name, echoBytes.substr(0, size)).string(),
                         PluginLoadError::NotLoadable});
     }
     if (geteuid() != 0) {  // root reads every file
@@ -192,12 +194,13 @@ TEST(ConfigPathForTest, OnlyTheFileNamesFinalDllBecomesIni) {
 }
 
 TEST(ShortenWithPluginTest, OnlyADeployedPluginGetsFlagAndConfigurationPath) {
-    test::TempFolder folder;
-    const Text plugin = folder.Copy(kEcho, "Svc.DLL");
+    test::TempDir folder;
+    const Text plugin = folder.Copy(kEcho, "Svc.DLL").string();
     folder.Write("Svc.ini", "[config]\nkey=k\n");
     const Text url = "http://example.test/";
     EXPECT_EQ(ShortenWithPlugin(plugin, false, url).text, "0||" + url);
-    EXPECT_EQ(ShortenWithPlugin(plugin, true, url).text, "1|" + folder / "Svc.ini" + "|" + url);
+    EXPECT_EQ(ShortenWithPlugin(plugin, true, url).text,
+              "1|" + (folder.path() / "Svc.ini").string() + "|" + url);
     EXPECT_EQ(ShortenWithPlugin(plugin, false, "").text, "0||");
 }
 
@@ -205,8 +208,8 @@ TEST(ShortenWithPluginTest, OnlyADeployedPluginGetsFlagAndConfigurationPath) {
 // copied (the sanitizer build sees that) or run inside the plug-in at the same time (the
 // fixture answers "overlap"). The link reaches the same library by another path.
 TEST(CallPluginTest, CallsIntoOneLibraryNeverOverlap) {
-    test::TempFolder folder;
-    const Text linked = folder.Link(kSlow, "slow-link.dll");
+    test::TempDir folder;
+    const Text linked = folder.Link(kSlow, "slow-link.dll").string();
     constexpr int kCalls = 150;
     const auto caller = [](const Text& path, char tag, int* wrong) {
         for (int i = 0; i < kCalls; ++i) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "TempFolder.h"
+#include "TempDir.h"
 #include "UrlApi.h"
 
 namespace brevix {
@@ -14,7 +14,8 @@ namespace {
 class LoadedCopy {
   public:
     explicit LoadedCopy(const std::string& fixture)
-        : handle_(dlopen(folder_.Copy(fixture, "copy.dll").c_str(), RTLD_NOW | RTLD_LOCAL)) {}
+        : handle_(
+              dlopen(folder_.Copy(fixture, "copy.dll").string().c_str(), RTLD_NOW | RTLD_LOCAL)) {}
     ~LoadedCopy() {
         if (handle_ != nullptr) {
             dlclose(handle_);
@@ -29,7 +30,7 @@ class LoadedCopy {
     }
 
   private:
-    test::TempFolder folder_;
+    test::TempDir folder_;
     void* handle_;
 };
 
