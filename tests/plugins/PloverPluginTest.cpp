@@ -7,10 +7,6 @@
 namespace brevix::test {
 namespace {
 
-const Text kLongUrl = Gbk("http://a.example/?x=1&y=2 z&q=中文");
-const std::string kEncodedUrl =
-    "http%3A%2F%2Fa.example%2F%3Fx%3D1%26y%3D2%20z%26q%3D%E4%B8%AD%E6%96%87";
-
 class PloverPlugin : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -23,6 +23,12 @@ inline Text Gbk(std::string_view utf8) {
     return Utf8ToLocal(utf8);
 }
 
+// A long address that loses its tail unless "&", "=", the space and Chinese characters are
+// all encoded, and the form in which it must reach the service.
+inline const Text kLongUrl = Gbk("http://a.example/?x=1&y=2 z&q=中文");
+inline const std::string kEncodedUrl =
+    "http%3A%2F%2Fa.example%2F%3Fx%3D1%26y%3D2%20z%26q%3D%E4%B8%AD%E6%96%87";
+
 // Sets an environment variable for the life of the object, then puts the old value back.
 class ScopedEnv {
   public:

@@ -23,16 +23,14 @@ class TernPlugin : public ::testing::Test {
 
 TEST_F(TernPlugin, PostsTheEncodedAddressAsAFormAndAnswersTheShortAddress) {
     // "&", "=", spaces and Chinese characters must all survive as one form field.
-    Text longUrl = Gbk("http://a.example/?x=1&y=2 z&q=中文");
-    EXPECT_EQ(ShortenWith(R"({"tinyurl":"http:\/\/t.example\/ab"})", longUrl),
+    EXPECT_EQ(ShortenWith(R"({"tinyurl":"http:\/\/t.example\/ab"})", kLongUrl),
               "http://t.example/ab");
 
     ASSERT_EQ(server_.Requests().size(), 1u);
     RecordedRequest request = server_.LastRequest();
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.target, "/index.php?m=index&a=create");
-    EXPECT_EQ(request.body,
-              "url=http%3A%2F%2Fa.example%2F%3Fx%3D1%26y%3D2%20z%26q%3D%E4%B8%AD%E6%96%87");
+    EXPECT_EQ(request.body, "url=" + kEncodedUrl);
     EXPECT_EQ(request.Header("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(request.Header("User-Agent"), kDefaultUserAgent);
     EXPECT_EQ(request.Header("Referer"), server_.BaseUrl() + "/index.php?m=index&a=create");

@@ -298,6 +298,7 @@ struct LoopbackServer::State {
     int connections = 0;
     std::set<int> openFds;
     std::vector<std::thread> workers;
+    std::vector<std::thread::id> finished;  // workers done serving, not yet joined
 
     CannedReply ReplyFor(const RecordedRequest& request) {
         Handler chosen;
@@ -347,6 +348,22 @@ struct LoopbackServer::State {
         std::lock_guard lock(mutex);
         openFds.erase(fd);
         close(fd);
+        finished.push_back(std::this_thread::get_id());
+    }
+
+    // Joins the workers that are done, so a long run holds no dead threads.
+    // Called with the mutex held.
+    void JoinFinished() {
+        for (const std::thread::id id : finished) {
+            const auto worker =
+                std::find_if(workers.begin(), workers.end(),
+                             [id](const std::thread& t) { return t.get_id() == id; });
+            if (worker != workers.end()) {
+                worker->join();
+                workers.erase(worker);
+            }
+        }
+        finished.clear();
     }
 
     void Accept() {
@@ -366,6 +383,7 @@ struct LoopbackServer::State {
             // Replies go out at once, not held back for the client's ACK.
             const int on = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            JoinFinished();
             ++connections;
             openFds.insert(fd);
             workers.emplace_back([this, fd] { Serve(fd); });
