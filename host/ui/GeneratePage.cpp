@@ -33,7 +33,6 @@ GeneratePage::GeneratePage(const QSize& tabControlSize, QWidget* parent)
     longAddress_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     longAddress_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     longAddress_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    longAddress_->setTabChangesFocus(true);
 
     batchPlugin_->setEditable(false);
     batchPlugin_->setEnabled(false);

@@ -10,6 +10,8 @@
 namespace brevix {
 
 int RunProgram() {
+    QCoreApplication::setApplicationName(QStringLiteral("Brevix"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.0.3.25"));
     ProgramWindow program(PluginFolder());
     MainWindow& window = program.Window();
     window.CentreOnScreen();
