@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -57,6 +58,22 @@ QStringList Items(const QComboBox& box) {
         items << box.itemText(i);
     }
     return items;
+}
+
+// Whether a library from `folder` is mapped into this process.
+bool AnyLibraryLoadedFrom(const QString& folder) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(folder.toUtf8());
+}
+
+TEST(ProgramWindow, StartLoadsNothingUntilRefresh) {
+    FixtureFolder folder;
+    ShownProgram shown(folder);
+    QTest::qWait(50);
+    EXPECT_FALSE(AnyLibraryLoadedFrom(folder.Path()));
+    EXPECT_EQ(shown.window().Plugins()->Plugins()->rowCount(), 0);
+    shown.Refresh();
+    EXPECT_TRUE(AnyLibraryLoadedFrom(folder.Path()));
 }
 
 TEST(ProgramWindow, RefreshFillsTheListAndTheDropDownInTheSameOrder) {
