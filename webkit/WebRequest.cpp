@@ -40,8 +40,14 @@ long TimeoutSeconds() {
 std::string TargetAddress(const Text& url, bool secure) {
     const int32_t port = UrlPort(url);
     const bool defaultPort = port == (secure ? 443 : 80);
-    return std::string(secure ? "https://" : "http://") + UrlHost(url) +
-           (defaultPort ? std::string() : ":" + std::to_string(port)) + UrlPath(url);
+    std::string address = secure ? "https://" : "http://";
+    address += UrlHost(url);
+    if (!defaultPort) {
+        address += ':';
+        address += std::to_string(port);
+    }
+    address += UrlPath(url);
+    return address;
 }
 
 bool CarriesBody(int32_t method) {

@@ -69,7 +69,11 @@ Text QueryParams::ToJson() const {
     for (size_t i = 0; i < names_.size(); ++i) {
         members += "\"" + names_[i] + "\":\"" + EscapeQuotes(values_[i]) + "\",";
     }
-    return "{" + TrimAffix(members, ",") + "}";
+    // Built by appending: "{" + text trips g++ 12's -Wrestrict false positive at -O3.
+    Text json = "{";
+    json += TrimAffix(members, ",");
+    json += '}';
+    return json;
 }
 
 Text QueryParams::EscapeQuotes(std::string_view text) {
