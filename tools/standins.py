@@ -86,7 +86,9 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
         if long_url is None:
             self.reply(404, "没有这个短网址\n")
         else:
-            self.reply(302, "", extra=[("Location", long_url)])
+            # A header is ASCII: blanks and other characters travel percent-encoded as UTF-8.
+            location = urllib.parse.quote(long_url, safe=":/?#[]@!$&'()*+,;=%~")
+            self.reply(302, "", extra=[("Location", location)])
         return True
 
     def split(self):

@@ -1,0 +1,68 @@
+#pragma once
+
+// The stand-in services of tools/standins.py as a child process of a test.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace brevix::test {
+
+// Runs `python3 SCRIPT --env-file ENVFILE`; terminated and reaped when the object goes.
+class StandinsProcess {
+  public:
+    StandinsProcess(const std::string& script, const std::string& envFile) {
+        std::vector<std::string> args = {"python3", script, "--env-file", envFile};
+        std::vector<char*> argv;
+        for (auto& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid_, "python3", nullptr, nullptr, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+    }
+    ~StandinsProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    StandinsProcess(const StandinsProcess&) = delete;
+    StandinsProcess& operator=(const StandinsProcess&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+// NAME=VALUE lines of the stand-ins' environment file, once it has been written whole
+// (the stand-ins write it in one go after every service listens); empty after 30 s.
+inline std::vector<std::pair<std::string, std::string>> WaitForEnvFile(const std::string& path) {
+    std::vector<std::pair<std::string, std::string>> vars;
+    for (int attempt = 0; attempt < 300 && vars.empty(); ++attempt) {
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);) {
+            size_t equals = line.find('=');
+            if (equals != std::string::npos) {
+                vars.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+            }
+        }
+        if (vars.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    return vars;
+}
+
+}  // namespace brevix::test
