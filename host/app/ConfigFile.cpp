@@ -1,10 +1,9 @@
 #include "ConfigFile.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -15,9 +14,39 @@ namespace {
 
 constexpr std::string_view kEmptyConfig = "[配置]\nkey=\n";
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+// The file will hold the user's access key: readable and writable by its owner only.
+constexpr mode_t kConfigFileMode = 0600;
+
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
 };
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -26,15 +55,13 @@ bool EnsureConfigFile(const Text& configPath) {
     if (!fsPath || fsPath->empty()) {
         return false;
     }
-    // "x": an existing file (or one that appears meanwhile) is left as it is.
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fsPath->c_str(), "wxe"));
-    if (!file) {
+    // O_EXCL: an existing file (or one that appears meanwhile) is left as it is.
+    const FileDescriptor file(
+        ::open(fsPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kConfigFileMode));
+    if (file.get() < 0) {
         return errno == EEXIST;
     }
-    const bool written = std::fwrite(kEmptyConfig.data(), 1, kEmptyConfig.size(), file.get()) ==
-                             kEmptyConfig.size() &&
-                         std::fflush(file.get()) == 0;
-    file.reset();
+    const bool written = WriteAll(file.get(), kEmptyConfig);
     if (!written) {
         ::unlink(fsPath->c_str());
     }

@@ -62,6 +62,10 @@ TEST_F(PluginActionsTest, ConfigureCreatesAMissingFileBeforeOpeningIt) {
     const auto config = folder.path() / "plover.ini";
     EXPECT_EQ(controls.OpenedPaths(), TextList{config.string()});
     EXPECT_EQ(ReadFile(config), "[配置]\nkey=\n");
+    // It will hold an access key: nobody but its owner may read it.
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(config).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(PluginActionsTest, ConfigureWithoutASelectedRowDoesNothing) {
