@@ -13,7 +13,7 @@ Generation::Generation(WindowControls& controls) : controls_(controls) {}
 
 void Generation::OnGenerateClicked() {
     if (controls_.RowCount(Control::PluginList) == 0) {
-        controls_.ShowStatus(Text(status::kNoPluginsLoaded));
+        controls_.ShowStatus(StatusText(status::kNoPluginsLoaded));
         return;
     }
     StartWorker([this] { GenerateShortUrls(); });
@@ -31,7 +31,7 @@ void Generation::GenerateShortUrls() {
         controls_.ClearRows(Control::ResultList);
         batch = controls_.IsChecked(Control::BatchSwitch);
         if (batch && controls_.CurrentIndex(Control::BatchPlugin) == -1) {
-            controls_.ShowStatus(Text(status::kChooseBatchPlugin));
+            controls_.ShowStatus(StatusText(status::kChooseBatchPlugin));
             return;
         }
         text = controls_.EditText(Control::LongUrlBox);
@@ -65,7 +65,7 @@ void Generation::RunSingle(uint64_t run, const Text& longUrl) {
     }
     std::lock_guard step(stepMutex_);
     if (rowCount > 0 && IsLatest(run)) {
-        controls_.ShowStatus(Text(status::kAllGenerated));
+        controls_.ShowStatus(StatusText(status::kAllGenerated));
     }
 }
 
@@ -89,7 +89,7 @@ void Generation::RunBatch(uint64_t run, const Text& text) {
         });
         if (!target) {
             // A refresh replaced the drop-down and with it the choice.
-            controls_.ShowStatus(Text(status::kChooseBatchPlugin));
+            controls_.ShowStatus(StatusText(status::kChooseBatchPlugin));
             return;
         }
         ShortenInto(*target, line);
@@ -100,7 +100,7 @@ void Generation::ShortenInto(const Target& target, const Text& longUrl) {
     const PluginResult result =
         ShortenWithPlugin(target.pluginPath, target.deploy == "true", longUrl);
     // No text exists for a file that is no loadable plug-in.
-    const Text answer = result.ok() ? result.text : Text(status::kPluginLoadFailed);
+    const Text answer = result.ok() ? result.text : StatusText(status::kPluginLoadFailed);
     controls_.RunAsOneStep([&] {
         const int row = controls_.AddRow(Control::ResultList);
         controls_.SetCellText(Control::ResultList, row, kResultColumnService, target.service);

@@ -30,7 +30,7 @@ void PluginActions::OnConfigureClicked() {
 void PluginActions::OnDeleteClicked() {
     const int row = controls_.CurrentRow(Control::PluginList);
     if (row == -1) {
-        controls_.ShowStatus(Text(status::kChoosePluginToDelete));
+        controls_.ShowStatus(StatusText(status::kChoosePluginToDelete));
         return;
     }
     const Text fileName = controls_.CellText(Control::PluginList, row, kPluginColumnFileName);

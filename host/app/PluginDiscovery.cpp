@@ -17,7 +17,7 @@ RowCells PluginRow(const Text& path) {
     // Columns 0 to 4. A file that is no loadable plug-in has no info text to read.
     RowCells row = info.ok()
                        ? JsonMemberTexts(info.text, {"API", "Version", "Date", "Author", "Deploy"})
-                       : RowCells(kPluginColumnDeploy + 1, Text(status::kPluginLoadFailed));
+                       : RowCells(kPluginColumnDeploy + 1, StatusText(status::kPluginLoadFailed));
     row.push_back(FileTitle(path));
     row.push_back(path);
     return row;
@@ -69,7 +69,7 @@ void PluginDiscovery::RefreshPluginList() {
             return;
         }
         controls_.ReplaceRowsAndItems(Control::PluginList, rows, Control::BatchPlugin, items);
-        controls_.ShowStatus(Text(status::kAllPluginsLoaded));
+        controls_.ShowStatus(StatusText(status::kAllPluginsLoaded));
     });
 }
 

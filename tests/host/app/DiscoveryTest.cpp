@@ -65,7 +65,7 @@ TEST_F(DiscoveryTest, ListsEveryPluginOfTheFolderInSearchOrder) {
     }
     EXPECT_EQ(controls.Items(Control::BatchPlugin), names);
     EXPECT_EQ(controls.CurrentIndex(Control::BatchPlugin), -1);
-    EXPECT_EQ(controls.Status(), status::kAllPluginsLoaded);
+    EXPECT_EQ(controls.Status(), StatusText(status::kAllPluginsLoaded));
 }
 
 TEST_F(DiscoveryTest, AFolderWithoutPluginsGivesAnEmptyList) {
@@ -79,7 +79,7 @@ TEST_F(DiscoveryTest, AFolderWithoutPluginsGivesAnEmptyList) {
         WaitForWorkers();
         EXPECT_TRUE(window.Rows(Control::PluginList).empty());
         EXPECT_TRUE(window.Items(Control::BatchPlugin).empty());
-        EXPECT_EQ(window.Status(), status::kAllPluginsLoaded);
+        EXPECT_EQ(window.Status(), StatusText(status::kAllPluginsLoaded));
     }
 }
 
@@ -90,7 +90,7 @@ TEST_F(DiscoveryTest, AFileThatIsNoPluginIsListedAsALoadFailure) {
 
     Refresh();
 
-    const Text failed(status::kPluginLoadFailed);
+    const Text failed = StatusText(status::kPluginLoadFailed);
     std::multiset<Text> items;
     for (const RowCells& row : PluginRows()) {
         const Text& file = row[kPluginColumnFileName];

@@ -98,7 +98,7 @@ TEST_F(GenerationTest, SingleModeShortensTheFirstLineThroughEveryPlugin) {
         EXPECT_EQ(controls.Rows(Control::ResultList), SingleResults(c.longUrl));
         const TextList statuses = controls.StatusHistory();
         ASSERT_EQ(statuses.size(), statusesBefore + 1);
-        EXPECT_EQ(statuses.back(), status::kAllGenerated);
+        EXPECT_EQ(statuses.back(), StatusText(status::kAllGenerated));
         EXPECT_EQ(rowsAtStatus.back(), 3u) << "the status comes after the last row";
     }
 }
@@ -134,7 +134,7 @@ TEST_F(GenerationTest, NothingToGenerateWith) {
     controls.SetRows(Control::ResultList, {{"old", "row"}});
     Generate("A");
     EXPECT_TRUE(controls.Rows(Control::ResultList).empty());
-    EXPECT_EQ(controls.Status(), status::kChooseBatchPlugin);
+    EXPECT_EQ(controls.Status(), StatusText(status::kChooseBatchPlugin));
 
     // No plug-in listed: no run starts and the old results stay.
     SetPluginList({});
@@ -142,7 +142,7 @@ TEST_F(GenerationTest, NothingToGenerateWith) {
     logic.OnGenerateClicked();
     EXPECT_FALSE(AnyWorkerRunning());
     EXPECT_EQ(controls.Rows(Control::ResultList), (std::vector<RowCells>{{"old", "row"}}));
-    EXPECT_EQ(controls.Status(), status::kNoPluginsLoaded);
+    EXPECT_EQ(controls.Status(), StatusText(status::kNoPluginsLoaded));
 }
 
 TEST_F(GenerationTest, OnlyTheExactTextTruePassesTheConfigurationFile) {
@@ -165,14 +165,14 @@ TEST_F(GenerationTest, AFileThatIsNoPluginGivesTheLoadFailureText) {
     test::TempDir folder;
     const std::string notALibrary = folder.Write("broken.dll", "not a library").string();
     SetPluginList({FixtureRow("Alpha", "false", kAlpha),
-                   {Text(status::kPluginLoadFailed), Text(status::kPluginLoadFailed),
-                    Text(status::kPluginLoadFailed), Text(status::kPluginLoadFailed),
-                    Text(status::kPluginLoadFailed), "broken.dll", notALibrary}});
+                   {StatusText(status::kPluginLoadFailed), StatusText(status::kPluginLoadFailed),
+                    StatusText(status::kPluginLoadFailed), StatusText(status::kPluginLoadFailed),
+                    StatusText(status::kPluginLoadFailed), "broken.dll", notALibrary}});
     Generate("u");
     EXPECT_EQ(controls.Rows(Control::ResultList),
               (std::vector<RowCells>{
                   {"Alpha", Answer("Alpha", 0, "", "u")},
-                  {Text(status::kPluginLoadFailed), Text(status::kPluginLoadFailed)}}));
+                  {StatusText(status::kPluginLoadFailed), StatusText(status::kPluginLoadFailed)}}));
 }
 
 // Every call reads its row in one step: with the rows swapped between any two
@@ -229,7 +229,7 @@ TEST_F(GenerationTest, ABatchRunStopsWhenARefreshTakesItsChoiceAway) {
     Generate("A\r\nB\r\nC");
     EXPECT_EQ(controls.Rows(Control::ResultList),
               (std::vector<RowCells>{{"Alpha", Answer("Alpha", 0, "", "A")}}));
-    EXPECT_EQ(controls.Status(), status::kChooseBatchPlugin);
+    EXPECT_EQ(controls.Status(), StatusText(status::kChooseBatchPlugin));
 }
 
 // The calls the fixture plug-ins logged, as "begin API url" / "end API url".
@@ -257,7 +257,7 @@ TEST_F(GenerationTest, ANewerRunSupersedesARunningOne) {
     ::unsetenv("BREVIX_FIXTURE_LOG");
 
     EXPECT_EQ(controls.Rows(Control::ResultList), SingleResults("slow:two"));
-    EXPECT_EQ(controls.StatusHistory(), TextList{Text(status::kAllGenerated)});
+    EXPECT_EQ(controls.StatusHistory(), TextList{StatusText(status::kAllGenerated)});
 
     const std::vector<std::string> calls = LoggedCalls(log);
     bool secondRunStarted = false;

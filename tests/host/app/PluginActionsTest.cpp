@@ -81,7 +81,7 @@ TEST_F(PluginActionsTest, DeleteWithoutASelectedRowOnlyShowsAStatus) {
     const std::vector<RowCells> rows = {FixtureRow("Alpha", "false", folder.path() / "alpha.dll")};
     controls.SetRows(Control::PluginList, rows);
     logic.OnDeleteClicked();
-    EXPECT_EQ(controls.StatusHistory(), TextList{Text(status::kChoosePluginToDelete)});
+    EXPECT_EQ(controls.StatusHistory(), TextList{StatusText(status::kChoosePluginToDelete)});
     EXPECT_EQ(controls.Rows(Control::PluginList), rows);
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "alpha.dll"));
 }
