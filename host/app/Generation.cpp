@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "PluginHost.h"
+#include "ServiceCall.h"
 #include "StatusTexts.h"
 #include "TextSearch.h"
 #include "Workers.h"
@@ -97,10 +97,7 @@ void Generation::RunBatch(uint64_t run, const Text& text) {
 }
 
 void Generation::ShortenInto(const Target& target, const Text& longUrl) {
-    const PluginResult result =
-        ShortenWithPlugin(target.pluginPath, target.deploy == "true", longUrl);
-    // No text exists for a file that is no loadable plug-in.
-    const Text answer = result.ok() ? result.text : StatusText(status::kPluginLoadFailed);
+    const Text answer = ShortenThrough(target.pluginPath, target.deploy == "true", longUrl).text;
     controls_.RunAsOneStep([&] {
         const int row = controls_.AddRow(Control::ResultList);
         controls_.SetCellText(Control::ResultList, row, kResultColumnService, target.service);

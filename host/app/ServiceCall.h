@@ -1,0 +1,19 @@
+#pragma once
+
+// One shorten call through one listed plug-in, whatever kind of file it is.
+
+#include "Text.h"
+
+namespace brevix {
+
+struct ServiceAnswer {
+    Text text;  // what the result row shows (GBK)
+};
+
+// Shortens `longUrl` (GBK) through the plug-in file at `path`. With `deploy`
+// the plug-in is given its configuration file. `lane` picks which copy of the
+// plug-in serves the call: calls in different lanes may run at the same time,
+// calls in one lane never overlap.
+ServiceAnswer ShortenThrough(const Text& path, bool deploy, const Text& longUrl, int lane = 0);
+
+}  // namespace brevix
