@@ -1,15 +1,26 @@
 #include "PluginActions.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
 
 #include "ConfigFile.h"
 #include "FsPath.h"
+#include "PluginFiles.h"
 #include "PluginHost.h"
 #include "StatusTexts.h"
 
 namespace brevix {
+namespace {
+
+bool IsRegularFile(const Text& path) {
+    const std::optional<std::string> fsPath = ToFsPath(path);
+    struct stat info {};
+    return fsPath && stat(fsPath->c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
 
 PluginActions::PluginActions(WindowControls& controls, PluginDiscovery& discovery)
     : controls_(controls), discovery_(discovery) {}
@@ -18,6 +29,13 @@ void PluginActions::OnConfigureClicked() {
     const int row = controls_.CurrentRow(Control::PluginList);
     const Text pluginPath = controls_.CellText(Control::PluginList, row, kPluginColumnPath);
     if (pluginPath.empty()) {
+        return;
+    }
+    if (IsDescriptionFile(pluginPath)) {
+        // A description holds its own settings: it is the file to open. It is never created.
+        if (IsRegularFile(pluginPath)) {
+            controls_.OpenWithAssociatedProgram(pluginPath);
+        }
         return;
     }
     // The same path the plug-in is given when it is called.

@@ -14,7 +14,9 @@ class PluginActions {
 
     // Click of 插件_配置 (GUI thread): opens the selected plug-in's
     // configuration file with its associated program, creating it first when
-    // it does not exist yet. Does nothing without a selected row.
+    // it does not exist yet. For a description file (".sxcu") it opens the
+    // description itself, which holds the service's key, and creates nothing.
+    // Does nothing without a selected row.
     void OnConfigureClicked();
 
     // Click of 插件_删除 (GUI thread): deletes the selected plug-in's file from

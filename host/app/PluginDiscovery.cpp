@@ -1,8 +1,10 @@
 #include "PluginDiscovery.h"
 
+#include <optional>
+#include <utility>
 #include <vector>
 
-#include "FileSearch.h"
+#include "PluginFiles.h"
 #include "PluginRow.h"
 #include "StatusTexts.h"
 #include "Workers.h"
@@ -29,12 +31,7 @@ void PluginDiscovery::RefreshPluginList() {
     const uint64_t refresh = ++latestRefresh_;
     const auto superseded = [&] { return latestRefresh_.load() != refresh; };
 
-    TextList paths;
-    // An empty folder text means the program's folder is unknown; FindFiles
-    // would take it for "/".
-    if (!folder_.empty()) {
-        FindFiles(folder_, "*.dll", paths, true);
-    }
+    const TextList paths = PluginFiles(folder_);
 
     std::vector<RowCells> rows;
     TextList items;
@@ -44,8 +41,10 @@ void PluginDiscovery::RefreshPluginList() {
         if (superseded()) {
             return;
         }
-        rows.push_back(PluginRow(path));
-        items.push_back(rows.back()[kPluginColumnApi]);
+        if (std::optional<RowCells> row = PluginRow(path)) {
+            rows.push_back(std::move(*row));
+            items.push_back(rows.back()[kPluginColumnApi]);
+        }
     }
 
     controls_.RunAsOneStep([&] {

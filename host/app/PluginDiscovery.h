@@ -23,7 +23,8 @@ class PluginDiscovery {
     // Click in 插件_插件列表 (GUI thread).
     void OnPluginListClicked();
 
-    // Builds one row per "*.dll" file of the plug-in folder, then replaces the
+    // Builds one row per plug-in file of the plug-in folder (PluginFiles; a
+    // description of another kind of uploader gets none), then replaces the
     // list and the drop-down in one step and shows the status text. Runs on any
     // thread. When a newer refresh starts meanwhile, this one stops and leaves
     // the list to it, so two refreshes never mix their rows.

@@ -1,14 +1,27 @@
 #include "ServiceCall.h"
 
+#include <utility>
+
+#include "PluginFiles.h"
 #include "PluginHost.h"
+#include "ShortAddress.h"
 #include "StatusTexts.h"
+#include "SxcuService.h"
 
 namespace brevix {
 
 ServiceAnswer ShortenThrough(const Text& path, bool deploy, const Text& longUrl, int /*lane*/) {
+    if (IsDescriptionFile(path)) {
+        sxcu::ShortenOutcome outcome = sxcu::ShortenWithDescription(path, longUrl);
+        return {std::move(outcome.text), outcome.shortened};
+    }
     const PluginResult result = ShortenWithPlugin(path, deploy, longUrl);
-    // No text exists for a file that is no loadable plug-in.
-    return {result.ok() ? result.text : StatusText(status::kPluginLoadFailed)};
+    if (!result.ok()) {
+        // No text exists for a file that is no loadable plug-in.
+        return {StatusText(status::kPluginLoadFailed), false};
+    }
+    // A library answers with text only: a short address, or its service's message.
+    return {result.text, IsOneWebAddress(result.text)};
 }
 
 }  // namespace brevix

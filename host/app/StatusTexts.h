@@ -23,6 +23,8 @@ inline constexpr std::string_view kChoosePluginToDelete = "请选择要删除的
 // A file in the plug-in folder that is no loadable plug-in (list cells,
 // drop-down item, result text).
 inline constexpr std::string_view kPluginLoadFailed = "插件加载失败";
+// Column "作者" of a service written as a description file.
+inline constexpr std::string_view kDescriptionAuthor = "描述文件";
 
 }  // namespace brevix::status
 

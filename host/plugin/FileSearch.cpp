@@ -44,16 +44,36 @@ MessagePump& InstalledPump() {
 
 int32_t FindFiles(const Text& folder, const Text& pattern, TextList& result, bool withPath,
                   std::vector<std::string>* unconvertibleNames) {
+    return FindFilesMatchingAny(folder, {pattern}, result, withPath, unconvertibleNames);
+}
+
+int32_t FindFilesMatchingAny(const Text& folder, const TextList& patterns, TextList& result,
+                             bool withPath, std::vector<std::string>* unconvertibleNames) {
     result.clear();
     Text prefix = folder;
     if (prefix.empty() || prefix.back() != '/') {
         prefix += '/';
     }
     const std::optional<std::string> fsPrefix = ToFsPath(prefix);
-    const std::optional<std::string> fsPattern = ToFsPath(pattern);
-    if (!fsPrefix || !fsPattern) {
+    std::vector<std::string> fsPatterns;
+    for (const Text& pattern : patterns) {
+        std::optional<std::string> fsPattern = ToFsPath(pattern);
+        if (!fsPattern) {
+            return 0;
+        }
+        fsPatterns.push_back(std::move(*fsPattern));
+    }
+    if (!fsPrefix) {
         return 0;
     }
+    const auto matches = [&](const char* name) {
+        for (const std::string& fsPattern : fsPatterns) {
+            if (fnmatch(fsPattern.c_str(), name, FNM_NOESCAPE | FNM_CASEFOLD) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
     const DirectoryHandle dir(opendir(fsPrefix->c_str()));
     if (dir.get() == nullptr) {
         return 0;
@@ -61,8 +81,7 @@ int32_t FindFiles(const Text& folder, const Text& pattern, TextList& result, boo
     // Matched on the UTF-8 names, where no byte of a multi-byte character looks like "*",
     // "?" or "[". A backslash is an ordinary character, as in the product's patterns.
     while (const dirent* entry = readdir(dir.get())) {
-        if (fnmatch(fsPattern->c_str(), entry->d_name, FNM_NOESCAPE | FNM_CASEFOLD) != 0 ||
-            IsFolder(dir.get(), *entry)) {
+        if (!matches(entry->d_name) || IsFolder(dir.get(), *entry)) {
             continue;
         }
         std::optional<Text> name = FromFsPath(entry->d_name);

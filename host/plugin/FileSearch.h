@@ -23,6 +23,12 @@ namespace brevix {
 int32_t FindFiles(const Text& folder, const Text& pattern, TextList& result, bool withPath = false,
                   std::vector<std::string>* unconvertibleNames = nullptr);
 
+// FindFiles with several patterns in one pass: an entry is listed once when it matches any of
+// them, in the directory's order. A pattern that is no valid GBK text gives an empty list.
+int32_t FindFilesMatchingAny(const Text& folder, const TextList& patterns, TextList& result,
+                             bool withPath = false,
+                             std::vector<std::string>* unconvertibleNames = nullptr);
+
 // Handles the pending events of the thread that installed the pump; on any other thread, or
 // with no pump installed, it does nothing.
 void PumpMessages();

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -45,6 +47,17 @@ Text ProgramFolder() {
 }
 
 Text PluginFolder() {
+    // A folder given by the environment, made absolute so that the paths built from it stay
+    // right whatever the working folder of whoever loads the files.
+    const char* chosen = std::getenv("BREVIX_PLUGIN_DIR");
+    if (chosen != nullptr && *chosen != '\0') {
+        std::error_code error;
+        std::string path = std::filesystem::absolute(chosen, error).string();
+        while (path.size() > 1 && path.back() == '/') {
+            path.pop_back();
+        }
+        return error ? Text() : FromFsPath(path).value_or(Text());
+    }
     const std::optional<Text> folder = ExecutableFolder();
     return folder ? *folder + "/DLL" : Text();
 }

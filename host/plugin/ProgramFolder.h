@@ -1,6 +1,6 @@
 #pragma once
 
-// Where the running program lies; the plug-ins are always looked for beside it.
+// Where the running program lies, and the folder where the plug-ins are looked for.
 #include "Text.h"
 
 namespace brevix {
@@ -10,7 +10,9 @@ namespace brevix {
 // executable cannot be found.
 Text ProgramFolder();
 
-// The plug-in folder: ProgramFolder() + "/DLL"; empty when ProgramFolder() fails.
+// The plug-in folder: the environment variable BREVIX_PLUGIN_DIR when it is set and not empty
+// (a file system path, made absolute, without a trailing "/"), otherwise ProgramFolder() +
+// "/DLL". Empty when the folder cannot be given as GBK text, or ProgramFolder() fails.
 Text PluginFolder();
 
 }  // namespace brevix
