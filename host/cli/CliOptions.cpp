@@ -1,0 +1,91 @@
+#include "CliOptions.h"
+
+#include <string_view>
+#include <utility>
+
+namespace brevix::cli {
+namespace {
+
+ParsedCommandLine UsageError(std::string error) {
+    return {std::nullopt, std::move(error)};
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    CliOptions options;
+    bool optionsEnded = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || argument.empty() || argument[0] != '-') {
+            if (argument.empty()) {
+                return UsageError("网址不能为空");
+            }
+            options.urls.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (argument == "--list") {
+            options.list = true;
+            continue;
+        }
+        if (argument == "--json") {
+            options.json = true;
+            continue;
+        }
+        // The two options with a value: "--name VALUE" or "--name=VALUE".
+        std::string_view name = argument;
+        std::optional<std::string> value;
+        if (const size_t equals = name.find('='); equals != std::string_view::npos) {
+            value = std::string(name.substr(equals + 1));
+            name = name.substr(0, equals);
+        }
+        if (name != "--plugins" && name != "--service") {
+            return UsageError("未知选项：" + argument);
+        }
+        if (!value) {
+            if (i + 1 == arguments.size()) {
+                return UsageError("选项缺少参数：" + argument);
+            }
+            value = arguments[++i];
+        }
+        if (value->empty()) {
+            return UsageError("选项的参数不能为空：" + std::string(name));
+        }
+        if (name == "--plugins") {
+            options.plugins = std::move(*value);
+        } else {
+            options.services.push_back(std::move(*value));
+        }
+    }
+    if (options.list && (options.json || !options.services.empty() || !options.urls.empty())) {
+        return UsageError("--list 只能与 --plugins 同用");
+    }
+    return {std::move(options), {}};
+}
+
+const char* UsageText() {
+    return "用法：brevix-cli [--plugins 文件夹] [--service 名称]... [--json] [网址...]\n"
+           "      brevix-cli --list [--plugins 文件夹]\n"
+           "\n"
+           "把每个网址交给每个服务缩短；不给网址时，读取标准输入的每个非空行。\n"
+           "每个网址、每个服务输出一行：服务<TAB>长网址<TAB>结果（UTF-8）。\n"
+           "\n"
+           "  --plugins 文件夹  插件文件夹（默认与窗口相同：BREVIX_PLUGIN_DIR，\n"
+           "                    或程序旁的 DLL 文件夹）\n"
+           "  --service 名称    只用这个服务（接口名或文件名，不区分大小写），可重复\n"
+           "  --json            每行输出一个 JSON 对象：service、url，以及 short 或 error\n"
+           "  --list            列出插件和描述文件：名称、版本、文件名\n"
+           "  --help            显示本说明\n"
+           "\n"
+           "退出状态：0 全部得到短网址，1 有失败，2 用法错误。\n";
+}
+
+}  // namespace brevix::cli

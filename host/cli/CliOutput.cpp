@@ -1,0 +1,56 @@
+#include "CliOutput.h"
+
+#include <nlohmann/json.hpp>
+
+namespace brevix::cli {
+
+std::string OneField(std::string_view text) {
+    std::string field;
+    field.reserve(text.size());
+    bool pendingBlank = false;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            pendingBlank = !field.empty();
+            continue;
+        }
+        if (pendingBlank) {
+            field += ' ';
+            pendingBlank = false;
+        }
+        field += c;
+    }
+    return field;
+}
+
+std::string_view Trimmed(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!text.empty() && blank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && blank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::string ResultLine(std::string_view service, std::string_view longUrl, std::string_view result,
+                       bool shortened) {
+    return OneField(service) + '\t' + OneField(longUrl) + '\t' +
+           OneField(shortened ? Trimmed(result) : result) + '\n';
+}
+
+std::string JsonResultLine(std::string_view service, std::string_view longUrl,
+                           std::string_view result, bool shortened) {
+    nlohmann::ordered_json line;
+    line["service"] = service;
+    line["url"] = longUrl;
+    if (shortened) {
+        line["short"] = Trimmed(result);
+    } else {
+        line["error"] = result;
+    }
+    return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+}
+
+}  // namespace brevix::cli

@@ -1,0 +1,157 @@
+#include "CliProgram.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Charset.h"
+#include "CliOptions.h"
+#include "CliOutput.h"
+#include "CliServices.h"
+#include "FsPath.h"
+#include "LocalAddress.h"
+#include "ProgramFolder.h"
+#include "ServiceCall.h"
+
+namespace brevix::cli {
+namespace {
+
+constexpr int kAllShortened = 0;
+constexpr int kSomeFailed = 1;
+constexpr int kUsageError = 2;
+
+void Write(std::FILE* stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
+int UsageError(const std::string& message) {
+    Write(stderr, "brevix-cli：" + message + "\n\n" + UsageText());
+    return kUsageError;
+}
+
+// "done/total" on standard error while a batch runs, only when a person watches it there.
+class Progress {
+  public:
+    explicit Progress(size_t total) : total_(total), shown_(isatty(STDERR_FILENO) == 1) {}
+    ~Progress() { Clear(); }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    void Show() {
+        if (shown_) {
+            Write(stderr, "\r" + std::to_string(done_) + "/" + std::to_string(total_));
+        }
+    }
+    // Before anything else is written to the terminal.
+    void Clear() {
+        if (shown_) {
+            Write(stderr, "\r\033[K");
+        }
+    }
+    void Step() { ++done_; }
+
+  private:
+    size_t done_ = 0;
+    const size_t total_;
+    const bool shown_;
+};
+
+// The folder to search (GBK): --plugins made absolute, or the window's folder.
+std::optional<Text> ChosenFolder(const CliOptions& options) {
+    if (!options.plugins) {
+        return PluginFolder();
+    }
+    std::error_code error;
+    std::string path = std::filesystem::absolute(*options.plugins, error).string();
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return error ? std::nullopt : FromFsPath(path);
+}
+
+// Every line of standard input that holds more than blanks, without the blanks around it.
+std::vector<std::string> InputLines() {
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(std::cin, line);) {
+        const std::string_view address = Trimmed(line);
+        if (!address.empty()) {
+            lines.emplace_back(address);
+        }
+    }
+    return lines;
+}
+
+void ListOnStandardOutput(const std::vector<Service>& services) {
+    for (const Service& service : services) {
+        // A file that is no usable service reads as in the window's list.
+        const std::string name = service.loadFailed ? "插件加载失败" : service.name;
+        Write(stdout, OneField(name) + '\t' + OneField(service.version) + '\t' +
+                          OneField(service.fileName) + '\n');
+    }
+}
+
+int Shorten(const CliOptions& options, const std::vector<Service>& services) {
+    const std::vector<std::string> urls = options.urls.empty() ? InputLines() : options.urls;
+    Progress progress(urls.size() * services.size());
+    int status = kAllShortened;
+    for (const std::string& url : urls) {
+        // As the window does: what GBK cannot hold travels percent-encoded.
+        const Text longUrl = ToLocalAddress(url);
+        for (const Service& service : services) {
+            progress.Show();
+            const ServiceAnswer answer = ShortenThrough(service.path, service.deploy, longUrl);
+            const std::string result = LocalToUtf8(answer.text);
+            progress.Step();
+            progress.Clear();
+            Write(stdout, options.json ? JsonResultLine(service.name, url, result, answer.shortened)
+                                       : ResultLine(service.name, url, result, answer.shortened));
+            if (!answer.shortened) {
+                status = kSomeFailed;
+            }
+        }
+    }
+    return status;
+}
+
+}  // namespace
+
+int RunCli(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const ParsedCommandLine parsed = ParseCommandLine(arguments);
+    if (!parsed.options) {
+        return UsageError(parsed.error);
+    }
+    const CliOptions& options = *parsed.options;
+    if (options.help) {
+        Write(stdout, UsageText());
+        return kAllShortened;
+    }
+    const std::optional<Text> folder = ChosenFolder(options);
+    if (!folder) {
+        return UsageError("插件文件夹的名称无法使用：" + options.plugins.value_or(""));
+    }
+    const std::vector<Service> services = ListServices(*folder);
+    if (options.list) {
+        ListOnStandardOutput(services);
+        return kAllShortened;
+    }
+    const ServiceChoice choice = ChooseServices(services, options.services);
+    if (choice.unknownName) {
+        return UsageError("没有名为“" + *choice.unknownName +
+                          "”的服务（brevix-cli --list 列出全部服务）");
+    }
+    if (choice.chosen.empty()) {
+        // Nothing could be shortened: that is no success.
+        Write(stderr, "brevix-cli：插件文件夹中没有服务：" + LocalToUtf8(*folder) + "\n");
+        return kSomeFailed;
+    }
+    return Shorten(options, choice.chosen);
+}
+
+}  // namespace brevix::cli

@@ -1,0 +1,5 @@
+#include "CliProgram.h"
+
+int main(int argc, char* argv[]) {
+    return brevix::cli::RunCli(argc, argv);
+}
