@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, builds and starts Brevix.
-#   scripts/run.sh --demo   also starts loopback stand-ins for the three services and points
-#                           the plug-ins at them, so Brevix can be tried without the internet.
+#   scripts/run.sh --demo   also starts loopback stand-ins for the services and gives Brevix a
+#                           plug-in folder of its own pointed at them (BREVIX_PLUGIN_DIR): links
+#                           to the built libraries, copies of the shipped description files
+#                           whose RequestURL names a stand-in, and demo keys. Brevix can be
+#                           tried without the internet.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,11 +22,16 @@ if [ "$demo" -eq 0 ]; then
     exec build/bin/brevix "$@"
 fi
 
-# Demo: stand-ins on 127.0.0.1, stopped again when the program ends.
-env_file=$(mktemp)
-python3 tools/standins.py --env-file "$env_file" > /dev/null &
+# Demo: stand-ins on 127.0.0.1 and a plug-in folder of the demo's own, both gone again when
+# the program ends. The build's own folder stays as it is.
+demo_dir=$(mktemp -d)
+env_file="$demo_dir/standins.env"
+plugins="$demo_dir/DLL"
+mkdir -p "$plugins"
+python3 tools/standins.py --env-file "$env_file" --descriptions-from build/bin/DLL \
+    --descriptions-to "$plugins" > /dev/null &
 standins=$!
-trap 'kill "$standins" 2>/dev/null; wait "$standins" 2>/dev/null; rm -f "$env_file"' EXIT
+trap 'kill "$standins" 2>/dev/null; wait "$standins" 2>/dev/null; rm -rf "$demo_dir"' EXIT
 trap 'exit 1' INT TERM HUP
 for _ in $(seq 100); do
     [ -s "$env_file" ] && break
@@ -35,11 +43,14 @@ set -a
 # shellcheck disable=SC1090
 . "$env_file"
 set +a
-mkdir -p build/bin/DLL
-for plugin in plover gannet; do
-    ini="build/bin/DLL/$plugin.ini"
-    [ -e "$ini" ] || printf '[配置]\nkey=demo-key\n' > "$ini"
+for library in build/bin/DLL/*.dll; do
+    ln -s "$PWD/$library" "$plugins/"
 done
+for plugin in plover gannet; do
+    printf '[配置]\nkey=demo-key\n' > "$plugins/$plugin.ini"
+done
+export BREVIX_PLUGIN_DIR="$plugins"
 echo "Stand-in services: tern $BREVIX_TERN_HOST, plover $BREVIX_PLOVER_HOST," \
-    "gannet $BREVIX_GANNET_HOST"
+    "gannet $BREVIX_GANNET_HOST; description files:" \
+    "$(cd "$plugins" && ls -- *.sxcu 2>/dev/null | tr '\n' ' ')"
 build/bin/brevix "$@"

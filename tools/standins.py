@@ -1,10 +1,25 @@
 #!/usr/bin/env python3
-"""Loopback stand-ins for the three shortening services.
+"""Loopback stand-ins for the shortening services.
 
 Serves on 127.0.0.1 only:
   tern    HTTP   POST /index.php?m=index&a=create, form body url=...  -> {"tinyurl": "..."}
   plover  HTTP   GET  /api.htm?key=...&url=...                          -> the short address
   gannet  HTTPS  GET  /api?key=...&url=...                              -> the short address
+and, for the shipped description files, the keyless services as their public API
+documentation describes them (each on its own HTTPS port):
+  is.gd, v.gd  GET /create.php?format=simple&url=...  -> the short address; errors as status
+               400 (bad address), 406 (rate limit) or 502 with "Error: ..." as the body;
+               format=json answers {"shorturl": ...} or {"errorcode": N, "errormessage": ...}
+  da.gd        GET /s?url=...                          -> the short address and a line break;
+               400 with the reason as plain text for a bad address
+  TinyURL      GET /api-create.php?url=...             -> the short address; 400 "Error"
+A long address whose host is "ratelimit.invalid" gets is.gd's rate-limit reply, and one whose
+host is "down.invalid" a 502 (is.gd) or 503 (da.gd, TinyURL): the demo can show failures.
+
+With --descriptions-from DIR --descriptions-to DIR it also writes copies of the description
+files (*.sxcu) of the first folder whose RequestURL names one of those services into the
+second, with RequestURL pointed at its stand-in; other descriptions are not copied, so that
+nothing reaches past 127.0.0.1.
 
 The HTTPS certificate is made at start with the openssl command: a throw-away
 certificate authority and a server certificate for 127.0.0.1, signed by it.
@@ -153,6 +168,139 @@ class GannetHandler(KeyedHandler):
     scheme = "https"
 
 
+def valid_long_url(text):
+    """An absolute http(s) or ftp address with a host, as the services accept."""
+    if not text:
+        return False
+    parts = urllib.parse.urlsplit(text)
+    return parts.scheme.lower() in ("http", "https", "ftp") and bool(parts.hostname)
+
+
+def host_of(text):
+    try:
+        return (urllib.parse.urlsplit(text or "").hostname or "").lower()
+    except ValueError:
+        return ""
+
+
+class GdHandler(ServiceHandler):
+    """is.gd and v.gd: GET /create.php?format=simple|json&url=..."""
+
+    scheme = "https"
+
+    def do_GET(self):
+        path, query = self.split()
+        if self.follow_short_link(path):
+            return
+        if path != "/create.php":
+            self.reply(404, "not found\n")
+            return
+        long_url = first(query, "url")
+        fmt = first(query, "format") or "web"
+        host = host_of(long_url)
+        if not valid_long_url(long_url):
+            status, code, message = 400, 1, "Error: Please enter a valid URL to shorten"
+        elif host == "ratelimit.invalid":
+            status, code, message = 406, 3, "Error: Rate limit exceeded - please try again later"
+        elif host == "down.invalid":
+            status, code, message = 502, 4, "Error: The service is down for maintenance"
+        else:
+            short = self.links.shorten(self.base(), long_url)
+            if fmt == "json":
+                self.reply(200, json.dumps({"shorturl": short}), "application/json")
+            else:
+                self.reply(200, short)
+            return
+        if fmt == "json":
+            # In JSON the outcome is in the body; the status stays 200.
+            self.reply(200, json.dumps({"errorcode": code, "errormessage": message}),
+                       "application/json")
+        else:
+            self.reply(status, message)
+
+
+class DagdHandler(ServiceHandler):
+    """da.gd: GET /s?url=..., the short address and a line break as plain text."""
+
+    scheme = "https"
+
+    def do_GET(self):
+        path, query = self.split()
+        if self.follow_short_link(path):
+            return
+        if path != "/s":
+            self.reply(404, "not found\n")
+            return
+        long_url = first(query, "url")
+        if not long_url:
+            self.reply(400, "You must specify a url to shorten.\n")
+        elif not valid_long_url(long_url):
+            self.reply(400, "Long URL must have http:// or https:// scheme.\n")
+        elif host_of(long_url) == "down.invalid":
+            self.reply(503, "Service temporarily unavailable.\n")
+        else:
+            self.reply(200, self.links.shorten(self.base(), long_url) + "\n")
+
+
+class TinyUrlHandler(ServiceHandler):
+    """TinyURL's keyless create API: GET /api-create.php?url=..."""
+
+    scheme = "https"
+
+    def do_GET(self):
+        path, query = self.split()
+        if self.follow_short_link(path):
+            return
+        if path != "/api-create.php":
+            self.reply(404, "not found\n")
+            return
+        long_url = first(query, "url")
+        if not valid_long_url(long_url):
+            self.reply(400, "Error")
+        elif host_of(long_url) == "down.invalid":
+            self.reply(503, "Error")
+        else:
+            self.reply(200, self.links.shorten(self.base(), long_url))
+
+
+# The real host of each keyless service (as the shipped descriptions name it) and its handler.
+DESCRIBED_SERVICES = {
+    "is.gd": GdHandler,
+    "v.gd": GdHandler,
+    "da.gd": DagdHandler,
+    "tinyurl.com": TinyUrlHandler,
+}
+
+
+def write_described_copies(source, target, bases):
+    """Copies each description of `source` that names a stand-in service into `target`,
+    its RequestURL pointed at the stand-in (`bases`: real host -> scheme://127.0.0.1:port)."""
+    os.makedirs(target, exist_ok=True)
+    for name in sorted(os.listdir(source)):
+        path = os.path.join(source, name)
+        if not name.lower().endswith(".sxcu") or not os.path.isfile(path):
+            continue
+        try:
+            with open(path, encoding="utf-8-sig") as f:
+                description = json.load(f)
+            parts = urllib.parse.urlsplit(description["RequestURL"])
+        except (OSError, ValueError, KeyError, TypeError, AttributeError):
+            print(f"standins: {name} is not read", file=sys.stderr)
+            continue
+        host = (parts.hostname or "").lower()
+        host = host[4:] if host.startswith("www.") else host
+        if host not in bases:
+            print(f"standins: {name} names no stand-in service ({host}); not copied",
+                  file=sys.stderr)
+            continue
+        base = urllib.parse.urlsplit(bases[host])
+        description["RequestURL"] = urllib.parse.urlunsplit(
+            (base.scheme, base.netloc, parts.path, parts.query, parts.fragment))
+        with open(os.path.join(target, name), "w", encoding="utf-8") as f:
+            json.dump(description, f, ensure_ascii=False, indent=2)
+            f.write("\n")
+
+
 def make_certificates(folder):
     """A throw-away CA and a server certificate for 127.0.0.1; returns (ca, cert, key)."""
     ca_key = os.path.join(folder, "ca.key")
@@ -197,7 +345,13 @@ def main():
     parser.add_argument("--plover-port", type=int, default=0)
     parser.add_argument("--gannet-port", type=int, default=0)
     parser.add_argument("--verbose", action="store_true", help="log every request to stderr")
+    parser.add_argument("--descriptions-from", metavar="DIR",
+                        help="folder of the shipped description files (*.sxcu)")
+    parser.add_argument("--descriptions-to", metavar="DIR",
+                        help="write their copies, pointed at the stand-ins, here")
     args = parser.parse_args()
+    if bool(args.descriptions_from) != bool(args.descriptions_to):
+        parser.error("--descriptions-from and --descriptions-to go together")
 
     cert_folder = tempfile.mkdtemp(prefix="brevix-standins-")
     try:
@@ -213,6 +367,14 @@ def main():
             "BREVIX_GANNET_HOST": make_server(GannetHandler, args.gannet_port, links,
                                               args.verbose, tls),
         }
+        # The keyless services of the description files; their addresses reach the
+        # descriptions' copies, not the environment.
+        described = {host: make_server(handler, 0, links, args.verbose, tls)
+                     for host, handler in DESCRIBED_SERVICES.items()}
+        if args.descriptions_from:
+            bases = {host: f"https://{LOOPBACK}:{server.server_address[1]}"
+                     for host, server in described.items()}
+            write_described_copies(args.descriptions_from, args.descriptions_to, bases)
         lines = [f"{name}={LOOPBACK}:{server.server_address[1]}"
                  for name, server in servers.items()]
         lines.append(f"BREVIX_CA_BUNDLE={ca_pem}")
@@ -227,12 +389,12 @@ def main():
         stop = threading.Event()
         signal.signal(signal.SIGTERM, lambda *_: stop.set())
         signal.signal(signal.SIGINT, lambda *_: stop.set())
-        threads = [threading.Thread(target=s.serve_forever, daemon=True)
-                   for s in servers.values()]
+        every_server = list(servers.values()) + list(described.values())
+        threads = [threading.Thread(target=s.serve_forever, daemon=True) for s in every_server]
         for t in threads:
             t.start()
         stop.wait()
-        for s in servers.values():
+        for s in every_server:
             s.shutdown()
             s.server_close()
     finally:
