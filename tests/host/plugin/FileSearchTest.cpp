@@ -74,6 +74,17 @@ TEST_F(FileSearchTest, ListsEveryNonFolderMatchInDirectoryOrder) {
     }
 }
 
+TEST_F(FileSearchTest, SeveralPatternsListEachMatchOnceInOnePass) {
+    folder_.Write("s.sxcu", "description");
+    folder_.Write("S2.SXCU", "upper case");
+    TextList found = {"left over"};
+    EXPECT_EQ(FindFilesMatchingAny(root_, {"*.sxcu", "?.dll", "a.*"}, found), 5);
+    // "a.dll" matches two patterns and is listed once; the order is the directory's alone.
+    EXPECT_EQ(found, InDirectoryOrder({"a.dll", "x.dll", "B.DLL", "s.sxcu", "S2.SXCU"}));
+    EXPECT_EQ(FindFilesMatchingAny(root_, {}, found), 0);
+    EXPECT_TRUE(found.empty());
+}
+
 TEST_F(FileSearchTest, WithPathEachNameFollowsTheFolderAndOneSlash) {
     TextList plain;
     TextList slashed;
