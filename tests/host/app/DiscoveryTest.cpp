@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
+
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -104,6 +108,67 @@ TEST_F(DiscoveryTest, AFileThatIsNoPluginIsListedAsALoadFailure) {
     EXPECT_EQ(PluginRows().size(), 3u);
     EXPECT_EQ(items, (std::multiset<Text>{"Alpha", failed, failed}));
     EXPECT_EQ(controls.Items(Control::BatchPlugin).size(), 3u);
+}
+
+// Sets the file's modification time to noon of the given local day.
+void SetModificationDay(const std::filesystem::path& file, int year, int month, int day) {
+    std::tm noon{};
+    noon.tm_year = year - 1900;
+    noon.tm_mon = month - 1;
+    noon.tm_mday = day;
+    noon.tm_hour = 12;
+    noon.tm_isdst = -1;
+    const std::time_t when = std::mktime(&noon);
+    const timeval times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimes(file.c_str(), times), 0);
+}
+
+TEST_F(DiscoveryTest, DescriptionFilesAreListedBesideTheLibrariesInSearchOrder) {
+    CopyFixture("alpha.dll", folder.path(), "alpha.dll");
+    const auto shortener = folder.Write("short.sxcu", R"({
+        "Version": "14.0.0", "Name": "Short 短", "DestinationType": "URLShortener",
+        "RequestMethod": "GET", "RequestURL": "https://short.example/api",
+        "Parameters": {"url": "{input}"}})");
+    SetModificationDay(shortener, 2024, 3, 5);
+    // One of several destinations, no version, no name: the host of RequestURL names it.
+    const auto nameless = folder.Write("NAMELESS.SXCU", R"({"Name": "",
+        "DestinationType": "ImageUploader, URLShortener",
+        "RequestURL": "https://nameless.example/create"})");
+    SetModificationDay(nameless, 2023, 12, 31);
+    folder.Write("broken.sxcu", R"({"Name": "Broken", "RequestURL": )");
+    folder.Write("nourl.sxcu", R"({"Name": "No address", "DestinationType": "URLShortener"})");
+    folder.Write("images.sxcu", R"({"Name": "Images", "DestinationType": "ImageUploader",
+        "RequestURL": "https://images.example/upload"})");
+    folder.Write("notes.sxcu.txt", "not matched");
+
+    Refresh();
+
+    TextList searchOrder;
+    FindFilesMatchingAny(folder.path().string(), {"*.dll", "*.sxcu"}, searchOrder, true);
+    std::erase(searchOrder, (folder.path() / "images.sxcu").string());  // an image uploader
+    const Text failed = StatusText(status::kPluginLoadFailed);
+    const Text author = Gbk("描述文件");
+    const std::map<Text, RowCells> expected = {
+        {"alpha.dll", {"Alpha", "1.0.0001", "2024.01.02", "Fixture", "false"}},
+        {"short.sxcu", {Gbk("Short 短"), "14.0.0", "2024.03.05", author, "true"}},
+        {"NAMELESS.SXCU", {"nameless.example", "", "2023.12.31", author, "true"}},
+        {"broken.sxcu", RowCells(5, failed)},
+        {"nourl.sxcu", RowCells(5, failed)},
+    };
+    const std::vector<RowCells> rows = PluginRows();
+    ASSERT_EQ(rows.size(), searchOrder.size());
+    TextList names;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Text file = FileTitle(searchOrder[i]);
+        SCOPED_TRACE(file);
+        RowCells wanted = expected.at(file);
+        wanted.push_back(file);
+        wanted.push_back(searchOrder[i]);
+        EXPECT_EQ(rows[i], wanted);
+        names.push_back(wanted[kPluginColumnApi]);
+    }
+    EXPECT_EQ(controls.Items(Control::BatchPlugin), names);
+    EXPECT_EQ(controls.Status(), StatusText(status::kAllPluginsLoaded));
 }
 
 TEST_F(DiscoveryTest, RefreshDisablesConfigureAtOnce) {

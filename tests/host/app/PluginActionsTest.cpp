@@ -68,6 +68,22 @@ TEST_F(PluginActionsTest, ConfigureCreatesAMissingFileBeforeOpeningIt) {
               fs::perms::owner_read | fs::perms::owner_write);
 }
 
+TEST_F(PluginActionsTest, ConfigureOnADescriptionOpensTheDescriptionItself) {
+    const auto description = folder.Write("short.SXCU", R"({"RequestURL": "https://a.example/"})");
+    SelectPlugin("short.SXCU");
+    logic.OnConfigureClicked();
+    EXPECT_EQ(controls.OpenedPaths(), TextList{description.string()});
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "short.ini"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "short.SXCU.ini"));
+
+    // A description that is gone is not made anew, nor anything else.
+    std::filesystem::remove(description);
+    SelectPlugin("short.SXCU");
+    logic.OnConfigureClicked();
+    EXPECT_EQ(controls.OpenedPaths().size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
 TEST_F(PluginActionsTest, ConfigureWithoutASelectedRowDoesNothing) {
     SelectPlugin("plover.dll");
     controls.SetCurrentRow(Control::PluginList, -1);

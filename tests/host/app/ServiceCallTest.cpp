@@ -1,0 +1,75 @@
+#include "ServiceCall.h"
+
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "PluginFiles.h"
+#include "ShortAddress.h"
+#include "StatusTexts.h"
+#include "TempDir.h"
+
+namespace brevix {
+namespace {
+
+TEST(ShortAddressTest, OnlyOneHttpAddressWithAHostCounts) {
+    const struct {
+        const char* text;
+        bool address;
+    } cases[] = {
+        {"https://s.example/abc", true},
+        {"HTTP://s.example", true},
+        {"  http://127.0.0.1:8080/s/1?x=1#y\r\n", true},
+        {"https://s.example/\xD6\xD0", true},  // GBK in the path
+        {"", false},
+        {"   ", false},
+        {"s.example/abc", false},
+        {"ftp://s.example/abc", false},
+        {"javascript:alert(1)", false},
+        {"http://", false},
+        {"https:///path", false},
+        {"http://?q", false},
+        {"https://a.example/1 https://a.example/2", false},
+        {"https://a.example/1\nhttps://a.example/2", false},
+        {"https://a.example/\tx", false},
+        {"Error: Please enter a valid URL to shorten", false},
+        {"<html>https://a.example/</html>", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsOneWebAddress(c.text), c.address) << '"' << c.text << '"';
+    }
+}
+
+TEST(ServiceCallTest, DescriptionFilesAreTheirEndingInAnyCase) {
+    for (const char* path : {"/p/a.sxcu", "/p/A.SXCU", "a.SxCu", ".sxcu"}) {
+        EXPECT_TRUE(IsDescriptionFile(path)) << path;
+    }
+    for (const char* path : {"/p/a.dll", "/p/a.sxcu.dll", "/p/a.sxcu/", "sxcu", "/p/a.sxc"}) {
+        EXPECT_FALSE(IsDescriptionFile(path)) << path;
+    }
+}
+
+TEST(ServiceCallTest, AnAnswerCountsAsShortenedOnlyWhenItIsAShortAddress) {
+    test::TempDir folder;
+    test::CopyFixture("alpha.dll", folder.path(), "alpha.dll");
+    const Text library = (folder.path() / "alpha.dll").string();
+    // The fixture answers with a text of its own, no address: shown, but no short address.
+    const ServiceAnswer answered = ShortenThrough(library, false, "http://a.example/");
+    EXPECT_EQ(answered.text, test::Answer("Alpha", 0, "", "http://a.example/"));
+    EXPECT_FALSE(answered.shortened);
+
+    const Text failed = StatusText(status::kPluginLoadFailed);
+    const Text text = folder.Write("text.dll", "no library").string();
+    const ServiceAnswer unloadable = ShortenThrough(text, true, "http://a.example/");
+    EXPECT_EQ(unloadable.text, failed);
+    EXPECT_FALSE(unloadable.shortened);
+
+    // A description goes to the description engine, never to the library loader.
+    const Text description = folder.Write("broken.sxcu", "{not json").string();
+    const ServiceAnswer unread = ShortenThrough(description, true, "http://a.example/");
+    EXPECT_FALSE(unread.shortened);
+    EXPECT_NE(unread.text, failed);
+    EXPECT_FALSE(unread.text.empty());
+}
+
+}  // namespace
+}  // namespace brevix
