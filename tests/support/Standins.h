@@ -17,11 +17,14 @@ extern char** environ;
 
 namespace brevix::test {
 
-// Runs `python3 SCRIPT --env-file ENVFILE`; terminated and reaped when the object goes.
+// Runs `python3 SCRIPT --env-file ENVFILE [MORE...]`; terminated and reaped when the object
+// goes.
 class StandinsProcess {
   public:
-    StandinsProcess(const std::string& script, const std::string& envFile) {
+    StandinsProcess(const std::string& script, const std::string& envFile,
+                    const std::vector<std::string>& more = {}) {
         std::vector<std::string> args = {"python3", script, "--env-file", envFile};
+        args.insert(args.end(), more.begin(), more.end());
         std::vector<char*> argv;
         for (auto& arg : args) {
             argv.push_back(arg.data());

@@ -1,0 +1,294 @@
+// brevix-cli as a user runs it: a process with arguments, standard input and an exit status,
+// on a plug-in folder holding a library, description files pointed at the loopback stand-ins
+// and a broken description.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Standins.h"
+#include "TempDir.h"
+
+extern char** environ;
+
+namespace brevix::test {
+namespace {
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
+        fields.push_back(line.substr(start, tab - start));
+    }
+    fields.push_back(line.substr(start));
+    return fields;
+}
+
+// The part of a stand-in's short address after its last "/": one long address gets the
+// same code from every stand-in service.
+std::string Code(const std::string& shortAddress) {
+    return shortAddress.substr(shortAddress.rfind('/') + 1);
+}
+
+struct Finished {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs brevix-cli with `arguments`, `input` as its standard input and `moreEnvironment`
+// (NAME=VALUE) on top of this process's environment; standard error is no terminal.
+Finished RunCli(const std::vector<std::string>& arguments, const std::string& input = "",
+                const std::vector<std::string>& moreEnvironment = {}) {
+    TempDir files;
+    const std::string in = files.Write("in", input).string();
+    const std::string out = (files.path() / "out").string();
+    const std::string err = (files.path() / "err").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+
+    std::vector<std::string> args = {BREVIX_CLI};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> environment = moreEnvironment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        environment.emplace_back(*variable);
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : environment) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+
+    Finished finished;
+    pid_t pid = -1;
+    if (posix_spawn(&pid, BREVIX_CLI, &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    finished.out = ReadAll(out);
+    finished.err = ReadAll(err);
+    return finished;
+}
+
+constexpr const char* kIsgd = R"({
+  "Version": "14.0.0", "Name": "is.gd", "DestinationType": "URLShortener",
+  "RequestMethod": "GET", "RequestURL": "https://is.gd/create.php",
+  "Parameters": {"format": "simple", "url": "{input}"}
+})";
+constexpr const char* kDagd = R"({
+  "Version": "14.0.0", "Name": "da.gd", "DestinationType": "URLShortener",
+  "RequestMethod": "GET", "RequestURL": "https://da.gd/s", "Parameters": {"url": "{input}"}
+})";
+
+class CliEndToEnd : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { services_ = std::make_unique<Services>(); }
+    static void TearDownTestSuite() { services_.reset(); }
+    void SetUp() override { ASSERT_TRUE(services_->ready) << "the stand-ins did not start"; }
+
+    static std::string Plugins() { return services_->plugins.string(); }
+
+  private:
+    // The stand-ins, and a plug-in folder with tern, is.gd and da.gd pointed at them, and a
+    // description that cannot be read.
+    struct Services {
+        Services()
+            : source(WriteDescriptions(dir)),
+              plugins(dir.MakeFolder("DLL")),
+              envFile((dir.path() / "services.env").string()),
+              process(
+                  BREVIX_SOURCE_DIR "/tools/standins.py", envFile,
+                  {"--descriptions-from", source.string(), "--descriptions-to", plugins.string()}) {
+            const auto vars = WaitForEnvFile(envFile);
+            for (const auto& [name, value] : vars) {
+                setenv(name.c_str(), value.c_str(), 1);
+            }
+            std::filesystem::copy_file(BREVIX_PLUGIN_DIR "/tern.dll", plugins / "tern.dll");
+            dir.Write("DLL/broken.sxcu", R"({"Name": "Broken", "RequestURL": )");
+            ready = process.Started() && !vars.empty() &&
+                    std::filesystem::exists(plugins / "is.gd.sxcu") &&
+                    std::filesystem::exists(plugins / "da.gd.sxcu");
+        }
+        static std::filesystem::path WriteDescriptions(const TempDir& dir) {
+            dir.MakeFolder("descriptions");
+            dir.Write("descriptions/is.gd.sxcu", kIsgd);
+            dir.Write("descriptions/da.gd.sxcu", kDagd);
+            return dir.path() / "descriptions";
+        }
+        TempDir dir;
+        std::filesystem::path source;
+        std::filesystem::path plugins;
+        std::string envFile;
+        StandinsProcess process;
+        bool ready = false;
+    };
+    static inline std::unique_ptr<Services> services_;
+};
+
+TEST_F(CliEndToEnd, ListsEveryServiceOfTheFolder) {
+    const std::set<std::string> wanted = {
+        "Tern\t2.0.0325\ttern.dll",
+        "is.gd\t14.0.0\tis.gd.sxcu",
+        "da.gd\t14.0.0\tda.gd.sxcu",
+        "插件加载失败\t\tbroken.sxcu",
+    };
+    // Given on the command line, or the window's folder, which the environment may choose.
+    for (const Finished& run : {RunCli({"--list", "--plugins", Plugins()}),
+                                RunCli({"--list"}, "", {"BREVIX_PLUGIN_DIR=" + Plugins()})}) {
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::vector<std::string> lines = Lines(run.out);
+        EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), wanted) << run.out;
+        EXPECT_EQ(lines.size(), wanted.size());
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST_F(CliEndToEnd, ShortensEveryAddressThroughTheNamedServices) {
+    const std::string first = "http://a.example/?x=1&y=2 中文#top";
+    const std::string second = "http://second.example/";
+    // Names and file names in any letter case; each service once, in the list's order.
+    const Finished run = RunCli({"--plugins", Plugins(), "--service", "TERN", "--service",
+                                 "IS.GD.SXCU", "--service", "tern.dll", first, second});
+    EXPECT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_EQ(run.err, "") << "no progress unless standard error is a terminal";
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 4u) << run.out;
+    std::set<std::string> services;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::vector<std::string> fields = Fields(lines[i]);
+        ASSERT_EQ(fields.size(), 3u) << lines[i];
+        services.insert(fields[0]);
+        EXPECT_EQ(fields[1], i < 2 ? first : second);
+        EXPECT_EQ(
+            fields[2].rfind(fields[0] == "Tern" ? "http://127.0.0.1:" : "https://127.0.0.1:", 0),
+            0u)
+            << lines[i];
+        // Both services saw the very same long address: "&", blank, Chinese and "#".
+        EXPECT_EQ(Code(fields[2]), Code(Fields(lines[i - i % 2])[2])) << lines[i];
+    }
+    EXPECT_EQ(services, (std::set<std::string>{"Tern", "is.gd"}));
+    EXPECT_NE(Code(Fields(lines[0])[2]), Code(Fields(lines[2])[2]));
+}
+
+TEST_F(CliEndToEnd, ReadsTheNonEmptyLinesOfStandardInputAndWritesJson) {
+    const Finished run = RunCli({"--json", "--plugins", Plugins(), "--service", "da.gd"},
+                                "http://one.example/\n\n   \r\n  http://two.example/ \r\n");
+    EXPECT_EQ(run.status, 0) << run.err << run.out;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    const char* urls[] = {"http://one.example/", "http://two.example/"};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const nlohmann::ordered_json line = nlohmann::ordered_json::parse(lines[i]);
+        EXPECT_EQ(line.size(), 3u);
+        EXPECT_EQ(line.value("service", ""), "da.gd");
+        EXPECT_EQ(line.value("url", ""), urls[i]);
+        // da.gd ends its answer with a line break; the short address comes without it.
+        const std::string shortAddress = line.value("short", "");
+        EXPECT_EQ(shortAddress.rfind("https://127.0.0.1:", 0), 0u) << lines[i];
+        EXPECT_EQ(shortAddress.find('\n'), std::string::npos);
+    }
+}
+
+TEST_F(CliEndToEnd, AnyFailedCallMakesTheStatusOne) {
+    // is.gd answers 400 for what is no address; the broken description cannot be read.
+    const Finished run = RunCli({"--json", "--plugins", Plugins(), "--service", "is.gd",
+                                 "--service", "broken.sxcu", "--service", "tern", "no address"});
+    EXPECT_EQ(run.status, 1) << run.err << run.out;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 3u) << run.out;
+    for (const std::string& text : lines) {
+        const nlohmann::ordered_json line = nlohmann::ordered_json::parse(text);
+        const std::string service = line.value("service", "");
+        if (service == "Tern") {
+            // tern's stand-in shortens whatever it is given.
+            EXPECT_TRUE(line.contains("short")) << text;
+            continue;
+        }
+        ASSERT_TRUE(line.contains("error")) << text;
+        EXPECT_FALSE(line.contains("short")) << text;
+        if (service == "is.gd") {
+            EXPECT_NE(line["error"].get<std::string>().find("Please enter a valid URL"),
+                      std::string::npos)
+                << text;
+        } else {
+            EXPECT_EQ(service, "broken.sxcu") << "a file without a name goes by its file name";
+        }
+    }
+
+    // The same in tab-separated lines: one line each, whatever the messages hold.
+    const Finished plain =
+        RunCli({"--plugins", Plugins(), "--service", "is.gd", "--service", "broken.sxcu", "x"});
+    EXPECT_EQ(plain.status, 1);
+    for (const std::string& line : Lines(plain.out)) {
+        EXPECT_EQ(Fields(line).size(), 3u) << line;
+    }
+    EXPECT_EQ(Lines(plain.out).size(), 2u) << plain.out;
+}
+
+TEST_F(CliEndToEnd, NoServiceToAskIsAFailure) {
+    TempDir empty;
+    const Finished run = RunCli({"--plugins", empty.path().string(), "http://a.example/"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(empty.path().string()), std::string::npos) << run.err;
+}
+
+TEST_F(CliEndToEnd, AUsageErrorIsStatusTwoWithTheUsageOnStandardError) {
+    const std::vector<std::vector<std::string>> commandLines = {
+        {"--bogus", "http://a.example/"},
+        {"--service"},
+        {"--plugins", "", "http://a.example/"},
+        {"--plugins", Plugins(), "--service", "nothing-like-it", "http://a.example/"},
+        {"--list", "http://a.example/"},
+        {"--list", "--json"},
+        {"--plugins", Plugins(), ""},
+    };
+    for (const std::vector<std::string>& arguments : commandLines) {
+        const Finished run = RunCli(arguments);
+        SCOPED_TRACE(arguments.front());
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("用法：brevix-cli"), std::string::npos) << run.err;
+    }
+    const Finished help = RunCli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("用法：brevix-cli"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brevix::test
