@@ -1,0 +1,173 @@
+// The shipped description files in the real window, pointed at the loopback stand-ins of
+// their services (as the demo does): refresh lists them beside a library, single and batch
+// generation give their short addresses.
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "Charset.h"
+#include "GeneratePage.h"
+#include "PluginPage.h"
+#include "ProgramWindow.h"
+#include "ReportList.h"
+#include "Standins.h"
+#include "TempDir.h"
+#include "Workers.h"
+
+namespace brevix::test {
+namespace {
+
+// How many description files the build ships beside the libraries.
+size_t ShippedDescriptions() {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(BREVIX_PLUGIN_DIR)) {
+        count += entry.path().extension() == ".sxcu" ? 1 : 0;
+    }
+    return count;
+}
+
+class DescriptionEndToEnd : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { services_ = std::make_unique<Services>(); }
+    static void TearDownTestSuite() { services_.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(services_->ready) << "the stand-in services did not start";
+        program_ = std::make_unique<ProgramWindow>(Utf8ToLocal(services_->plugins.string()));
+        window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    }
+    void TearDown() override {
+        (void)QTest::qWaitFor([] { return !AnyWorkerRunning(); }, 60'000);
+        program_.reset();
+    }
+
+    MainWindow& window() { return program_->Window(); }
+    GeneratePage& generate() { return *window().Generate(); }
+    const ReportList& plugins() { return *window().Plugins()->Plugins(); }
+
+    void Refresh() {
+        window().Tabs()->setCurrentIndex(1);
+        QTest::mouseClick(window().Plugins()->RefreshButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return window().StatusText() == QStringLiteral("插件已全部加载完成！"); },
+            60'000));
+        window().Tabs()->setCurrentIndex(0);
+    }
+    bool IsDescriptionRow(int row) {
+        return plugins().CellText(row, 5).endsWith(QStringLiteral(".sxcu"));
+    }
+
+  private:
+    // The stand-ins, and a plug-in folder of copies of the shipped descriptions pointed at
+    // them, beside the library tern.
+    struct Services {
+        Services()
+            : plugins(dir.MakeFolder("DLL")),
+              envFile((dir.path() / "services.env").string()),
+              process(BREVIX_SOURCE_DIR "/tools/standins.py", envFile,
+                      {"--descriptions-from", BREVIX_PLUGIN_DIR, "--descriptions-to",
+                       plugins.string()}) {
+            const auto vars = WaitForEnvFile(envFile);
+            for (const auto& [name, value] : vars) {
+                setenv(name.c_str(), value.c_str(), 1);
+            }
+            dir.Copy(BREVIX_PLUGIN_DIR "/tern.dll", "DLL/tern.dll");
+            ready = process.Started() && !vars.empty();
+        }
+        TempDir dir;
+        std::filesystem::path plugins;
+        std::string envFile;
+        StandinsProcess process;
+        bool ready = false;
+    };
+    static inline std::unique_ptr<Services> services_;
+
+    std::unique_ptr<ProgramWindow> program_;
+};
+
+TEST_F(DescriptionEndToEnd, RefreshListsEveryShippedDescriptionBesideTheLibrary) {
+    ASSERT_GE(ShippedDescriptions(), 4u) << "is.gd, v.gd, da.gd and TinyURL at least";
+    Refresh();
+    size_t descriptions = 0;
+    QStringList names;
+    for (int row = 0; row < plugins().rowCount(); ++row) {
+        names << plugins().CellText(row, 0);
+        if (!IsDescriptionRow(row)) {
+            EXPECT_EQ(plugins().CellText(row, 0), QStringLiteral("Tern"));
+            continue;
+        }
+        ++descriptions;
+        SCOPED_TRACE(plugins().CellText(row, 5).toStdString());
+        EXPECT_NE(plugins().CellText(row, 0), QStringLiteral("插件加载失败"));
+        EXPECT_FALSE(plugins().CellText(row, 0).isEmpty());
+        EXPECT_EQ(plugins().CellText(row, 3), QStringLiteral("描述文件"));
+        EXPECT_EQ(plugins().CellText(row, 4), QStringLiteral("true"));
+        EXPECT_TRUE(
+            QDate::fromString(plugins().CellText(row, 2), QStringLiteral("yyyy.MM.dd")).isValid());
+    }
+    // Every shipped service has a stand-in, so every one was copied and is listed.
+    EXPECT_EQ(descriptions, ShippedDescriptions());
+    QStringList items;
+    for (int i = 0; i < generate().BatchPlugin()->count(); ++i) {
+        items << generate().BatchPlugin()->itemText(i);
+    }
+    EXPECT_EQ(items, names);
+}
+
+TEST_F(DescriptionEndToEnd, SingleGenerationGivesAShortAddressFromEveryService) {
+    Refresh();
+    generate().LongAddress()->setPlainText(QStringLiteral("http://a.example/?x=1&y=2 中文#top"));
+    QTest::mouseClick(generate().GenerateButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window().StatusText() == QStringLiteral("网址已全部生成完毕"); }, 60'000));
+
+    const ReportList& results = *generate().Results();
+    ASSERT_EQ(results.rowCount(), plugins().rowCount());
+    const QString code = results.CellText(0, 1).section(QLatin1Char('/'), -1);
+    for (int row = 0; row < results.rowCount(); ++row) {
+        const QString answer = results.CellText(row, 1);
+        EXPECT_EQ(results.CellText(row, 0), plugins().CellText(row, 0));
+        EXPECT_TRUE(answer.startsWith(IsDescriptionRow(row) ? QStringLiteral("https://127.0.0.1:")
+                                                            : QStringLiteral("http://127.0.0.1:")))
+            << results.CellText(row, 0).toStdString() << ": " << answer.toStdString();
+        // Every service was given the same long address, whole.
+        EXPECT_EQ(answer.section(QLatin1Char('/'), -1), code) << answer.toStdString();
+    }
+}
+
+TEST_F(DescriptionEndToEnd, BatchGenerationThroughADescription) {
+    Refresh();
+    int chosen = -1;
+    for (int row = 0; row < plugins().rowCount() && chosen == -1; ++row) {
+        chosen = IsDescriptionRow(row) ? row : -1;
+    }
+    ASSERT_NE(chosen, -1);
+    QTest::mouseClick(generate().BatchSwitch(), Qt::LeftButton);
+    generate().BatchPlugin()->setCurrentIndex(chosen);
+    generate().LongAddress()->setPlainText(
+        QStringLiteral("http://one.example/\nhttp://two.example/"));
+    QTest::mouseClick(generate().GenerateButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return generate().Results()->rowCount() == 2 && !AnyWorkerRunning(); }, 60'000));
+
+    const ReportList& results = *generate().Results();
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(results.CellText(row, 0), plugins().CellText(chosen, 0));
+        EXPECT_TRUE(results.CellText(row, 1).startsWith(QStringLiteral("https://127.0.0.1:")))
+            << results.CellText(row, 1).toStdString();
+    }
+    EXPECT_NE(results.CellText(0, 1), results.CellText(1, 1));
+}
+
+}  // namespace
+}  // namespace brevix::test
