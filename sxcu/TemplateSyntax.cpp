@@ -7,8 +7,13 @@ namespace {
 
 constexpr int kMaxNesting = 16;
 
-bool IsNameChar(char c) {
+bool IsLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Function names are a letter and then letters or digits ("base64").
+bool IsNameChar(char c) {
+    return IsLetter(c) || (c >= '0' && c <= '9');
 }
 
 void AppendLiteral(Template& parts, std::string_view text) {
@@ -62,6 +67,9 @@ class BraceParser {
     // "{" followed by a name and ":" or "}".
     bool OpensCall() const {
         size_t end = pos_ + 1;
+        if (end >= text_.size() || !IsLetter(text_[end])) {
+            return false;
+        }
         while (end < text_.size() && IsNameChar(text_[end])) {
             ++end;
         }
@@ -129,7 +137,7 @@ std::optional<TemplatePart> DollarCall(std::string_view inside) {
         return call;
     }
     size_t end = 0;
-    while (end < inside.size() && IsNameChar(inside[end])) {
+    while (end < inside.size() && IsNameChar(inside[end]) && (end > 0 || IsLetter(inside[end]))) {
         ++end;
     }
     if (end == 0 || (end < inside.size() && inside[end] != ':')) {
