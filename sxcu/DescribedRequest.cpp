@@ -117,7 +117,7 @@ class RequestBuilder {
         if (!url.ok()) {
             return Built::Fail(url.error());
         }
-        request_.url = EncodeUnsafeAddressBytes(url.value());
+        request_.url = NormalizedAddress(url.value());
         if (!HasScheme(request_.url)) {
             return Built::Fail(msg::WithDetail(msg::kBadRequestUrl, request_.url));
         }

@@ -114,7 +114,7 @@ FetchResult FetchReply(const HttpRequest& request) {
         if (!IsRedirect(reply.status) || location.empty()) {
             return result;
         }
-        const std::string next = EncodeUnsafeAddressBytes(ResolveLocation(url, location));
+        const std::string next = NormalizedAddress(ResolveLocation(url, location));
         if (!webkit::IsHttpOrHttpsAddress(next)) {
             return result;  // the redirect itself is the answer
         }

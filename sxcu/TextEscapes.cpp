@@ -1,6 +1,7 @@
 #include "TextEscapes.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "PercentEncode.h"
 
@@ -140,6 +141,25 @@ std::string EncodeUnsafeAddressBytes(std::string_view address) {
             AppendPercent(out, byte);
         } else {
             out += c;
+        }
+    }
+    return out;
+}
+
+std::string NormalizedAddress(std::string_view address) {
+    std::string out = EncodeUnsafeAddressBytes(address);
+    const size_t scheme = out.find("://");
+    if (scheme != std::string::npos) {
+        const size_t end = out.find_first_of("/?#", scheme + 3);
+        if (end == std::string::npos) {
+            out += '/';
+        } else if (out[end] != '/') {
+            std::string withPath;
+            withPath.reserve(out.size() + 1);
+            withPath.append(out, 0, end);
+            withPath.push_back('/');
+            withPath.append(out, end, std::string::npos);
+            out = std::move(withPath);
         }
     }
     return out;

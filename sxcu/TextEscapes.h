@@ -26,4 +26,8 @@ std::string Base64Encoded(std::string_view bytes);
 // (reserved characters and existing escapes) stays as written.
 std::string EncodeUnsafeAddressBytes(std::string_view address);
 
+// EncodeUnsafeAddressBytes, and a "/" behind a host that has no path, so that a query
+// right behind the host ("http://h?x=1") stays part of the request.
+std::string NormalizedAddress(std::string_view address);
+
 }  // namespace brevix::sxcu

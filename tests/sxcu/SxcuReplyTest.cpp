@@ -53,8 +53,9 @@ TEST_F(DescribedReply, ResultForms) {
          WithResult("14.0.0", R"({regex:(?<=short: )(?<u>\\\\S+)|u})"),
          CannedReply(200, "ok\nshort: http://s.example/n\n"), "http://s.example/n"},
         {"xml path", WithResult("14.0.0", "{xml:/result/short}"),
-         CannedReply(200, "<?xml version=\"1.0\"?><result><short>http://s.example/&amp;x"
-                          "</short></result>"),
+         CannedReply(200,
+                     "<?xml version=\"1.0\"?><result><short>http://s.example/&amp;x"
+                     "</short></result>"),
          "http://s.example/&x"},
         {"xml attribute anywhere", WithResult("14.0.0", "{xml://link/@href}"),
          CannedReply(200, "<r><a/><link href=\"http://s.example/at\"/></r>"),
