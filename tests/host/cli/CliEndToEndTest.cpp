@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -62,9 +63,11 @@ struct Finished {
 };
 
 // Runs brevix-cli with `arguments`, `input` as its standard input and `moreEnvironment`
-// (NAME=VALUE) on top of this process's environment; standard error is no terminal.
+// (NAME=VALUE) on top of this process's environment. Standard error is a file, no terminal,
+// unless `errorTerminal` names one.
 Finished RunCli(const std::vector<std::string>& arguments, const std::string& input = "",
-                const std::vector<std::string>& moreEnvironment = {}) {
+                const std::vector<std::string>& moreEnvironment = {},
+                const std::string& errorTerminal = "") {
     TempDir files;
     const std::string in = files.Write("in", input).string();
     const std::string out = (files.path() / "out").string();
@@ -73,7 +76,12 @@ Finished RunCli(const std::vector<std::string>& arguments, const std::string& in
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (errorTerminal.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 2, errorTerminal.c_str(), O_RDWR | O_NOCTTY, 0);
+    }
 
     std::vector<std::string> args = {BREVIX_CLI};
     args.insert(args.end(), arguments.begin(), arguments.end());
@@ -222,6 +230,35 @@ TEST_F(CliEndToEnd, ReadsTheNonEmptyLinesOfStandardInputAndWritesJson) {
         EXPECT_EQ(shortAddress.rfind("https://127.0.0.1:", 0), 0u) << lines[i];
         EXPECT_EQ(shortAddress.find('\n'), std::string::npos);
     }
+}
+
+TEST_F(CliEndToEnd, ShowsProgressOnlyWhenStandardErrorIsATerminal) {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const std::string side = ptsname(terminal);
+    // Held open here too, so what the program wrote stays readable after it has ended.
+    const int held = open(side.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(held, 0);
+
+    const Finished run = RunCli({"--plugins", Plugins(), "--service", "tern"},
+                                "http://one.example/\nhttp://two.example/\n", {}, side);
+    fcntl(terminal, F_SETFL, O_NONBLOCK);
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) {
+        shown.append(buffer, static_cast<size_t>(got));
+    }
+    close(held);
+    close(terminal);
+
+    EXPECT_EQ(run.status, 0) << shown;
+    EXPECT_EQ(Lines(run.out).size(), 2u) << "results stay on standard output: " << run.out;
+    for (const char* step : {"0/2", "1/2"}) {
+        EXPECT_NE(shown.find(step), std::string::npos) << shown;
+    }
+    EXPECT_EQ(shown.find("http://"), std::string::npos) << shown;
 }
 
 TEST_F(CliEndToEnd, AnyFailedCallMakesTheStatusOne) {
