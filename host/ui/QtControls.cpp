@@ -2,13 +2,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <algorithm>
 
 #include "Charset.h"
+#include "DesktopTrash.h"
 #include "GuiThread.h"
 #include "LocalAddress.h"
 #include "MainWindow.h"
@@ -255,7 +255,7 @@ bool QtControls::MoveToTrash(const Text& path) {
     if (!utf8 || utf8->empty()) {
         return false;
     }
-    return QFile::moveToTrash(QString::fromStdString(*utf8));
+    return MoveFileToTrash(QString::fromStdString(*utf8));
 }
 
 void QtControls::RunAsOneStep(const std::function<void()>& step) {
