@@ -1,8 +1,11 @@
 #include "Generation.h"
 
+#include <mutex>
 #include <optional>
 
+#include "Lanes.h"
 #include "ServiceCall.h"
+#include "ShownText.h"
 #include "StatusTexts.h"
 #include "TextSearch.h"
 #include "Workers.h"
@@ -21,10 +24,12 @@ void Generation::OnGenerateClicked() {
 
 void Generation::GenerateShortUrls() {
     const uint64_t run = ++latestRun_;
+    bool started = false;
     bool batch = false;
+    int lanes = 1;
     Text text;
-    {
-        std::lock_guard step(stepMutex_);
+    std::vector<Target> targets;
+    controls_.RunAsOneStep([&] {
         if (!IsLatest(run)) {
             return;
         }
@@ -34,74 +39,142 @@ void Generation::GenerateShortUrls() {
             controls_.ShowStatus(StatusText(status::kChooseBatchPlugin));
             return;
         }
+        lanes = controls_.Settings().threads;
         text = controls_.EditText(Control::LongUrlBox);
+        // Single mode works on the list as it is now: a refresh meanwhile
+        // cannot pair one row's path with another row's name.
+        if (!batch) {
+            targets = SwitchedOnTargets();
+        }
+        started = true;
+    });
+    if (!started) {
+        return;
     }
     if (batch) {
-        RunBatch(run, text);
+        RunBatch(run, text, lanes);
     } else {
-        RunSingle(run, LineOf(text, 1));
+        RunSingle(run, LineOf(text, 1), targets, lanes);
     }
 }
 
-void Generation::RunSingle(uint64_t run, const Text& longUrl) {
+std::vector<Generation::Target> Generation::SwitchedOnTargets() {
+    std::vector<Target> targets;
     const int rowCount = controls_.RowCount(Control::PluginList);
     for (int row = 0; row < rowCount; ++row) {
-        std::lock_guard step(stepMutex_);
-        if (!IsLatest(run)) {
-            return;
-        }
-        std::optional<Target> target;
-        controls_.RunAsOneStep([&] {
-            // A refresh may have left fewer rows than were counted.
-            if (row < controls_.RowCount(Control::PluginList)) {
-                target = Target{controls_.CellText(Control::PluginList, row, kPluginColumnApi),
-                                controls_.CellText(Control::PluginList, row, kPluginColumnDeploy),
-                                controls_.CellText(Control::PluginList, row, kPluginColumnPath)};
-            }
-        });
-        if (target) {
-            ShortenInto(*target, longUrl);
+        if (controls_.IsRowChecked(Control::PluginList, row)) {
+            targets.push_back({controls_.CellText(Control::PluginList, row, kPluginColumnApi),
+                               controls_.CellText(Control::PluginList, row, kPluginColumnDeploy),
+                               controls_.CellText(Control::PluginList, row, kPluginColumnPath)});
         }
     }
-    std::lock_guard step(stepMutex_);
-    if (rowCount > 0 && IsLatest(run)) {
-        controls_.ShowStatus(StatusText(status::kAllGenerated));
-    }
+    return targets;
 }
 
-void Generation::RunBatch(uint64_t run, const Text& text) {
-    const TextList lines = SplitLines(text);
-    for (const Text& line : lines) {
-        std::lock_guard step(stepMutex_);
+bool Generation::ReadBatchTarget(Target& target) {
+    const int index = controls_.CurrentIndex(Control::BatchPlugin);
+    const int row = controls_.ItemRow(Control::BatchPlugin, index);
+    if (index < 0 || row < 0 || row >= controls_.RowCount(Control::PluginList)) {
+        return false;
+    }
+    target = {controls_.ItemText(Control::BatchPlugin, index),
+              controls_.CellText(Control::PluginList, row, kPluginColumnDeploy),
+              controls_.CellText(Control::PluginList, row, kPluginColumnPath)};
+    return true;
+}
+
+Text Generation::Shorten(const Target& target, const Text& longUrl, int lane) {
+    return ShownText(
+        ShortenThrough(target.pluginPath, target.deploy == "true", longUrl, lane).text);
+}
+
+void Generation::AddResultRow(const Text& service, const Text& answer) {
+    const int row = controls_.AddRow(Control::ResultList);
+    controls_.SetCellText(Control::ResultList, row, kResultColumnService, service);
+    controls_.SetCellText(Control::ResultList, row, kResultColumnText, answer);
+}
+
+void Generation::RunSingle(uint64_t run, const Text& longUrl, const std::vector<Target>& targets,
+                           int lanes) {
+    if (targets.empty()) {
+        controls_.RunAsOneStep([&] {
+            if (IsLatest(run)) {
+                controls_.ShowStatus(StatusText(status::kAllSwitchedOff));
+            }
+        });
+        return;
+    }
+    // Every plug-in is a library of its own, so each is called in its first
+    // lane; the rows come in the order the answers do.
+    RunOnLanes(targets.size(), lanes, [&](size_t index, int /*lane*/) {
         if (!IsLatest(run)) {
             return;
         }
-        // The choice is read anew for every line, as one step with its row.
-        std::optional<Target> target;
+        const Target& target = targets[index];
+        const Text answer = Shorten(target, longUrl, 0);
         controls_.RunAsOneStep([&] {
-            const int index = controls_.CurrentIndex(Control::BatchPlugin);
-            if (index < 0 || index >= controls_.RowCount(Control::PluginList)) {
+            if (IsLatest(run)) {
+                AddResultRow(target.service, answer);
+            }
+        });
+    });
+    controls_.RunAsOneStep([&] {
+        if (IsLatest(run)) {
+            controls_.ShowStatus(StatusText(status::kAllGenerated));
+        }
+    });
+}
+
+void Generation::RunBatch(uint64_t run, const Text& text, int lanes) {
+    const TextList lines = SplitLines(text);
+    struct Answer {
+        Text service;
+        Text text;
+    };
+    // Shared by the lanes; never held across a plug-in call or while waiting
+    // for a step (it is taken inside steps, so the other way round would
+    // deadlock).
+    std::mutex mutex;
+    std::vector<std::optional<Answer>> answers(lines.size());
+    size_t written = 0;
+    size_t end = lines.size();  // the first line without a chosen plug-in
+    bool stopReported = false;
+
+    const auto writeReadyRows = [&] {
+        if (!IsLatest(run)) {
+            return;
+        }
+        std::lock_guard lock(mutex);
+        for (; written < end && answers[written]; ++written) {
+            AddResultRow(answers[written]->service, answers[written]->text);
+        }
+        if (written == end && end < lines.size() && !stopReported) {
+            // A refresh or a switch took the choice away: the run ends here.
+            controls_.ShowStatus(StatusText(status::kChooseBatchPlugin));
+            stopReported = true;
+        }
+    };
+
+    RunOnLanes(lines.size(), lanes, [&](size_t index, int lane) {
+        {
+            std::lock_guard lock(mutex);
+            if (!IsLatest(run) || index >= end) {
                 return;
             }
-            target = Target{controls_.ItemText(Control::BatchPlugin, index),
-                            controls_.CellText(Control::PluginList, index, kPluginColumnDeploy),
-                            controls_.CellText(Control::PluginList, index, kPluginColumnPath)};
-        });
-        if (!target) {
-            // A refresh replaced the drop-down and with it the choice.
-            controls_.ShowStatus(StatusText(status::kChooseBatchPlugin));
-            return;
         }
-        ShortenInto(*target, line);
-    }
-}
-
-void Generation::ShortenInto(const Target& target, const Text& longUrl) {
-    const Text answer = ShortenThrough(target.pluginPath, target.deploy == "true", longUrl).text;
-    controls_.RunAsOneStep([&] {
-        const int row = controls_.AddRow(Control::ResultList);
-        controls_.SetCellText(Control::ResultList, row, kResultColumnService, target.service);
-        controls_.SetCellText(Control::ResultList, row, kResultColumnText, answer);
+        // The choice is read anew for every line, in one step with its row.
+        Target target;
+        bool chosen = false;
+        controls_.RunAsOneStep([&] { chosen = ReadBatchTarget(target); });
+        if (chosen) {
+            Answer answer{target.service, Shorten(target, lines[index], lane)};
+            std::lock_guard lock(mutex);
+            answers[index] = std::move(answer);
+        } else {
+            std::lock_guard lock(mutex);
+            end = std::min(end, index);
+        }
+        controls_.RunAsOneStep(writeReadyRows);
     });
 }
 

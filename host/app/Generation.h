@@ -3,15 +3,19 @@
 // Generation: shortens the long address(es) of 生成_长网址 through the listed
 // plug-ins and fills 生成_结果列表.
 //
-// Runs may overlap (the button stays enabled); the newest run supersedes:
-// once it has cleared the result list, an older run writes no further row and
-// makes no further plug-in call. Each call reads the cells it needs from one
-// plug-in list row in one step, so a refresh in the middle cannot pair one
-// row's path with another row's flag.
+// Runs may overlap (the button stays enabled); the newest run supersedes: once
+// it has cleared the result list, an older run writes no further row and makes
+// no further plug-in call. No lock is held across a plug-in call: an older run
+// that waits on a plug-in that never answers does not hold up a newer one, and
+// its late answer is dropped by the run check inside the step that would write
+// its row.
+//
+// With "自定义线程" at N, up to N calls run at once: single mode writes each
+// row as its call returns, batch mode keeps the rows in the order of the lines.
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
+#include <vector>
 
 #include "Text.h"
 #include "WindowControls.h"
@@ -26,9 +30,9 @@ class Generation {
     // text, otherwise starts a worker that runs GenerateShortUrls.
     void OnGenerateClicked();
 
-    // One run: single mode (first line through every plug-in) or batch mode
-    // (every line through the chosen plug-in). For a worker thread only: it
-    // waits for control operations that the GUI thread carries out.
+    // One run: single mode (first line through every switched-on plug-in) or
+    // batch mode (every line through the chosen plug-in). For a worker thread
+    // only: it waits for control operations that the GUI thread carries out.
     void GenerateShortUrls();
 
   private:
@@ -38,18 +42,21 @@ class Generation {
         Text pluginPath;  // column "路径"
     };
 
-    void RunSingle(uint64_t run, const Text& longUrl);
-    void RunBatch(uint64_t run, const Text& text);
+    void RunSingle(uint64_t run, const Text& longUrl, const std::vector<Target>& targets,
+                   int lanes);
+    void RunBatch(uint64_t run, const Text& text, int lanes);
     bool IsLatest(uint64_t run) const { return latestRun_.load() == run; }
-    // Calls the plug-in and writes the result row; the caller holds stepMutex_.
-    void ShortenInto(const Target& target, const Text& longUrl);
+    // The switched-on rows of the plug-in list; call inside a step.
+    std::vector<Target> SwitchedOnTargets();
+    // The plug-in chosen in the drop-down, through the item's row; call inside a step.
+    bool ReadBatchTarget(Target& target);
+    // The plug-in's answer as the result row shows it.
+    static Text Shorten(const Target& target, const Text& longUrl, int lane);
+    // Adds a result row; call inside a step.
+    void AddResultRow(const Text& service, const Text& answer);
 
     WindowControls& controls_;
     std::atomic<uint64_t> latestRun_{0};
-    // Held by a run from its superseded-check through its call and its row, so
-    // a newer run clears the list only between two such steps. Only worker
-    // threads take it.
-    std::mutex stepMutex_;
 };
 
 }  // namespace brevix

@@ -1,5 +1,7 @@
 #include "InMemoryControls.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace brevix {
@@ -87,11 +89,31 @@ int InMemoryControls::CurrentIndex(Control dropDown) {
 
 Text InMemoryControls::ItemText(Control dropDown, int index) {
     Request request(*this);
-    const TextList& items = Of(dropDown).items;
+    const auto& items = Of(dropDown).items;
     if (index < 0 || index >= static_cast<int>(items.size())) {
         return {};
     }
-    return items[static_cast<size_t>(index)];
+    return items[static_cast<size_t>(index)].text;
+}
+
+int InMemoryControls::ItemCount(Control dropDown) {
+    Request request(*this);
+    return static_cast<int>(Of(dropDown).items.size());
+}
+
+int InMemoryControls::ItemRow(Control dropDown, int index) {
+    Request request(*this);
+    const auto& items = Of(dropDown).items;
+    if (index < 0 || index >= static_cast<int>(items.size())) {
+        return -1;
+    }
+    return items[static_cast<size_t>(index)].row;
+}
+
+bool InMemoryControls::IsRowChecked(Control list, int row) {
+    Request request(*this);
+    const auto& checks = Of(list).rowChecks;
+    return row >= 0 && row < static_cast<int>(checks.size()) && checks[static_cast<size_t>(row)];
 }
 
 int InMemoryControls::RowCount(Control list) {
@@ -120,6 +142,7 @@ Text InMemoryControls::CellText(Control list, int row, int column) {
 void InMemoryControls::ClearRows(Control list) {
     Request request(*this);
     Of(list).rows.clear();
+    Of(list).rowChecks.clear();
     Of(list).current = -1;
 }
 
@@ -130,6 +153,7 @@ int InMemoryControls::AddRow(Control list) {
     }
     auto& rows = Of(list).rows;
     rows.emplace_back(static_cast<size_t>(ColumnCount(list)));
+    Of(list).rowChecks.push_back(true);
     return static_cast<int>(rows.size()) - 1;
 }
 
@@ -144,11 +168,23 @@ void InMemoryControls::SetCellText(Control list, int row, int column, const Text
 }
 
 void InMemoryControls::ReplaceRowsAndItems(Control list, const std::vector<RowCells>& rows,
-                                           Control dropDown, const TextList& items) {
+                                           const std::vector<bool>& switchedOn, Control dropDown,
+                                           const std::vector<DropDownItem>& items) {
     Request request(*this);
     SetRows(list, rows);
+    for (size_t row = 0; row < rows.size() && row < switchedOn.size(); ++row) {
+        Of(list).rowChecks[row] = switchedOn[row];
+    }
     Of(dropDown).items = items;
     Of(dropDown).current = -1;
+}
+
+void InMemoryControls::ReplaceItems(Control dropDown, const std::vector<DropDownItem>& items,
+                                    int current) {
+    Request request(*this);
+    State& state = Of(dropDown);
+    state.items = items;
+    state.current = current >= 0 && current < static_cast<int>(items.size()) ? current : -1;
 }
 
 void InMemoryControls::SetEnabled(Control control, bool enabled) {
@@ -164,6 +200,37 @@ void InMemoryControls::ShowStatus(const Text& text) {
 void InMemoryControls::OpenWithAssociatedProgram(const Text& path) {
     Request request(*this);
     openedPaths_.push_back(path);
+}
+
+PageSettings InMemoryControls::Settings() {
+    Request request(*this);
+    return settings_;
+}
+
+void InMemoryControls::RememberPluginSwitch(const Text& fileName, bool on) {
+    Request request(*this);
+    if (on) {
+        settings_.switchedOff.erase(fileName);
+    } else {
+        settings_.switchedOff.insert(fileName);
+    }
+}
+
+bool InMemoryControls::AskYesNo(const Text& question) {
+    Request request(*this);
+    questions_.push_back(question);
+    return answer_;
+}
+
+bool InMemoryControls::MoveToTrash(const Text& path) {
+    Request request(*this);
+    if (trashFolder_.empty()) {
+        return false;
+    }
+    const std::filesystem::path from(path);
+    std::error_code failed;
+    std::filesystem::rename(from, std::filesystem::path(trashFolder_) / from.filename(), failed);
+    return !failed;
 }
 
 void InMemoryControls::RunAsOneStep(const std::function<void()>& step) {
@@ -200,7 +267,31 @@ void InMemoryControls::SetRows(Control list, const std::vector<RowCells>& rows) 
     for (RowCells& cells : state.rows) {
         cells.resize(static_cast<size_t>(ColumnCount(list)));
     }
+    state.rowChecks.assign(rows.size(), true);
     state.current = -1;
+}
+
+void InMemoryControls::SetRowChecked(Control list, int row, bool checked) {
+    Lock lock(mutex_);
+    auto& checks = Of(list).rowChecks;
+    if (row >= 0 && row < static_cast<int>(checks.size())) {
+        checks[static_cast<size_t>(row)] = checked;
+    }
+}
+
+void InMemoryControls::SetSettings(const PageSettings& settings) {
+    Lock lock(mutex_);
+    settings_ = settings;
+}
+
+void InMemoryControls::SetAnswer(bool yes) {
+    Lock lock(mutex_);
+    answer_ = yes;
+}
+
+void InMemoryControls::SetTrashFolder(const std::string& folder) {
+    Lock lock(mutex_);
+    trashFolder_ = folder;
 }
 
 std::vector<RowCells> InMemoryControls::Rows(Control list) {
@@ -210,7 +301,26 @@ std::vector<RowCells> InMemoryControls::Rows(Control list) {
 
 TextList InMemoryControls::Items(Control dropDown) {
     Lock lock(mutex_);
+    TextList texts;
+    for (const DropDownItem& item : Of(dropDown).items) {
+        texts.push_back(item.text);
+    }
+    return texts;
+}
+
+std::vector<DropDownItem> InMemoryControls::MappedItems(Control dropDown) {
+    Lock lock(mutex_);
     return Of(dropDown).items;
+}
+
+std::vector<bool> InMemoryControls::RowChecks(Control list) {
+    Lock lock(mutex_);
+    return Of(list).rowChecks;
+}
+
+TextList InMemoryControls::Questions() {
+    Lock lock(mutex_);
+    return questions_;
 }
 
 bool InMemoryControls::IsEnabled(Control control) {

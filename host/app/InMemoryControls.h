@@ -28,11 +28,22 @@ class InMemoryControls : public WindowControls {
     void ClearRows(Control list) override;
     int AddRow(Control list) override;
     void SetCellText(Control list, int row, int column, const Text& text) override;
-    void ReplaceRowsAndItems(Control list, const std::vector<RowCells>& rows, Control dropDown,
-                             const TextList& items) override;
+    bool IsRowChecked(Control list, int row) override;
+    int ItemCount(Control dropDown) override;
+    int ItemRow(Control dropDown, int index) override;
+    using WindowControls::ReplaceRowsAndItems;
+    void ReplaceRowsAndItems(Control list, const std::vector<RowCells>& rows,
+                             const std::vector<bool>& switchedOn, Control dropDown,
+                             const std::vector<DropDownItem>& items) override;
+    void ReplaceItems(Control dropDown, const std::vector<DropDownItem>& items,
+                      int current) override;
     void SetEnabled(Control control, bool enabled) override;
     void ShowStatus(const Text& text) override;
     void OpenWithAssociatedProgram(const Text& path) override;
+    PageSettings Settings() override;
+    void RememberPluginSwitch(const Text& fileName, bool on) override;
+    bool AskYesNo(const Text& question) override;
+    bool MoveToTrash(const Text& path) override;
     void RunAsOneStep(const std::function<void()>& step) override;
 
     // What the user does.
@@ -40,11 +51,21 @@ class InMemoryControls : public WindowControls {
     void SetChecked(Control checkBox, bool checked);
     void SetCurrentIndex(Control dropDown, int index);
     void SetCurrentRow(Control list, int row);
+    // Every switch on.
     void SetRows(Control list, const std::vector<RowCells>& rows);
+    void SetRowChecked(Control list, int row, bool checked);
+    void SetSettings(const PageSettings& settings);
+    // The answer to every question from now on.
+    void SetAnswer(bool yes);
+    // Where MoveToTrash puts files (a UTF-8 folder path); empty: no trash.
+    void SetTrashFolder(const std::string& folder);
 
     // What the user sees.
     std::vector<RowCells> Rows(Control list);
     TextList Items(Control dropDown);
+    std::vector<DropDownItem> MappedItems(Control dropDown);
+    std::vector<bool> RowChecks(Control list);
+    TextList Questions();
     bool IsEnabled(Control control);
     Text Status();
     TextList StatusHistory();
@@ -63,8 +84,9 @@ class InMemoryControls : public WindowControls {
         bool checked = false;
         bool enabled = true;
         int current = -1;
-        TextList items;
+        std::vector<DropDownItem> items;
         std::vector<RowCells> rows;
+        std::vector<bool> rowChecks;  // the switch of each row
     };
 
     class Request;
@@ -77,6 +99,10 @@ class InMemoryControls : public WindowControls {
     std::map<Control, State> states_;
     TextList statusHistory_;
     TextList openedPaths_;
+    PageSettings settings_;
+    bool answer_ = true;
+    TextList questions_;
+    std::string trashFolder_;
     StepHook hook_;
 };
 

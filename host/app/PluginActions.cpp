@@ -1,9 +1,9 @@
 #include "PluginActions.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <optional>
+#include <string>
 
 #include "ConfigFile.h"
 #include "FsPath.h"
@@ -52,15 +52,20 @@ void PluginActions::OnDeleteClicked() {
         return;
     }
     const Text fileName = controls_.CellText(Control::PluginList, row, kPluginColumnFileName);
-    if (discovery_.PluginFolder().empty() || fileName.empty()) {
+    const Text folder = discovery_.ListedFolder();
+    if (folder.empty() || fileName.empty()) {
         // Without the folder or a name there is no file of ours to delete.
         discovery_.RefreshPluginList();
         return;
     }
-    const Text libraryPath = discovery_.PluginFolder() + "/" + fileName;
-    // A failed deletion is not reported: the refresh lists the file again.
-    if (const std::optional<std::string> fsPath = ToFsPath(libraryPath)) {
-        ::unlink(fsPath->c_str());
+    // A slip of the mouse must not cost a plug-in: ask, and keep it in the trash.
+    if (!controls_.AskYesNo(StatusText(status::kDeleteQuestionBefore) + fileName +
+                            StatusText(status::kDeleteQuestionAfter))) {
+        return;
+    }
+    if (!controls_.MoveToTrash(folder + "/" + fileName)) {
+        controls_.ShowStatus(StatusText(status::kNoTrash));
+        return;
     }
     discovery_.RefreshPluginList();
 }

@@ -19,8 +19,11 @@ class PluginActions {
     // Does nothing without a selected row.
     void OnConfigureClicked();
 
-    // Click of 插件_删除 (GUI thread): deletes the selected plug-in's file from
-    // the plug-in folder and refreshes the list on this thread.
+    // Click of 插件_删除, or "删除" from the list's menu or key (GUI thread):
+    // asks once, moves the selected plug-in's library file from the folder
+    // the list was filled from to the desktop's trash, and refreshes the list
+    // on this thread. The configuration file beside it stays. Without a trash
+    // it says so and deletes nothing.
     void OnDeleteClicked();
 
   private:

@@ -25,6 +25,25 @@ inline constexpr std::string_view kChoosePluginToDelete = "请选择要删除的
 inline constexpr std::string_view kPluginLoadFailed = "插件加载失败";
 // Column "作者" of a service written as a description file.
 inline constexpr std::string_view kDescriptionAuthor = "描述文件";
+// Single mode with every plug-in switched off.
+inline constexpr std::string_view kAllSwitchedOff = "插件均已关闭，请勾选要使用的插件";
+// The chosen plug-in folder is missing or cannot be read; the path follows.
+inline constexpr std::string_view kFolderUnreadable = "插件路径不存在或无法读取：";
+// The question before a plug-in file goes to the trash: before and after its name.
+inline constexpr std::string_view kDeleteQuestionBefore = "删除插件 ";
+inline constexpr std::string_view kDeleteQuestionAfter = "？";
+// The desktop has no trash (or the move failed): nothing was deleted.
+inline constexpr std::string_view kNoTrash = "无法移到回收站，插件未删除";
+// Appended to an answer that was cut to what the window shows.
+inline constexpr std::string_view kCutMark = "…（已截断）";
+// The settings file could not be read; the defaults are in force.
+inline constexpr std::string_view kSettingsUnreadable = "设置文件无法读取，已使用默认设置";
+// A changed setting could not be written.
+inline constexpr std::string_view kSettingsUnwritable = "设置无法保存";
+// "线程数：" given something other than a whole number from 1 to 16.
+inline constexpr std::string_view kBadThreadCount = "线程数须为 1 到 16 的整数";
+// A typed plug-in folder whose name the program cannot use.
+inline constexpr std::string_view kBadFolderName = "插件路径含有无法使用的字符";
 
 }  // namespace brevix::status
 

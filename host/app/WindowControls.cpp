@@ -26,4 +26,14 @@ std::string_view LayoutName(Control control) {
     return {};
 }
 
+void WindowControls::ReplaceRowsAndItems(Control list, const std::vector<RowCells>& rows,
+                                         Control dropDown, const TextList& items) {
+    std::vector<DropDownItem> mapped;
+    mapped.reserve(items.size());
+    for (const Text& item : items) {
+        mapped.push_back({item, static_cast<int>(mapped.size())});
+    }
+    ReplaceRowsAndItems(list, rows, std::vector<bool>(rows.size(), true), dropDown, mapped);
+}
+
 }  // namespace brevix

@@ -18,6 +18,7 @@
 // Rows, columns and items count from 0; -1 means "none".
 
 #include <functional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -59,6 +60,24 @@ inline constexpr int kResultColumnCount = 2;
 // One list row: its cells, column 0 first.
 using RowCells = TextList;
 
+// One item of a drop-down list and the row of the list it stands for.
+struct DropDownItem {
+    Text text;
+    int row = -1;
+    bool operator==(const DropDownItem&) const = default;
+};
+
+// What the page "设定" holds that the logic works with.
+struct PageSettings {
+    // Plug-in calls that may run at once: 1 unless "自定义线程" is checked.
+    int threads = 1;
+    // "自定义插件路径": search `folder` (GBK) instead of the folder beside the program.
+    bool customFolder = false;
+    Text folder;
+    // File names of the plug-ins whose switch is off.
+    std::set<Text> switchedOff;
+};
+
 class WindowControls {
   public:
     virtual ~WindowControls() = default;
@@ -87,11 +106,31 @@ class WindowControls {
     // List view: set a cell's text.
     virtual void SetCellText(Control list, int row, int column, const Text& text) = 0;
 
-    // Replaces all rows of `list` by `rows` and all items of `dropDown` by
+    // List view: whether the switch (the check box in column 0) of a row is
+    // on; false for a row that does not exist.
+    virtual bool IsRowChecked(Control list, int row) = 0;
+
+    // Drop-down list: number of items.
+    virtual int ItemCount(Control dropDown) = 0;
+    // Drop-down list: the list row that an item stands for; -1 when there is
+    // no such item.
+    virtual int ItemRow(Control dropDown, int index) = 0;
+
+    // Replaces all rows of `list` by `rows` (switch of row i on when
+    // `switchedOn[i]`; missing entries are on) and all items of `dropDown` by
     // `items`, in one step. Afterwards neither has a current row or item (-1);
     // a cell missing from a short row is empty, extra cells are dropped.
     virtual void ReplaceRowsAndItems(Control list, const std::vector<RowCells>& rows,
-                                     Control dropDown, const TextList& items) = 0;
+                                     const std::vector<bool>& switchedOn, Control dropDown,
+                                     const std::vector<DropDownItem>& items) = 0;
+    // The same with every switch on and item i standing for row i.
+    void ReplaceRowsAndItems(Control list, const std::vector<RowCells>& rows, Control dropDown,
+                             const TextList& items);
+
+    // Drop-down list: replaces the items and makes `current` the current one
+    // (-1: none).
+    virtual void ReplaceItems(Control dropDown, const std::vector<DropDownItem>& items,
+                              int current) = 0;
 
     // Any control: enable or disable it.
     virtual void SetEnabled(Control control, bool enabled) = 0;
@@ -103,6 +142,17 @@ class WindowControls {
     // (never through a shell). `path` is a GBK file path. Returns at once;
     // the outcome is not reported.
     virtual void OpenWithAssociatedProgram(const Text& path) = 0;
+
+    // The page "设定" as it stands.
+    virtual PageSettings Settings() = 0;
+    // Remembers a plug-in's switch with the other settings, by file name.
+    virtual void RememberPluginSwitch(const Text& fileName, bool on) = 0;
+
+    // Asks the user a Yes/No question (GUI thread only); true for Yes.
+    virtual bool AskYesNo(const Text& question) = 0;
+    // Moves a local file (GBK path) to the desktop's trash. False, with the
+    // file left where it is, when there is no trash or the move fails.
+    virtual bool MoveToTrash(const Text& path) = 0;
 
     // Runs `step` as one step: its control operations happen with no other
     // control access in between (in Qt: the whole function runs on the GUI

@@ -5,10 +5,12 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QWindow>
 
 #include "AboutPage.h"
@@ -18,6 +20,7 @@
 #include "ReportList.h"
 #include "ResultMenu.h"
 #include "SettingsPage.h"
+#include "StatusTexts.h"
 #include "UiFonts.h"
 #include "WebAddress.h"
 
@@ -67,6 +70,16 @@ MainWindow::MainWindow(QWidget* parent)
     connect(menu_, &ResultMenu::copyChosen, this, &MainWindow::CopyCurrentResult);
     connect(menu_, &ResultMenu::openChosen, this, &MainWindow::OpenCurrentResult);
     connect(settings_, &SettingsPage::alwaysOnTopClicked, this, &MainWindow::SetAlwaysOnTop);
+    connect(settings_, &SettingsPage::directDeleteChanged, plugins_, &PluginPage::SetDeleteAllowed);
+    connect(settings_, &SettingsPage::statusMessage, this, &MainWindow::ShowStatus);
+
+    const UserSettings& settings = settings_->Values();
+    SetAlwaysOnTop(settings.alwaysOnTop);
+    plugins_->SetDeleteAllowed(settings.directDelete);
+    if (settings_->ReadFailed()) {
+        const std::string_view text = status::kSettingsUnreadable;
+        ShowStatus(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    }
     connect(about_, &AboutPage::linkClicked, this,
             [this](const QUrl& address) { OpenIfWebAddress(address.toString(), false); });
 }
@@ -129,6 +142,18 @@ void MainWindow::CentreOnScreen() {
 
 void MainWindow::ShowResultMenu() {
     menu_->popup(QCursor::pos());
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shownOnce_) {
+        return;
+    }
+    shownOnce_ = true;
+    if (settings_->Values().autoLoad) {
+        // Once the window is on screen, exactly as if the user had pressed "刷新".
+        QTimer::singleShot(0, plugins_->RefreshButton(), &QPushButton::click);
+    }
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

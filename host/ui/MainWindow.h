@@ -18,8 +18,11 @@ class ResultMenu;
 class SettingsPage;
 
 // The program's one window: the tab control with its four pages and the status line. It owns
-// the handlers that only touch the window (result menu, always on top, About page); generation
-// and the plug-in list are wired to it from outside through its pages' signals.
+// the handlers that only touch the window (result menu, always on top, About page, the settings
+// that shape the window); generation and the plug-in list are wired to it from outside through
+// its pages' signals. The settings are read when it is made: a settings file that cannot be
+// read says so in the status line, and with "自动加载插件" the window presses "刷新" itself
+// once it is first shown.
 class MainWindow : public QWidget {
     Q_OBJECT
   public:
@@ -57,6 +60,7 @@ class MainWindow : public QWidget {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void ShowResultMenu();
@@ -71,6 +75,7 @@ class MainWindow : public QWidget {
     QLabel* status_;
     ResultMenu* menu_;
     std::unique_ptr<Opener> opener_;
+    bool shownOnce_ = false;
 };
 
 }  // namespace brevix

@@ -2,15 +2,19 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <algorithm>
 
 #include "Charset.h"
+#include "DesktopTrash.h"
 #include "GuiThread.h"
 #include "LocalAddress.h"
 #include "MainWindow.h"
 #include "Opener.h"
 #include "ReportList.h"
+#include "SettingsPage.h"
 
 namespace brevix {
 
@@ -28,6 +32,17 @@ QString FromLocal(const Text& text) {
 
 Text ToLocal(const QString& text) {
     return Utf8ToLocal(text.toStdString());
+}
+
+// Fills a drop-down with items that carry their list rows.
+void FillItems(QComboBox& box, const std::vector<DropDownItem>& items, int current) {
+    const QSignalBlocker quiet(box);
+    box.clear();
+    for (const DropDownItem& item : items) {
+        box.addItem(FromLocal(item.text), item.row);
+    }
+    // A native drop-down selects nothing when items are added; Qt selects the first.
+    box.setCurrentIndex(current >= 0 && current < box.count() ? current : -1);
 }
 
 }  // namespace
@@ -128,26 +143,61 @@ void QtControls::SetCellText(Control list, int row, int column, const Text& text
     });
 }
 
+bool QtControls::IsRowChecked(Control list, int row) {
+    return RunOnThreadOf(&window_, [&] {
+        const ReportList* rows = Find<ReportList>(list);
+        return rows != nullptr && rows->IsRowChecked(row);
+    });
+}
+
+int QtControls::ItemCount(Control dropDown) {
+    return RunOnThreadOf(&window_, [&] {
+        const QComboBox* box = Find<QComboBox>(dropDown);
+        return box == nullptr ? 0 : box->count();
+    });
+}
+
+int QtControls::ItemRow(Control dropDown, int index) {
+    return RunOnThreadOf(&window_, [&] {
+        const QComboBox* box = Find<QComboBox>(dropDown);
+        if (box == nullptr || index < 0 || index >= box->count()) {
+            return -1;
+        }
+        bool isRow = false;
+        const int row = box->itemData(index).toInt(&isRow);
+        return isRow ? row : -1;
+    });
+}
+
 void QtControls::ReplaceRowsAndItems(Control list, const std::vector<RowCells>& rows,
-                                     Control dropDown, const TextList& items) {
+                                     const std::vector<bool>& switchedOn, Control dropDown,
+                                     const std::vector<DropDownItem>& items) {
     RunOnThreadOf(&window_, [&] {
         if (ReportList* table = Find<ReportList>(list)) {
+            // The list's own signals would take the filling for the user's switching.
+            const QSignalBlocker quiet(table);
             table->setRowCount(0);
-            for (const RowCells& cells : rows) {
+            for (size_t index = 0; index < rows.size(); ++index) {
+                const RowCells& cells = rows[index];
                 const int row = table->AppendRow();
                 const int filled = std::min(static_cast<int>(cells.size()), table->columnCount());
                 for (int column = 0; column < filled; ++column) {
                     table->SetCellText(row, column, FromLocal(cells[static_cast<size_t>(column)]));
                 }
+                table->SetRowChecked(row, index >= switchedOn.size() || switchedOn[index]);
             }
         }
         if (QComboBox* box = Find<QComboBox>(dropDown)) {
-            box->clear();
-            for (const Text& item : items) {
-                box->addItem(FromLocal(item));
-            }
-            // A native drop-down selects nothing when items are added; Qt selects the first.
-            box->setCurrentIndex(-1);
+            FillItems(*box, items, -1);
+        }
+    });
+}
+
+void QtControls::ReplaceItems(Control dropDown, const std::vector<DropDownItem>& items,
+                              int current) {
+    RunOnThreadOf(&window_, [&] {
+        if (QComboBox* box = Find<QComboBox>(dropDown)) {
+            FillItems(*box, items, current);
         }
     });
 }
@@ -171,6 +221,41 @@ void QtControls::OpenWithAssociatedProgram(const Text& path) {
         return;
     }
     RunOnThreadOf(&window_, [&] { window_.GetOpener().OpenFile(QString::fromStdString(*utf8)); });
+}
+
+PageSettings QtControls::Settings() {
+    return RunOnThreadOf(&window_, [&] {
+        const UserSettings& values = window_.Settings()->Values();
+        PageSettings settings;
+        settings.threads = values.customThreads ? values.threads : 1;
+        settings.customFolder = values.customFolder;
+        settings.folder = ToLocal(values.folder);
+        for (const QString& fileName : values.switchedOff) {
+            settings.switchedOff.insert(ToLocal(fileName));
+        }
+        return settings;
+    });
+}
+
+void QtControls::RememberPluginSwitch(const Text& fileName, bool on) {
+    RunOnThreadOf(&window_, [&] { window_.Settings()->SetPluginSwitch(FromLocal(fileName), on); });
+}
+
+bool QtControls::AskYesNo(const Text& question) {
+    return RunOnThreadOf(&window_, [&] {
+        return QMessageBox::question(&window_, window_.windowTitle(), FromLocal(question),
+                                     QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
+    });
+}
+
+bool QtControls::MoveToTrash(const Text& path) {
+    // A path that does not convert exactly would name another file.
+    const std::optional<std::string> utf8 = ExactLocalToUtf8(path);
+    if (!utf8 || utf8->empty()) {
+        return false;
+    }
+    return MoveFileToTrash(QString::fromStdString(*utf8));
 }
 
 void QtControls::RunAsOneStep(const std::function<void()>& step) {

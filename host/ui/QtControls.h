@@ -27,11 +27,22 @@ class QtControls : public WindowControls {
     void ClearRows(Control list) override;
     int AddRow(Control list) override;
     void SetCellText(Control list, int row, int column, const Text& text) override;
-    void ReplaceRowsAndItems(Control list, const std::vector<RowCells>& rows, Control dropDown,
-                             const TextList& items) override;
+    bool IsRowChecked(Control list, int row) override;
+    int ItemCount(Control dropDown) override;
+    int ItemRow(Control dropDown, int index) override;
+    using WindowControls::ReplaceRowsAndItems;
+    void ReplaceRowsAndItems(Control list, const std::vector<RowCells>& rows,
+                             const std::vector<bool>& switchedOn, Control dropDown,
+                             const std::vector<DropDownItem>& items) override;
+    void ReplaceItems(Control dropDown, const std::vector<DropDownItem>& items,
+                      int current) override;
     void SetEnabled(Control control, bool enabled) override;
     void ShowStatus(const Text& text) override;
     void OpenWithAssociatedProgram(const Text& path) override;
+    PageSettings Settings() override;
+    void RememberPluginSwitch(const Text& fileName, bool on) override;
+    bool AskYesNo(const Text& question) override;
+    bool MoveToTrash(const Text& path) override;
     void RunAsOneStep(const std::function<void()>& step) override;
 
   private:

@@ -71,9 +71,27 @@ int ReportList::AppendRow() {
     const int row = rowCount();
     insertRow(row);
     for (int column = 0; column < columnCount(); ++column) {
-        setItem(row, column, new QTableWidgetItem());
+        auto* cell = new QTableWidgetItem();
+        if (column == 0 && checkable_) {
+            cell->setFlags(cell->flags() | Qt::ItemIsUserCheckable);
+            cell->setCheckState(Qt::Checked);
+        }
+        setItem(row, column, cell);
     }
     return row;
+}
+
+bool ReportList::IsRowChecked(int row) const {
+    const QTableWidgetItem* cell = item(row, 0);
+    return cell != nullptr && (cell->flags() & Qt::ItemIsUserCheckable) &&
+           cell->checkState() == Qt::Checked;
+}
+
+void ReportList::SetRowChecked(int row, bool checked) {
+    QTableWidgetItem* cell = item(row, 0);
+    if (cell != nullptr && (cell->flags() & Qt::ItemIsUserCheckable)) {
+        cell->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    }
 }
 
 void ReportList::SetCellText(int row, int column, const QString& text) {

@@ -30,6 +30,12 @@ class ReportList : public QTableWidget {
     int AppendRow();
     void SetCellText(int row, int column, const QString& text);
 
+    // Rows appended from now on get a check box in column 0, checked.
+    void SetFirstColumnCheckable(bool checkable) { checkable_ = checkable; }
+    // The check box of a row; false for a row without one.
+    bool IsRowChecked(int row) const;
+    void SetRowChecked(int row, bool checked);
+
   signals:
     // A left click anywhere in the list, on a row or below the last one.
     void leftClicked();
@@ -37,6 +43,9 @@ class ReportList : public QTableWidget {
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    bool checkable_ = false;
 };
 
 }  // namespace brevix

@@ -1,9 +1,14 @@
 #include "SettingsPage.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
+#include "Charset.h"
+#include "StatusTexts.h"
 #include "UiFonts.h"
 
 namespace brevix {
@@ -12,46 +17,139 @@ namespace {
 
 const QString kNote = QStringLiteral(
     "有些功能目前不太想做\n有需要的话我再做\n\n但是有些功能我做不了\n所以你们得自己提交代码");
+// What 编辑框1 shows while the plug-ins come from the folder beside the program.
+const QString kProgramFolderText = QStringLiteral("运行目录/DLL");
+// What 编辑框2 shows while "自定义线程" is unchecked.
+const QString kNoThreadsText = QStringLiteral("0");
+
+QString Window(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 }  // namespace
 
 SettingsPage::SettingsPage(const QSize& tabControlSize, QWidget* parent)
     : TabPage(tabControlSize, parent),
       alwaysOnTop_(Place(new QCheckBox(QStringLiteral("总在最前显示")),
-                         QStringLiteral("设定_总在最前"), {72, 36, 104, 20})) {
+                         QStringLiteral("设定_总在最前"), {72, 36, 104, 20})),
+      autoLoad_(Place(new QCheckBox(QStringLiteral("自动加载插件")),
+                      QStringLiteral("设定_自动加载"), {72, 58, 104, 20})),
+      directDelete_(Place(new QCheckBox(QStringLiteral("可直接删除插件")),
+                          QStringLiteral("设定_自动加载1"), {72, 80, 120, 20})),
+      customFolder_(Place(new QCheckBox(QStringLiteral("自定义插件路径")),
+                          QStringLiteral("设定_自动加载2"), {72, 102, 128, 20})),
+      folderEdit_(Place(new QLineEdit, QStringLiteral("编辑框1"), {72, 125, 160, 24})),
+      folderButton_(Place(new QPushButton(QStringLiteral("浏览")), QStringLiteral("设定_浏览"),
+                          {236, 125, 50, 24})),
+      customThreads_(Place(new QCheckBox(QStringLiteral("自定义线程")),
+                           QStringLiteral("设定_自动加载3"), {72, 153, 128, 20})),
+      threadsEdit_(Place(new QLineEdit, QStringLiteral("编辑框2"), {72, 176, 160, 24})),
+      pickFolder_([this](const QString& current) {
+          return QFileDialog::getExistingDirectory(this, QStringLiteral("选择插件路径"), current);
+      }) {
     Place(new QLabel(QStringLiteral("软件设置：")), QStringLiteral("设定_标签"), {9, 36, 63, 20});
-
-    struct Placeholder {
-        const char16_t* caption;
-        const char16_t* name;
-        QRect place;
-    };
-    const Placeholder placeholders[] = {
-        {u"自动加载插件", u"设定_自动加载", {72, 58, 104, 20}},
-        {u"可直接删除插件", u"设定_自动加载1", {72, 80, 120, 20}},
-        {u"自定义插件路径", u"设定_自动加载2", {72, 102, 128, 20}},
-        {u"自定义线程", u"设定_自动加载3", {72, 153, 128, 20}},
-    };
-    for (const Placeholder& box : placeholders) {
-        Place(new QCheckBox(QString::fromUtf16(box.caption)), QString::fromUtf16(box.name),
-              box.place)
-            ->setEnabled(false);
-    }
-
     Place(new QLabel(QStringLiteral("当前为：")), QStringLiteral("设定_标签1"), {8, 128, 63, 20});
-    Place(new QLineEdit(QStringLiteral("运行目录/DLL")), QStringLiteral("编辑框1"),
-          {72, 125, 160, 24})
-        ->setEnabled(false);
     Place(new QLabel(QStringLiteral("线程数：")), QStringLiteral("设定_标签2"), {8, 178, 63, 20});
-    Place(new QLineEdit(QStringLiteral("0")), QStringLiteral("编辑框2"), {72, 176, 160, 24})
-        ->setEnabled(false);
 
     auto* note = Place(new QLabel(kNote), QStringLiteral("透明标签1"), {16, 222, 256, 112});
     note->setFont(WindowFont(kNoteFontPixels));
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     note->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    connect(alwaysOnTop_, &QCheckBox::clicked, this, &SettingsPage::alwaysOnTopClicked);
+    ShowValues();
+
+    connect(alwaysOnTop_, &QCheckBox::clicked, this, [this](bool checked) {
+        Change([&](UserSettings& values) { values.alwaysOnTop = checked; });
+        emit alwaysOnTopClicked(checked);
+    });
+    connect(autoLoad_, &QCheckBox::clicked, this, [this](bool checked) {
+        Change([&](UserSettings& values) { values.autoLoad = checked; });
+    });
+    connect(directDelete_, &QCheckBox::clicked, this, [this](bool checked) {
+        Change([&](UserSettings& values) { values.directDelete = checked; });
+        emit directDeleteChanged(checked);
+    });
+    connect(customFolder_, &QCheckBox::clicked, this, [this](bool checked) {
+        Change([&](UserSettings& values) { values.customFolder = checked; });
+    });
+    connect(folderEdit_, &QLineEdit::editingFinished, this,
+            [this] { TakeFolder(folderEdit_->text()); });
+    connect(folderButton_, &QPushButton::clicked, this, [this] {
+        const QString chosen = pickFolder_(Values().folder);
+        if (!chosen.isEmpty()) {
+            TakeFolder(chosen);
+        }
+    });
+    connect(customThreads_, &QCheckBox::clicked, this, [this](bool checked) {
+        Change([&](UserSettings& values) { values.customThreads = checked; });
+    });
+    connect(threadsEdit_, &QLineEdit::editingFinished, this, &SettingsPage::TakeThreads);
+}
+
+void SettingsPage::ShowValues() {
+    const UserSettings& values = Values();
+    alwaysOnTop_->setChecked(values.alwaysOnTop);
+    autoLoad_->setChecked(values.autoLoad);
+    directDelete_->setChecked(values.directDelete);
+    customFolder_->setChecked(values.customFolder);
+    folderEdit_->setText(values.customFolder ? values.folder : kProgramFolderText);
+    folderEdit_->setEnabled(values.customFolder);
+    folderButton_->setEnabled(values.customFolder);
+    customThreads_->setChecked(values.customThreads);
+    threadsEdit_->setText(values.customThreads ? QString::number(values.threads) : kNoThreadsText);
+    threadsEdit_->setEnabled(values.customThreads);
+}
+
+void SettingsPage::Change(const std::function<void(UserSettings&)>& change) {
+    UserSettings values = Values();
+    change(values);
+    const bool written = store_.Save(values);
+    ShowValues();
+    if (!written && !writeFailureShown_) {
+        writeFailureShown_ = true;
+        emit statusMessage(Window(status::kSettingsUnwritable));
+    }
+}
+
+void SettingsPage::SetPluginSwitch(const QString& fileName, bool on) {
+    Change([&](UserSettings& values) {
+        values.switchedOff.removeAll(fileName);
+        if (!on) {
+            values.switchedOff.append(fileName);
+        }
+    });
+}
+
+void SettingsPage::TakeFolder(const QString& typed) {
+    // A relative path would depend on where the program was started.
+    const QString folder = typed.isEmpty() ? typed : QFileInfo(typed).absoluteFilePath();
+    if (!Values().customFolder || folder == Values().folder) {
+        return;
+    }
+    // The logic works in GBK: a folder it cannot name would be another folder.
+    if (!ExactUtf8ToLocal(folder.toStdString())) {
+        ShowValues();
+        emit statusMessage(Window(status::kBadFolderName));
+        return;
+    }
+    Change([&](UserSettings& values) { values.folder = folder; });
+}
+
+void SettingsPage::TakeThreads() {
+    if (!Values().customThreads) {
+        return;
+    }
+    bool isNumber = false;
+    const QString text = threadsEdit_->text().trimmed();
+    const int threads = text.toInt(&isNumber);
+    if (!isNumber || threads < kMinThreads || threads > kMaxThreads) {
+        ShowValues();  // back to the last valid number
+        emit statusMessage(Window(status::kBadThreadCount));
+        return;
+    }
+    if (threads != Values().threads) {
+        Change([&](UserSettings& values) { values.threads = threads; });
+    }
 }
 
 }  // namespace brevix

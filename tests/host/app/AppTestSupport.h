@@ -3,6 +3,8 @@
 // Shared pieces of the logic's tests: the fixture plug-ins, plug-in list rows
 // that point at them, and waiting for workers.
 
+#include <stdlib.h>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -11,7 +13,9 @@
 
 #include "Charset.h"
 #include "InMemoryControls.h"
+#include "TempDir.h"
 #include "Text.h"
+#include "Workers.h"
 
 namespace brevix::test {
 
@@ -57,5 +61,29 @@ bool WaitUntil(Predicate done) {
     }
     return true;
 }
+
+// The gates of the fixture plug-ins: a call with the long address "gate:KEY"
+// returns once Open(API, KEY) has been called (or after 10 s). Set up before
+// any worker starts, as it sets an environment variable.
+class Gates {
+  public:
+    Gates() { ::setenv("BREVIX_FIXTURE_GATES", folder_.path().c_str(), 1); }
+    ~Gates() {
+        OpenAll();
+        WaitForWorkers();  // no call reads the environment any more
+        ::unsetenv("BREVIX_FIXTURE_GATES");
+    }
+    Gates(const Gates&) = delete;
+    Gates& operator=(const Gates&) = delete;
+
+    void Open(std::string_view api, std::string_view key) {
+        folder_.Write(std::string(api) + "." + std::string(key), "");
+    }
+    // Lets every call go, waiting or to come.
+    void OpenAll() { folder_.Write("all", ""); }
+
+  private:
+    TempDir folder_;
+};
 
 }  // namespace brevix::test

@@ -2,6 +2,7 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -245,6 +246,138 @@ TEST(FileTitleTest, IsTheLastPathComponent) {
     for (const auto& c : cases) {
         EXPECT_EQ(FileTitle(c.path), c.title) << c.path;
     }
+}
+
+}  // namespace
+}  // namespace brevix
+
+namespace brevix {
+namespace {
+
+using test::CopyFixture;
+
+// Refresh and the page "设定": threads, the chosen folder, the switches.
+class DiscoverySettingsTest : public DiscoveryTest {
+  protected:
+    void Use(const PageSettings& settings) { controls.SetSettings(settings); }
+    TextList Paths() {
+        TextList paths;
+        for (const RowCells& row : PluginRows()) {
+            paths.push_back(row[kPluginColumnPath]);
+        }
+        return paths;
+    }
+};
+
+TEST_F(DiscoverySettingsTest, AParallelRefreshListsInSearchOrderWithTheFailures) {
+    for (int i = 0; i < 6; ++i) {
+        CopyFixture("slowinfo.dll", folder.path(), "slow" + std::to_string(i) + ".dll");
+    }
+    CopyFixture("alpha.dll", folder.path(), "alpha.dll");
+    folder.Write("broken.dll", "not a library");
+    TextList searchOrder;
+    FindFiles(folder.path().string(), "*.dll", searchOrder, true);
+
+    Refresh();  // one at a time
+    const std::vector<RowCells> oneAtATime = PluginRows();
+    PageSettings settings;
+    settings.threads = 4;
+    Use(settings);
+    const size_t statusesBefore = controls.StatusHistory().size();
+    Refresh();
+
+    EXPECT_EQ(Paths(), searchOrder);
+    EXPECT_EQ(PluginRows(), oneAtATime);
+    EXPECT_EQ(controls.Items(Control::BatchPlugin).size(), searchOrder.size());
+    EXPECT_EQ(controls.StatusHistory(),
+              TextList(statusesBefore + 1, StatusText(status::kAllPluginsLoaded)));
+    const auto broken =
+        std::find(searchOrder.begin(), searchOrder.end(), (folder.path() / "broken.dll").string());
+    EXPECT_EQ(PluginRows()[static_cast<size_t>(broken - searchOrder.begin())][kPluginColumnApi],
+              StatusText(status::kPluginLoadFailed));
+}
+
+TEST_F(DiscoverySettingsTest, AChosenFolderIsSearchedInsteadOfTheProgramsOwn) {
+    CopyFixture("alpha.dll", folder.path(), "alpha.dll");  // beside the "program"
+    test::TempDir chosen;
+    CopyFixture("beta.dll", chosen.path(), "beta.dll");
+    const std::string aFile = chosen.Write("file", "not a folder").string();
+
+    const struct {
+        std::string folder;
+        TextList paths;
+    } cases[] = {
+        {chosen.path().string(), {(chosen.path() / "beta.dll").string()}},
+        {(chosen.path() / "missing").string(), {}},
+        {aFile, {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        PageSettings settings;
+        settings.customFolder = true;
+        settings.folder = c.folder;
+        Use(settings);
+        Refresh();
+        EXPECT_EQ(Paths(), c.paths) << "never a search elsewhere";
+        EXPECT_EQ(controls.Status(), c.paths.empty()
+                                         ? StatusText(status::kFolderUnreadable) + c.folder
+                                         : StatusText(status::kAllPluginsLoaded));
+    }
+    Use({});  // unchecked: the folder beside the program again
+    Refresh();
+    EXPECT_EQ(Paths(), TextList{(folder.path() / "alpha.dll").string()});
+}
+
+// The drop-down holds the switched-on plug-ins only, each item standing for
+// its own row; a switch is remembered by file name and survives a refresh.
+TEST_F(DiscoverySettingsTest, SwitchesKeepTheDropDownMappedToItsRows) {
+    CopyFixture("alpha.dll", folder.path(), "alpha.dll");
+    CopyFixture("beta.dll", folder.path(), "beta.dll");
+    CopyFixture("gamma.dll", folder.path(), "gamma.dll");
+    PageSettings settings;
+    settings.switchedOff = {"beta.dll"};
+    Use(settings);
+    Refresh();
+
+    const auto expectMapping = [&](const std::set<Text>& off) {
+        const std::vector<RowCells> rows = PluginRows();
+        const std::vector<bool> checks = controls.RowChecks(Control::PluginList);
+        std::vector<DropDownItem> expected;
+        for (size_t row = 0; row < rows.size(); ++row) {
+            const bool on = !off.contains(rows[row][kPluginColumnFileName]);
+            EXPECT_EQ(checks[row], on) << rows[row][kPluginColumnFileName];
+            if (on) {
+                expected.push_back({rows[row][kPluginColumnApi], static_cast<int>(row)});
+            }
+        }
+        EXPECT_EQ(controls.MappedItems(Control::BatchPlugin), expected);
+        EXPECT_EQ(controls.Settings().switchedOff, off);
+    };
+    expectMapping({"beta.dll"});
+
+    // The user picks the last item, then switches Beta on and Alpha off.
+    const int items = controls.ItemCount(Control::BatchPlugin);
+    controls.SetCurrentIndex(Control::BatchPlugin, items - 1);
+    const int chosenRow = controls.ItemRow(Control::BatchPlugin, items - 1);
+    for (int row = 0; row < 3; ++row) {
+        const Text file = controls.CellText(Control::PluginList, row, kPluginColumnFileName);
+        if (file == "alpha.dll" || file == "beta.dll") {
+            controls.SetRowChecked(Control::PluginList, row, file == "beta.dll");
+        }
+    }
+    logic.OnPluginListClicked();
+    expectMapping({"alpha.dll"});
+    const int current = controls.CurrentIndex(Control::BatchPlugin);
+    if (controls.CellText(Control::PluginList, chosenRow, kPluginColumnFileName) != "alpha.dll") {
+        EXPECT_EQ(controls.ItemRow(Control::BatchPlugin, current), chosenRow)
+            << "the choice stays with its plug-in";
+    } else {
+        EXPECT_EQ(current, -1);
+    }
+
+    Refresh();
+    expectMapping({"alpha.dll"});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "ShownText.h"
 #include "StatusTexts.h"
 #include "TempDir.h"
 #include "WindowLogic.h"
@@ -274,6 +276,197 @@ TEST_F(GenerationTest, ANewerRunSupersedesARunningOne) {
             --inside[api];
         }
     }
+}
+
+}  // namespace
+}  // namespace brevix
+
+namespace brevix {
+namespace {
+
+using test::Answer;
+using test::FixtureRow;
+
+class ParallelGenerationTest : public GenerationTest {
+  protected:
+    void SetThreads(int threads) {
+        PageSettings settings;
+        settings.threads = threads;
+        controls.SetSettings(settings);
+    }
+    std::vector<RowCells> Results() { return controls.Rows(Control::ResultList); }
+    // Waits until the result list holds exactly `rows`.
+    bool WaitForResults(const std::vector<RowCells>& rows) {
+        return test::WaitUntil([&] { return Results() == rows; });
+    }
+};
+
+// The answers come when the test opens their gates: the rows follow the
+// answers, and the status comes once, after the last row.
+TEST_F(ParallelGenerationTest, SingleModeWritesEachRowAsItsAnswerComes) {
+    test::Gates gates;
+    SetThreads(3);
+    controls.SetEditText(Control::LongUrlBox, "gate:1");
+    logic.OnGenerateClicked();
+    const RowCells gamma = {"Gamma", Answer("Gamma", 1, kGammaIni, "gate:1")};
+    const RowCells alpha = {"Alpha", Answer("Alpha", 0, "", "gate:1")};
+    const RowCells beta = {"Beta", Answer("Beta", 1, kBetaIni, "gate:1")};
+
+    gates.Open("Gamma", "1");
+    ASSERT_TRUE(WaitForResults({gamma})) << "all three calls are under way at once";
+    gates.Open("Alpha", "1");
+    ASSERT_TRUE(WaitForResults({gamma, alpha}));
+    EXPECT_TRUE(controls.StatusHistory().empty());
+    gates.Open("Beta", "1");
+    WaitForWorkers();
+
+    EXPECT_EQ(Results(), (std::vector<RowCells>{gamma, alpha, beta}));
+    EXPECT_EQ(controls.StatusHistory(), TextList{StatusText(status::kAllGenerated)});
+    EXPECT_EQ(rowsAtStatus.back(), 3u);
+}
+
+// The first run waits on plug-ins that do not answer: the second clears the
+// list at once, writes what it gets, and the first run's late answers are
+// dropped.
+TEST_F(ParallelGenerationTest, ANewerRunSupersedesOneThatWaitsOnAPlugin) {
+    for (const int threads : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        test::Gates gates;
+        SetThreads(threads);
+        controls.SetRows(Control::ResultList, {});
+        const size_t statusesBefore = controls.StatusHistory().size();
+        controls.SetEditText(Control::LongUrlBox, "gate:one");
+        logic.OnGenerateClicked();
+        // Alpha answers first; Beta (and Gamma, with three threads) wait.
+        gates.Open("Alpha", "one");
+        ASSERT_TRUE(test::WaitUntil([&] { return Results().size() == 1; }));
+
+        controls.SetEditText(Control::LongUrlBox, "two");
+        logic.OnGenerateClicked();
+        // The older run's row is gone and the newer one's is there while the
+        // older run still waits.
+        ASSERT_TRUE(WaitForResults({{"Alpha", Answer("Alpha", 0, "", "two")}}));
+
+        gates.OpenAll();
+        WaitForWorkers();
+        std::vector<RowCells> results = Results();
+        std::sort(results.begin(), results.end());
+        EXPECT_EQ(results, SingleResults("two"));
+        EXPECT_EQ(controls.StatusHistory().size(), statusesBefore + 1);
+    }
+}
+
+// A refresh between two steps of a parallel run: every row still pairs a
+// service with its own answer, and the status comes once.
+TEST_F(ParallelGenerationTest, ARefreshInTheMiddleMixesNothing) {
+    SetThreads(3);
+    const std::vector<RowCells> backward = {FixtureRow("Gamma", "true", kGamma),
+                                            FixtureRow("Beta", "true", kBeta),
+                                            FixtureRow("Alpha", "false", kAlpha)};
+    controls.SetBetweenStepsHook([&](InMemoryControls& window) {
+        window.ReplaceRowsAndItems(Control::PluginList, backward, Control::BatchPlugin,
+                                   NamesOf(backward));
+    });
+    Generate("slow:u");
+    std::vector<RowCells> results = Results();
+    std::sort(results.begin(), results.end());
+    EXPECT_EQ(results, SingleResults("slow:u"));
+    EXPECT_EQ(controls.StatusHistory(), TextList{StatusText(status::kAllGenerated)});
+}
+
+TEST_F(ParallelGenerationTest, BatchModeKeepsTheOrderOfTheLines) {
+    controls.SetChecked(Control::BatchSwitch, true);
+    controls.SetCurrentIndex(Control::BatchPlugin, 0);
+    // The first lines take longest; lanes run side by side.
+    const Text box = "slow:1\r\nslow:2\r\n3\r\n4\r\nslow:5\r\n6\r\n7";
+    std::vector<RowCells> expected;
+    for (const char* line : {"slow:1", "slow:2", "3", "4", "slow:5", "6", "7"}) {
+        expected.push_back({"Alpha", Answer("Alpha", 0, "", line)});
+    }
+    for (const int threads : {1, 3, 8}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        SetThreads(threads);
+        Generate(box);
+        EXPECT_EQ(Results(), expected);
+    }
+    EXPECT_TRUE(controls.StatusHistory().empty());
+}
+
+TEST_F(ParallelGenerationTest, ALongAnswerIsShownCutWithAMark) {
+    const Text longUrl(5000, 'x');
+    Generate(longUrl);
+    for (const RowCells& row : Results()) {
+        const Text& shown = row[kResultColumnText];
+        EXPECT_EQ(shown.size(), kShownTextLimit + StatusText(status::kCutMark).size());
+        EXPECT_TRUE(shown.ends_with(StatusText(status::kCutMark)));
+        EXPECT_TRUE(shown.starts_with(row[kResultColumnService] + "|"));
+    }
+}
+
+TEST(ShownTextTest, CutsOnACharacterBoundary) {
+    const Text mark = StatusText(status::kCutMark);
+    const Text wide = test::Gbk("汉");  // two bytes
+    const struct {
+        Text text;
+        Text shown;
+    } cases[] = {
+        {"", ""},
+        {Text(kShownTextLimit, 'a'), Text(kShownTextLimit, 'a')},
+        {Text(kShownTextLimit + 1, 'a'), Text(kShownTextLimit, 'a') + mark},
+        // A two-byte character across the limit is left out whole.
+        {"a" +
+             [&] {
+                 Text many;
+                 while (many.size() < kShownTextLimit) {
+                     many += wide;
+                 }
+                 return many;
+             }(),
+         "a" +
+             [&] {
+                 Text fit;
+                 while (fit.size() + wide.size() < kShownTextLimit) {
+                     fit += wide;
+                 }
+                 return fit;
+             }() +
+             mark},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShownText(c.text), c.shown) << c.text.size() << " bytes";
+    }
+}
+
+}  // namespace
+}  // namespace brevix
+
+namespace brevix {
+namespace {
+
+using test::Answer;
+
+TEST_F(GenerationTest, SwitchedOffPluginsAreSkippedAndTheBatchChoiceFollowsItsRow) {
+    // Beta switched off: single mode calls Alpha and Gamma only.
+    controls.SetRowChecked(Control::PluginList, 1, false);
+    Generate("u");
+    const std::vector<RowCells> all = SingleResults("u");
+    EXPECT_EQ(controls.Rows(Control::ResultList), (std::vector<RowCells>{all[0], all[2]}));
+
+    // The drop-down lists Alpha and Gamma: its second item is row 2.
+    controls.ReplaceItems(Control::BatchPlugin, {{"Alpha", 0}, {"Gamma", 2}}, 1);
+    controls.SetChecked(Control::BatchSwitch, true);
+    Generate("v");
+    EXPECT_EQ(controls.Rows(Control::ResultList),
+              (std::vector<RowCells>{{"Gamma", Answer("Gamma", 1, kGammaIni, "v")}}));
+
+    // Every plug-in switched off: nothing to call, and the user is told.
+    controls.SetChecked(Control::BatchSwitch, false);
+    for (int row = 0; row < 3; ++row) {
+        controls.SetRowChecked(Control::PluginList, row, false);
+    }
+    Generate("w");
+    EXPECT_TRUE(controls.Rows(Control::ResultList).empty());
+    EXPECT_EQ(controls.Status(), StatusText(status::kAllSwitchedOff));
 }
 
 }  // namespace

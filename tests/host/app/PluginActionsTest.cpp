@@ -102,24 +102,88 @@ TEST_F(PluginActionsTest, DeleteWithoutASelectedRowOnlyShowsAStatus) {
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "alpha.dll"));
 }
 
-TEST_F(PluginActionsTest, DeleteRemovesTheFileAndRefreshesTheList) {
+// Asked once; Yes moves the library to the trash and refreshes, the
+// configuration file stays; No, or no trash, changes nothing.
+TEST_F(PluginActionsTest, DeleteAsksThenMovesTheFileToTheTrash) {
     for (const char* name : {"alpha", "beta", "gamma"}) {
         CopyFixture(std::string(name) + ".dll", folder.path(), std::string(name) + ".dll");
     }
+    const auto betaIni = folder.Write("beta.ini", "[配置]\nkey=secret\n");
     logic.OnRefreshClicked();
     WaitForWorkers();
     const std::vector<RowCells> before = controls.Rows(Control::PluginList);
     ASSERT_EQ(before.size(), 3u);
+    const auto rowOf = [&](const Text& file) {
+        for (size_t row = 0; row < before.size(); ++row) {
+            if (before[row][kPluginColumnFileName] == file) {
+                return static_cast<int>(row);
+            }
+        }
+        return -1;
+    };
+    const std::filesystem::path beta = folder.path() / "beta.dll";
+    test::TempDir trash;
+    const Text question = StatusText(status::kDeleteQuestionBefore) + "beta.dll" +
+                          StatusText(status::kDeleteQuestionAfter);
 
-    controls.SetCurrentRow(Control::PluginList, 1);
-    logic.OnDeleteClicked();  // refreshes on this thread: done when it returns
+    const struct {
+        const char* what;
+        bool yes;
+        bool trashExists;
+        bool deleted;
+        const char* status;
+    } cases[] = {
+        {"No", false, true, false, nullptr},
+        {"no trash", true, false, false, status::kNoTrash.data()},
+        {"Yes", true, true, true, status::kAllPluginsLoaded.data()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        controls.SetAnswer(c.yes);
+        controls.SetTrashFolder(c.trashExists ? trash.path().string() : "");
+        const TextList statusesBefore = controls.StatusHistory();
+        const size_t questionsBefore = controls.Questions().size();
+        controls.SetCurrentRow(Control::PluginList, rowOf("beta.dll"));
 
+        logic.OnDeleteClicked();  // refreshes on this thread: done when it returns
+
+        EXPECT_EQ(controls.Questions().size(), questionsBefore + 1);
+        EXPECT_EQ(controls.Questions().back(), question);
+        EXPECT_EQ(std::filesystem::exists(beta), !c.deleted);
+        EXPECT_EQ(std::filesystem::exists(trash.path() / "beta.dll"), c.deleted);
+        EXPECT_TRUE(std::filesystem::exists(betaIni)) << "the configuration file stays";
+        TextList statuses = statusesBefore;
+        if (c.status != nullptr) {
+            statuses.push_back(StatusText(c.status));
+        }
+        EXPECT_EQ(controls.StatusHistory(), statuses);
+    }
     std::vector<RowCells> expected = before;
-    expected.erase(expected.begin() + 1);
-    EXPECT_FALSE(std::filesystem::exists(before[1][kPluginColumnPath]));
+    expected.erase(expected.begin() + rowOf("beta.dll"));
     EXPECT_EQ(controls.Rows(Control::PluginList), expected);
     EXPECT_EQ(controls.Items(Control::BatchPlugin),
               (TextList{expected[0][kPluginColumnApi], expected[1][kPluginColumnApi]}));
+}
+
+// Deletion works in the folder the list was filled from, the chosen one too.
+TEST_F(PluginActionsTest, DeleteUsesTheFolderTheListCameFrom) {
+    test::TempDir chosen;
+    CopyFixture("alpha.dll", chosen.path(), "alpha.dll");
+    CopyFixture("alpha.dll", folder.path(), "alpha.dll");
+    PageSettings settings;
+    settings.customFolder = true;
+    settings.folder = chosen.path().string();
+    controls.SetSettings(settings);
+    logic.OnRefreshClicked();
+    WaitForWorkers();
+    controls.SetSettings({});  // unchecked after the refresh: the list still shows `chosen`
+
+    test::TempDir trash;
+    controls.SetTrashFolder(trash.path().string());
+    controls.SetCurrentRow(Control::PluginList, 0);
+    logic.OnDeleteClicked();
+    EXPECT_FALSE(std::filesystem::exists(chosen.path() / "alpha.dll"));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "alpha.dll"));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "PluginPage.h"
 #include "ProgramWindow.h"
 #include "ReportList.h"
+#include "SettingsHome.h"
 #include "Standins.h"
 #include "TempDir.h"
 #include "TextSearch.h"
@@ -172,6 +173,7 @@ TEST_F(EndToEnd, BatchGenerationShortensEveryLineThroughTheChosenService) {
 }  // namespace brevix::test
 
 int main(int argc, char* argv[]) {
+    const brevix::test::SettingsHome home;
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

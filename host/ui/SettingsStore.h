@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace brevix {
+
+// Bounds and first value of "线程数：".
+inline constexpr int kMinThreads = 1;
+inline constexpr int kMaxThreads = 16;
+inline constexpr int kDefaultThreads = 4;
+
+// Every control of the page "设定" and the plug-in switches. The defaults are the program's
+// behaviour without settings.
+struct UserSettings {
+    bool alwaysOnTop = false;
+    bool autoLoad = false;
+    bool directDelete = false;
+    bool customFolder = false;
+    QString folder;  // the chosen plug-in folder; used only with customFolder
+    bool customThreads = false;
+    int threads = kDefaultThreads;  // the last valid number, kept while unchecked
+    QStringList switchedOff;        // file names of plug-ins switched off
+    bool operator==(const UserSettings&) const = default;
+};
+
+// The user's settings in an INI file under the XDG config home ($XDG_CONFIG_HOME, else
+// ~/.config): brevix/brevix.ini. Read once when made, written whole on every change.
+class SettingsStore {
+  public:
+    // Reads the file. A file that is missing gives the defaults; one that cannot be read or
+    // holds a value out of bounds gives the defaults for what it could not give, and
+    // ReadFailed() tells.
+    SettingsStore();
+
+    const UserSettings& Values() const { return values_; }
+    bool ReadFailed() const { return readFailed_; }
+
+    // Takes `values` and writes them at once. False when the file could not be written;
+    // the values are in force all the same.
+    bool Save(const UserSettings& values);
+
+    static QString FilePath();
+
+  private:
+    UserSettings values_;
+    bool readFailed_ = false;
+};
+
+}  // namespace brevix
