@@ -50,6 +50,9 @@ for plugin in plover gannet; do
     printf '[配置]\nkey=demo-key\n' > "$plugins/$plugin.ini"
 done
 export BREVIX_PLUGIN_DIR="$plugins"
+# Settings of the demo's own: a folder chosen on the page "设定" would hide the demo's, and the
+# demo leaves the user's settings as they are.
+export XDG_CONFIG_HOME="$demo_dir/config"
 echo "Stand-in services: tern $BREVIX_TERN_HOST, plover $BREVIX_PLOVER_HOST," \
     "gannet $BREVIX_GANNET_HOST; description files:" \
     "$(cd "$plugins" && ls -- *.sxcu 2>/dev/null | tr '\n' ' ')"
