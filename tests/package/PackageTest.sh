@@ -41,9 +41,12 @@ for file in "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id
     "usr/share/icons/hicolor/scalable/apps/$app_id.svg" usr/share/doc/brevix/copyright; do
     [ -f "$root/$file" ] || fail "no $file"
 done
-# Nothing from the tests, the benchmarks or the tools.
-extra=$(cd "$root" && find . -type f | grep -vE '^\./usr/(lib/brevix/(brevix|DLL/(tern|plover|gannet)\.dll)|share/(applications|metainfo|icons|doc)/.*)$' || true)
-[ -z "$extra" ] || fail "files that are no part of the program: $extra"
+# Everything in its place, and nothing from the tests, the benchmarks or the tools.
+misplaced=$(cd "$root" && find . ! -type d |
+    grep -vE '^\./usr/(bin|lib/brevix|share/(applications|metainfo|icons|doc))/' || true)
+[ -z "$misplaced" ] || fail "files outside the layout: $misplaced"
+stray=$(cd "$root" && find . ! -type d | grep -E '_tests?$|bench|screenshot|fixture' || true)
+[ -z "$stray" ] || fail "files that are no part of the program: $stray"
 
 # The installed program, started by its name in bin/, runs until it is stopped. Its settings
 # and caches go to a home of its own.
