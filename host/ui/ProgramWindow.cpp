@@ -1,10 +1,13 @@
 #include "ProgramWindow.h"
 
 #include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
 
 #include "FileSearch.h"
 #include "GeneratePage.h"
 #include "PluginPage.h"
+#include "Workers.h"
 
 namespace brevix {
 
@@ -28,6 +31,14 @@ ProgramWindow::ProgramWindow(Text pluginFolder)
 
 ProgramWindow::~ProgramWindow() {
     SetMessagePump({});
+}
+
+int EndAfterEventLoop(int loopResult) {
+    if (AnyWorkerRunning()) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    return loopResult;
 }
 
 }  // namespace brevix
