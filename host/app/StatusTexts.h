@@ -23,6 +23,10 @@ inline constexpr std::string_view kChoosePluginToDelete = "请选择要删除的
 // A file in the plug-in folder that is no loadable plug-in (list cells,
 // drop-down item, result text).
 inline constexpr std::string_view kPluginLoadFailed = "插件加载失败";
+// A shorten call during which the plug-in crashed its runner process (result text).
+inline constexpr std::string_view kPluginCrashed = "插件崩溃";
+// A shorten call that had not returned by its deadline (result text).
+inline constexpr std::string_view kPluginNotResponding = "插件无响应";
 
 }  // namespace brevix::status
 

@@ -4,6 +4,7 @@
 
 #include "FileSearch.h"
 #include "GeneratePage.h"
+#include "PluginHost.h"
 #include "PluginPage.h"
 
 namespace brevix {
@@ -28,6 +29,7 @@ ProgramWindow::ProgramWindow(Text pluginFolder)
 
 ProgramWindow::~ProgramWindow() {
     SetMessagePump({});
+    EndPluginRunners();
 }
 
 }  // namespace brevix
