@@ -50,7 +50,7 @@ void EndPluginRunners();
 // 60) plus 30 s, so that a plug-in's own network time-out always comes first.
 std::chrono::milliseconds CallTimeLimit();
 
-// Replaces CallTimeLimit() (tests use a short one); nothing restores the usual limit.
+// Replaces CallTimeLimit() (tests use a short one); std::nullopt restores the usual one.
 void SetCallTimeLimit(std::optional<std::chrono::milliseconds> limit);
 
 }  // namespace brevix

@@ -25,14 +25,15 @@ class RunnerPool {
                            std::chrono::milliseconds timeLimit) {
         const std::shared_ptr<Slot> slot = SlotFor(key);
         std::lock_guard call(slot->callGuard);
-        const auto deadline = std::chrono::steady_clock::now() + timeLimit;
         // A runner that ended while idle can lose a request before reading it: a fresh one
         // takes it then. Once a runner had the request, its death is the call's outcome.
         for (int attempt = 0; attempt < 2; ++attempt) {
-            const std::shared_ptr<RunnerProcess> runner = LiveRunner(*slot);
+            const std::shared_ptr<RunnerProcess> runner = LiveRunner(*slot, timeLimit);
             if (!runner) {
                 return RunnerCallOutcome::NoRunner;
             }
+            // Counted from here: starting a runner is not the plug-in's time.
+            const auto deadline = std::chrono::steady_clock::now() + timeLimit;
             const ExchangeOutcome outcome = runner->Exchange(request, answer, deadline);
             if (outcome == ExchangeOutcome::Answered) {
                 return RunnerCallOutcome::Answered;
@@ -92,7 +93,7 @@ class RunnerPool {
 
     // The slot's runner, or a new one when it has none or it ended. The caller holds the
     // slot's call guard, so no one else starts one for it meanwhile.
-    std::shared_ptr<RunnerProcess> LiveRunner(Slot& slot) {
+    std::shared_ptr<RunnerProcess> LiveRunner(Slot& slot, std::chrono::milliseconds startLimit) {
         {
             std::lock_guard lock(guard_);
             if (slot.runner && !slot.runner->HasEnded()) {
@@ -101,7 +102,9 @@ class RunnerPool {
             slot.runner.reset();
         }
         const std::optional<std::string> program = FileBesideProgram(kRunnerProgramName);
-        std::shared_ptr<RunnerProcess> runner = program ? RunnerProcess::Start(*program) : nullptr;
+        std::shared_ptr<RunnerProcess> runner =
+            program ? RunnerProcess::Start(*program, std::chrono::steady_clock::now() + startLimit)
+                    : nullptr;
         if (runner) {
             std::lock_guard lock(guard_);
             slot.runner = runner;

@@ -142,14 +142,21 @@ Spawned Spawn(const std::string& program) {
 
 }  // namespace
 
-std::unique_ptr<RunnerProcess> RunnerProcess::Start(const std::string& program) {
+std::unique_ptr<RunnerProcess> RunnerProcess::Start(
+    const std::string& program, std::chrono::steady_clock::time_point deadline) {
     Spawned spawned =
         SpawnThread::Instance().Run(std::function<Spawned()>([&] { return Spawn(program); }));
     if (spawned.pid <= 0) {
         return nullptr;
     }
-    return std::unique_ptr<RunnerProcess>(
+    std::unique_ptr<RunnerProcess> runner(
         new RunnerProcess(spawned.pid, std::move(spawned.channel)));
+    // The runner's first frame is an empty one: it runs, and it is a runner.
+    std::string hello;
+    if (ReceiveFrame(runner->channel_.get(), hello, 0, deadline) != ChannelStatus::Ok) {
+        return nullptr;  // ended and reaped by the destructor
+    }
+    return runner;
 }
 
 RunnerProcess::RunnerProcess(pid_t pid, UniqueFd channel)

@@ -23,9 +23,10 @@ enum class ExchangeOutcome {
 
 class RunnerProcess {
   public:
-    // Starts the runner program at `program` (a file system path). Nothing when it cannot be
-    // started.
-    static std::unique_ptr<RunnerProcess> Start(const std::string& program);
+    // Starts the runner program at `program` (a file system path) and waits until it reports
+    // ready. Nothing when it cannot be started or is not ready by `deadline`.
+    static std::unique_ptr<RunnerProcess> Start(const std::string& program,
+                                                std::chrono::steady_clock::time_point deadline);
 
     // Ends the process if that has not happened yet.
     ~RunnerProcess();

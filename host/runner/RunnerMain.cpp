@@ -74,6 +74,10 @@ int main(int argc, char* argv[]) {
     if (argc != 2 || !ParentIsStill(argv[1])) {
         return 1;
     }
+    // An empty frame first: the host waits for it before it sends anything.
+    if (SendFrame(kRunnerChannelFd, {}, std::nullopt) != ChannelStatus::Ok) {
+        return 0;
+    }
     LoadedLibraries libraries;
     std::string payload;
     for (;;) {
