@@ -91,15 +91,23 @@ class RunnerPool {
         return slot;
     }
 
-    // The slot's runner, or a new one when it has none or it ended. The caller holds the
-    // slot's call guard, so no one else starts one for it meanwhile.
+    // The slot's runner, or a new one when it has none, it ended, or the host's environment
+    // changed since it started (a plug-in reads its settings from there, and an in-process
+    // call would see the change). The caller holds the slot's call guard, so no one else
+    // starts one for it meanwhile.
     std::shared_ptr<RunnerProcess> LiveRunner(Slot& slot, std::chrono::milliseconds startLimit) {
+        const uint64_t environment = EnvironmentDigest();
+        std::shared_ptr<RunnerProcess> outdated;
         {
             std::lock_guard lock(guard_);
-            if (slot.runner && !slot.runner->HasEnded()) {
+            if (slot.runner && !slot.runner->HasEnded() &&
+                slot.runner->environment() == environment) {
                 return slot.runner;
             }
-            slot.runner.reset();
+            outdated = std::move(slot.runner);
+        }
+        if (outdated) {
+            outdated->End();
         }
         const std::optional<std::string> program = FileBesideProgram(kRunnerProgramName);
         std::shared_ptr<RunnerProcess> runner =

@@ -96,6 +96,7 @@ class SpawnAttributes {
 struct Spawned {
     pid_t pid = -1;
     UniqueFd channel;
+    uint64_t environment = 0;
 };
 
 // Starts the runner with one end of a fresh socket pair as its descriptor 3, stdin from
@@ -134,13 +135,28 @@ Spawned Spawn(const std::string& program) {
     std::string parentArg = std::to_string(getpid());
     char* argv[] = {programArg.data(), parentArg.data(), nullptr};
     pid_t pid = -1;
+    const uint64_t environment = EnvironmentDigest();
     if (posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv, environ) != 0) {
         return {};
     }
-    return {pid, std::move(hostEnd)};
+    return {pid, std::move(hostEnd), environment};
 }
 
 }  // namespace
+
+uint64_t EnvironmentDigest() {
+    // FNV-1a over every entry and its terminating NUL.
+    uint64_t digest = 14695981039346656037u;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        for (const char* byte = *entry;; ++byte) {
+            digest = (digest ^ static_cast<unsigned char>(*byte)) * 1099511628211u;
+            if (*byte == '\0') {
+                break;
+            }
+        }
+    }
+    return digest;
+}
 
 std::unique_ptr<RunnerProcess> RunnerProcess::Start(
     const std::string& program, std::chrono::steady_clock::time_point deadline) {
@@ -150,7 +166,7 @@ std::unique_ptr<RunnerProcess> RunnerProcess::Start(
         return nullptr;
     }
     std::unique_ptr<RunnerProcess> runner(
-        new RunnerProcess(spawned.pid, std::move(spawned.channel)));
+        new RunnerProcess(spawned.pid, std::move(spawned.channel), spawned.environment));
     // The runner's first frame is an empty one: it runs, and it is a runner.
     std::string hello;
     if (ReceiveFrame(runner->channel_.get(), hello, 0, deadline) != ChannelStatus::Ok) {
@@ -159,8 +175,8 @@ std::unique_ptr<RunnerProcess> RunnerProcess::Start(
     return runner;
 }
 
-RunnerProcess::RunnerProcess(pid_t pid, UniqueFd channel)
-    : pid_(pid), channel_(std::move(channel)) {}
+RunnerProcess::RunnerProcess(pid_t pid, UniqueFd channel, uint64_t environment)
+    : pid_(pid), environment_(environment), channel_(std::move(channel)) {}
 
 RunnerProcess::~RunnerProcess() {
     End();

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +21,10 @@ enum class ExchangeOutcome {
     Died,          // the runner ended (or broke the protocol) after it had the request
     TimedOut,      // no answer before the deadline
 };
+
+// A digest of this process's environment as it is now. A runner keeps the environment it
+// was started with; comparing digests tells when that no longer matches the host's.
+uint64_t EnvironmentDigest();
 
 class RunnerProcess {
   public:
@@ -45,11 +50,14 @@ class RunnerProcess {
     void End();
 
     pid_t pid() const { return pid_; }
+    // EnvironmentDigest() of the environment the runner was started with.
+    uint64_t environment() const { return environment_; }
 
   private:
-    RunnerProcess(pid_t pid, UniqueFd channel);
+    RunnerProcess(pid_t pid, UniqueFd channel, uint64_t environment);
 
     const pid_t pid_;
+    const uint64_t environment_;
     const UniqueFd channel_;
     std::mutex stateGuard_;  // guards reaped_; held only briefly, never across a call
     bool reaped_ = false;
