@@ -56,16 +56,22 @@ ChannelStatus SendAll(int socket, const char* data, size_t size, const ChannelDe
     return ChannelStatus::Ok;
 }
 
-ChannelStatus ReceiveAll(int socket, char* data, size_t size, const ChannelDeadline& deadline) {
+// Without a deadline the receive blocks; with one, `waitFirst` polls before the first
+// receive, which saves a futile call when the data is surely not there yet.
+ChannelStatus ReceiveAll(int socket, char* data, size_t size, const ChannelDeadline& deadline,
+                         bool waitFirst) {
+    bool wait = waitFirst && deadline.has_value();
     while (size > 0) {
-        const ssize_t received = recv(socket, data, size, MSG_DONTWAIT);
+        if (wait && !WaitFor(socket, POLLIN, deadline)) {
+            return ChannelStatus::TimedOut;
+        }
+        const ssize_t received = recv(socket, data, size, deadline ? MSG_DONTWAIT : MSG_WAITALL);
+        wait = false;
         if (received > 0) {
             data += received;
             size -= static_cast<size_t>(received);
         } else if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!WaitFor(socket, POLLIN, deadline)) {
-                return ChannelStatus::TimedOut;
-            }
+            wait = true;
         } else if (received < 0 && errno == EINTR) {
             continue;
         } else {
@@ -95,7 +101,8 @@ ChannelStatus ReceiveFrame(int socket, std::string& payload, size_t maxBytes,
                            ChannelDeadline deadline) {
     uint64_t size = 0;
     char header[sizeof size];
-    const ChannelStatus status = ReceiveAll(socket, header, sizeof header, deadline);
+    // The other end answers a frame with a frame: the header is awaited, its payload follows.
+    const ChannelStatus status = ReceiveAll(socket, header, sizeof header, deadline, true);
     if (status != ChannelStatus::Ok) {
         return status;
     }
@@ -104,7 +111,7 @@ ChannelStatus ReceiveFrame(int socket, std::string& payload, size_t maxBytes,
         return ChannelStatus::Oversized;
     }
     payload.resize(static_cast<size_t>(size));
-    return ReceiveAll(socket, payload.data(), payload.size(), deadline);
+    return ReceiveAll(socket, payload.data(), payload.size(), deadline, false);
 }
 
 }  // namespace brevix
