@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,6 +20,7 @@
 #include "ChildProcesses.h"
 #include "PluginHost.h"
 #include "RunnerPool.h"
+#include "TempDir.h"
 #include "UrlApi.h"
 
 namespace brevix {
@@ -153,6 +157,40 @@ TEST_F(RunnerTest, EndingTheRunnersLeavesNoChildProcessAndLaterCallsStartAfresh)
     EXPECT_TRUE(test::ChildProcesses().empty());
     EXPECT_TRUE(RunnerProcessIds().empty());
     EXPECT_EQ(ShortenWithPlugin(kEcho, false, "u").text, "0||u");
+}
+
+// Run as a copy of this test program in a folder without brevix-runner (see below).
+TEST(RunnerMissingTest, CallsFailAsNoRunnerAndStartNothing) {
+    if (std::getenv("BREVIX_TEST_WITHOUT_RUNNER") == nullptr) {
+        GTEST_SKIP() << "only meaningful in a folder without the runner";
+    }
+    const PluginResult result = ShortenWithPlugin(kEcho, false, "u");
+    EXPECT_EQ(result.error, PluginLoadError::NoRunner);
+    EXPECT_FALSE(result.detail.empty());
+    EXPECT_EQ(QueryPluginInfo(kEcho).error, PluginLoadError::NoRunner);
+    EXPECT_TRUE(test::ChildProcesses().empty());
+}
+
+TEST(RunnerMissingTest, AProgramWithoutItsRunnerFailsEveryCallCleanly) {
+    if (std::getenv("BREVIX_TEST_WITHOUT_RUNNER") != nullptr) {
+        GTEST_SKIP();
+    }
+    test::TempDir folder;
+    const std::string copy = folder.Copy("/proc/self/exe", "alone_test").string();
+    ASSERT_EQ(chmod(copy.c_str(), 0700), 0);
+    const std::string command = "BREVIX_TEST_WITHOUT_RUNNER=1 '" + copy +
+                                "' --gtest_filter=RunnerMissingTest.CallsFail* 2>&1";
+    std::string output;
+    if (FILE* child = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t got; (got = fread(buffer, 1, sizeof buffer, child)) > 0;) {
+            output.append(buffer, got);
+        }
+        EXPECT_EQ(pclose(child), 0) << output;
+    }
+    // Ran, and was not skipped.
+    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+    EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
 }
 
 }  // namespace
