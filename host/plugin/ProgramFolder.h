@@ -1,6 +1,10 @@
 #pragma once
 
 // Where the running program lies; the plug-ins are always looked for beside it.
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "Text.h"
 
 namespace brevix {
@@ -12,5 +16,9 @@ Text ProgramFolder();
 
 // The plug-in folder: ProgramFolder() + "/DLL"; empty when ProgramFolder() fails.
 Text PluginFolder();
+
+// The file system (UTF-8) path of the file `name` in the running executable's folder, for the
+// program's helper programs; nothing when the executable cannot be found.
+std::optional<std::string> FileBesideProgram(std::string_view name);
 
 }  // namespace brevix

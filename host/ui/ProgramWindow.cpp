@@ -6,6 +6,7 @@
 
 #include "FileSearch.h"
 #include "GeneratePage.h"
+#include "PluginHost.h"
 #include "PluginPage.h"
 #include "Workers.h"
 
@@ -31,9 +32,12 @@ ProgramWindow::ProgramWindow(Text pluginFolder)
 
 ProgramWindow::~ProgramWindow() {
     SetMessagePump({});
+    EndPluginRunners();
 }
 
 int EndAfterEventLoop(int loopResult) {
+    // No runner outlives the window, not even one inside a hung plug-in call.
+    EndPluginRunners();
     if (AnyWorkerRunning()) {
         std::fflush(nullptr);
         std::_Exit(0);
