@@ -2,6 +2,10 @@
 // with the message it answers.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "SxcuTestSupport.h"
 
 namespace brevix::test {
@@ -247,6 +251,29 @@ TEST_F(DescribedReply, NothingIsSentForWhatCannotBeSent) {
     }
     const Answer missing = runner_.ShortenFile(runner_.Write("", "x.sxcu") + ".gone", "http://a/");
     EXPECT_EQ(missing.text, "描述文件无法读取");
+}
+
+TEST_F(DescribedReply, CallsOnSeveralThreadsAtOnce) {
+    server_.SetHandler([](const RecordedRequest& request) {
+        return CannedReply(200, R"({"u":"http://s.example)" + request.target + "\"}");
+    });
+    const std::string path = runner_.Write(WithBase(
+        WithResult("14.0.0", "{json:u}", R"(,"Parameters":{"n":"{input}"})"), server_.BaseUrl()));
+    std::atomic<int> right{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 10; ++i) {
+                const std::string n = std::to_string(t * 100 + i);
+                const Answer answer = runner_.ShortenFile(path, n);
+                right += answer.shortened && answer.text == "http://s.example/api?n=" + n;
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(right.load(), 40);
 }
 
 TEST_F(DescribedReply, TransportFailures) {
