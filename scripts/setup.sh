@@ -7,7 +7,7 @@ packages=(
     cmake g++ make pkg-config
     qt6-base-dev fonts-wqy-microhei
     libcurl4-openssl-dev libssl-dev ca-certificates openssl
-    nlohmann-json3-dev
+    nlohmann-json3-dev libpcre2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     python3
     dpkg-dev file desktop-file-utils appstream

@@ -1,14 +1,56 @@
 #include "SxcuService.h"
 
-namespace brevix::sxcu {
+#include "Charset.h"
+#include "DescribedRequest.h"
+#include "DescriptionFile.h"
+#include "ReplyFetch.h"
+#include "ReplyOutcome.h"
+#include "SxcuMessages.h"
+#include "UrlParts.h"
 
-// Placeholder until the engine lands: every description reads as invalid.
-DescriptionScan ScanDescription(const Text&) {
-    return {};
+namespace brevix::sxcu {
+namespace {
+
+ShortenOutcome Failure(std::string_view messageUtf8) {
+    return {false, Utf8ToLocal(messageUtf8)};
 }
 
-ShortenOutcome ShortenWithDescription(const Text&, const Text&) {
-    return {};
+}  // namespace
+
+DescriptionScan ScanDescription(const Text& path) {
+    const Outcome<Description> read = ReadDescription(path);
+    DescriptionScan scan;
+    if (!read.ok()) {
+        return scan;
+    }
+    const Description& d = read.value();
+    scan.kind = d.IsUrlShortener() ? DescriptionKind::Shortener : DescriptionKind::NotShortener;
+    scan.name = Utf8ToLocal(d.name.empty() ? UrlHost(d.requestUrl) : d.name);
+    scan.version = Utf8ToLocal(d.version);
+    return scan;
+}
+
+ShortenOutcome ShortenWithDescription(const Text& path, const Text& longUrl) {
+    // Read on every call: a key written into the file counts at once.
+    const Outcome<Description> read = ReadDescription(path);
+    if (!read.ok()) {
+        return Failure(read.error());
+    }
+    const Description& d = read.value();
+    if (!d.IsUrlShortener()) {
+        return Failure(msg::kNotShortener);
+    }
+    if (const std::string problem = ResultTemplateProblem(d); !problem.empty()) {
+        return Failure(problem);
+    }
+    const std::string input = LocalToUtf8(longUrl);
+    const Outcome<HttpRequest> request = BuildRequest(d, input);
+    if (!request.ok()) {
+        return Failure(request.error());
+    }
+    const FetchResult fetched = FetchReply(request.value());
+    const ReplyReading reading = ReadReply(d, fetched, request.value().url, input);
+    return {reading.shortened, Utf8ToLocal(reading.text)};
 }
 
 }  // namespace brevix::sxcu

@@ -1,0 +1,323 @@
+#include "DescribedRequest.h"
+
+#include <random>
+
+#include "JsonValue.h"
+#include "SxcuMessages.h"
+#include "TemplateEval.h"
+#include "TextSearch.h"
+#include "WebRequest.h"
+
+namespace brevix::sxcu {
+namespace {
+
+using Built = Outcome<HttpRequest>;
+
+constexpr int32_t kMethodPut = 3;
+constexpr int32_t kMethodDelete = 5;
+
+std::optional<int32_t> MethodIndex(const std::string& method) {
+    if (method == "GET") {
+        return kMethodGet;
+    }
+    if (method == "POST") {
+        return kMethodPost;
+    }
+    if (method == "PUT") {
+        return kMethodPut;
+    }
+    if (method == "DELETE") {
+        return kMethodDelete;
+    }
+    return std::nullopt;  // PATCH and the rest: WebRequest has no way to send them
+}
+
+bool IsTokenChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+bool IsHeaderName(std::string_view name) {
+    if (name.empty()) {
+        return false;
+    }
+    for (char c : name) {
+        if (!IsTokenChar(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsHeaderValue(std::string_view value) {
+    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && FindText(a, b, 1, true) == 1;
+}
+
+bool HasScheme(std::string_view url) {
+    return FindText(url, "http://", 1, true) == 1 || FindText(url, "https://", 1, true) == 1;
+}
+
+// A boundary that none of the parts contains.
+std::string NewBoundary(const std::vector<NamedValue>& fields) {
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    for (;;) {
+        std::string boundary = "----BrevixFormBoundary" + std::to_string(generator());
+        bool clash = false;
+        for (const NamedValue& field : fields) {
+            clash = clash || field.name.find(boundary) != std::string::npos ||
+                    field.value.find(boundary) != std::string::npos;
+        }
+        if (!clash) {
+            return boundary;
+        }
+    }
+}
+
+// A form-data field name as a quoted string: quotes and line breaks percent-encoded.
+std::string QuotedFieldName(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') {
+            out += "%22";
+        } else if (c == '\r') {
+            out += "%0D";
+        } else if (c == '\n') {
+            out += "%0A";
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+class RequestBuilder {
+  public:
+    RequestBuilder(const Description& description, const std::string& input)
+        : d_(description), syntax_(description.braceSyntax ? Syntax::Braces : Syntax::Dollars) {
+        context_.input = input;
+    }
+
+    Built Run() {
+        for (const std::string* text : RawTexts()) {
+            const std::string placeholder = PlaceholderIn(*text);
+            if (!placeholder.empty()) {
+                return Built::Fail(msg::WithDetail(msg::kUnfilled, placeholder));
+            }
+        }
+        const std::optional<int32_t> method = MethodIndex(d_.method);
+        if (!method) {
+            return Built::Fail(msg::WithDetail(msg::kUnsupportedMethod, d_.method));
+        }
+        request_.method = *method;
+        Outcome<std::string> url = Fill(d_.requestUrl, Escape::Url);
+        if (!url.ok()) {
+            return Built::Fail(url.error());
+        }
+        request_.url = NormalizedAddress(url.value());
+        if (!HasScheme(request_.url)) {
+            return Built::Fail(msg::WithDetail(msg::kBadRequestUrl, request_.url));
+        }
+        std::string failure = AddQuery(d_.parameters);
+        if (failure.empty()) {
+            failure = AddBody();
+        }
+        if (failure.empty()) {
+            failure = AddHeaders();
+        }
+        if (!failure.empty()) {
+            return Built::Fail(failure);
+        }
+        return request_;
+    }
+
+  private:
+    std::vector<const std::string*> RawTexts() const {
+        std::vector<const std::string*> texts = {&d_.requestUrl, &d_.data};
+        for (const auto* list : {&d_.parameters, &d_.headers, &d_.arguments}) {
+            for (const NamedValue& pair : *list) {
+                texts.push_back(&pair.value);
+            }
+        }
+        return texts;
+    }
+
+    Outcome<std::string> Fill(std::string_view text, Escape escape) {
+        context_.escape = escape;
+        return FillText(text, syntax_, context_);
+    }
+
+    // The pairs with names and values filled in as plain text; the message on failure.
+    std::string FillPairs(const std::vector<NamedValue>& pairs, std::vector<NamedValue>& out) {
+        for (const NamedValue& pair : pairs) {
+            Outcome<std::string> name = Fill(pair.name, Escape::Plain);
+            Outcome<std::string> value = Fill(pair.value, Escape::Plain);
+            if (!name.ok() || !value.ok()) {
+                return name.ok() ? value.error() : name.error();
+            }
+            out.push_back({name.value(), value.value()});
+        }
+        return {};
+    }
+
+    static std::string FormEncoded(const std::vector<NamedValue>& pairs) {
+        std::string out;
+        for (const NamedValue& pair : pairs) {
+            out += (out.empty() ? "" : "&") + PercentEncoded(pair.name) + "=" +
+                   PercentEncoded(pair.value);
+        }
+        return out;
+    }
+
+    std::string AddQuery(const std::vector<NamedValue>& pairs) {
+        std::vector<NamedValue> filled;
+        std::string failure = FillPairs(pairs, filled);
+        if (!failure.empty() || filled.empty()) {
+            return failure;
+        }
+        const size_t hash = request_.url.find('#');
+        std::string fragment;
+        if (hash != std::string::npos) {
+            fragment = request_.url.substr(hash);
+            request_.url.resize(hash);
+        }
+        const char last = request_.url.back();
+        if (request_.url.find('?') == std::string::npos) {
+            request_.url += '?';
+        } else if (last != '?' && last != '&') {
+            request_.url += '&';
+        }
+        request_.url += FormEncoded(filled) + fragment;
+        return {};
+    }
+
+    // The body kind: as written, or for files without one, the arguments as a form
+    // (or as the query of a request that carries no body).
+    std::string BodyKind() const {
+        if (!d_.body.empty()) {
+            return d_.body;
+        }
+        return d_.arguments.empty() ? "None" : "FormURLEncoded";
+    }
+
+    std::string AddBody() {
+        const std::string kind = BodyKind();
+        if (kind == "None") {
+            return {};
+        }
+        const bool carriesBody = request_.method != kMethodGet;
+        if (!carriesBody) {
+            if (d_.body.empty()) {
+                return AddQuery(d_.arguments);
+            }
+            return msg::WithDetail(msg::kUnsupportedBody, kind + "（GET）");
+        }
+        if (kind == "FormURLEncoded") {
+            std::vector<NamedValue> fields;
+            std::string failure = FillPairs(d_.arguments, fields);
+            request_.body = FormEncoded(fields);
+            contentType_ = "application/x-www-form-urlencoded";
+            return failure;
+        }
+        if (kind == "MultipartFormData") {
+            return AddMultipart();
+        }
+        if (kind == "JSON" || kind == "XML") {
+            const bool json = kind == "JSON";
+            Outcome<std::string> data = Fill(d_.data, json ? Escape::Json : Escape::Xml);
+            if (!data.ok()) {
+                return data.error();
+            }
+            if (json && !ParseJson(data.value())) {
+                return std::string(msg::kDataNotJson);
+            }
+            request_.body = data.value();
+            contentType_ = json ? "application/json" : "application/xml";
+            return {};
+        }
+        return msg::WithDetail(msg::kUnsupportedBody, kind);
+    }
+
+    std::string AddMultipart() {
+        std::vector<NamedValue> fields;
+        std::string failure = FillPairs(d_.arguments, fields);
+        if (!failure.empty()) {
+            return failure;
+        }
+        const std::string boundary = NewBoundary(fields);
+        for (const NamedValue& field : fields) {
+            request_.body += "--" + boundary + "\r\nContent-Disposition: form-data; name=" +
+                             QuotedFieldName(field.name) + "\r\n\r\n" + field.value + "\r\n";
+        }
+        request_.body += "--" + boundary + "--\r\n";
+        contentType_ = "multipart/form-data; boundary=" + boundary;
+        multipart_ = true;
+        return {};
+    }
+
+    std::string AddHeaders() {
+        std::vector<NamedValue> headers;
+        std::string failure = FillPairs(d_.headers, headers);
+        if (!failure.empty()) {
+            return failure;
+        }
+        bool hasAccept = false;
+        bool hasContentType = false;
+        std::string block;
+        for (const NamedValue& header : headers) {
+            if (!IsHeaderName(header.name) || !IsHeaderValue(header.value)) {
+                return msg::WithDetail(msg::kBadHeader, header.name);
+            }
+            const bool isContentType = SameName(header.name, "Content-Type");
+            if (isContentType && multipart_) {
+                continue;  // the boundary is ours, so is the line that names it
+            }
+            hasAccept = hasAccept || SameName(header.name, "Accept");
+            hasContentType = hasContentType || isContentType;
+            block += header.name + ": " + header.value + "\r\n";
+        }
+        if (!hasContentType && !contentType_.empty()) {
+            block += "Content-Type: " + contentType_ + "\r\n";
+        }
+        if (!hasAccept) {
+            block += "Accept: */*\r\n";
+        }
+        block.resize(block.size() - 2);
+        request_.headers = std::move(block);
+        return {};
+    }
+
+    const Description& d_;
+    Syntax syntax_;
+    TemplateContext context_;
+    HttpRequest request_;
+    std::string contentType_;
+    bool multipart_ = false;
+};
+
+}  // namespace
+
+std::string PlaceholderIn(std::string_view text) {
+    static constexpr std::string_view kMark = "YOUR-";
+    for (size_t at = text.find(kMark); at != std::string_view::npos;
+         at = text.find(kMark, at + 1)) {
+        size_t end = at + kMark.size();
+        while (end < text.size() && ((text[end] >= 'A' && text[end] <= 'Z') ||
+                                     (text[end] >= '0' && text[end] <= '9') || text[end] == '-')) {
+            ++end;
+        }
+        if (end > at + kMark.size()) {
+            return std::string(text.substr(at, end - at));
+        }
+    }
+    return {};
+}
+
+Outcome<HttpRequest> BuildRequest(const Description& description, const std::string& inputUtf8) {
+    return RequestBuilder(description, inputUtf8).Run();
+}
+
+}  // namespace brevix::sxcu

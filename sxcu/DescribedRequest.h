@@ -1,0 +1,29 @@
+#pragma once
+
+// The HTTP request a description asks for, with the long address filled in: in the
+// address and query percent-encoded, in JSON data JSON-escaped, in XML data
+// XML-escaped, in form fields as it is (the form encoding escapes it).
+#include <cstdint>
+#include <string>
+
+#include "DescriptionFile.h"
+#include "SxcuOutcome.h"
+
+namespace brevix::sxcu {
+
+struct HttpRequest {
+    std::string url;
+    int32_t method = 0;   // a WebRequest method index
+    std::string headers;  // header lines joined by CR LF
+    std::string body;
+};
+
+// The request, or the message saying why none can be sent (an unsupported method,
+// body or function, an unfilled placeholder, data that is not JSON, a bad header).
+Outcome<HttpRequest> BuildRequest(const Description& description, const std::string& inputUtf8);
+
+// The first placeholder of a template file still in `text` ("YOUR-API-KEY",
+// "YOUR-HOST"...); empty when there is none.
+std::string PlaceholderIn(std::string_view text);
+
+}  // namespace brevix::sxcu

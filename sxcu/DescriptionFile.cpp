@@ -1,0 +1,185 @@
+#include "DescriptionFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "FsPath.h"
+#include "JsonValue.h"
+#include "SxcuMessages.h"
+#include "TextSearch.h"
+
+namespace brevix::sxcu {
+namespace {
+
+// A description is a few hundred bytes; anything this large is not one.
+constexpr off_t kMaxFileBytes = 1 << 20;
+constexpr int kFirstBraceVersion = 14;
+
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+std::optional<std::string> ReadSmallFile(const Text& path) {
+    const std::optional<std::string> fsPath = ToFsPath(path);
+    if (!fsPath) {
+        return std::nullopt;
+    }
+    const FileDescriptor file(open(fsPath->c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (file.get() < 0 || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size > kMaxFileBytes) {
+        return std::nullopt;
+    }
+    std::string bytes;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t got = read(file.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            return std::nullopt;
+        }
+        if (got == 0) {
+            return bytes;
+        }
+        bytes.append(buffer, static_cast<size_t>(got));
+        if (bytes.size() > static_cast<size_t>(kMaxFileBytes)) {
+            return std::nullopt;
+        }
+    }
+}
+
+// A member as text: strings as they are, numbers and booleans as written, else empty.
+std::string TextOf(const Json& value) {
+    if (value.is_string()) {
+        return value.get<std::string>();
+    }
+    if (value.is_number()) {
+        return FormatJsNumber(value.get<double>());
+    }
+    if (value.is_boolean()) {
+        return value.get<bool>() ? "true" : "false";
+    }
+    return {};
+}
+
+std::string Member(const Json& object, const char* key) {
+    const auto found = object.find(key);
+    return found == object.end() ? std::string() : TextOf(*found);
+}
+
+std::vector<NamedValue> Pairs(const Json& object, const char* key) {
+    std::vector<NamedValue> pairs;
+    const auto found = object.find(key);
+    if (found != object.end() && found->is_object()) {
+        for (const auto& [name, value] : found->items()) {
+            pairs.push_back({name, TextOf(value)});
+        }
+    }
+    return pairs;
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+std::string Trimmed(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const size_t last = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+// The major number of a version text such as "14.0.1"; 0 when it has none.
+int MajorVersion(const std::string& version) {
+    return std::atoi(version.c_str());
+}
+
+}  // namespace
+
+bool Description::IsUrlShortener() const {
+    for (const std::string& type : destinationTypes) {
+        if (type.size() == 12 && FindText(type, "URLShortener", 1, true) == 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Outcome<Description> ParseDescription(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        bytes.remove_prefix(3);
+    }
+    const std::optional<Json> parsed = ParseJson(bytes);
+    if (!parsed || !parsed->is_object()) {
+        return Outcome<Description>::Fail(std::string(msg::kNotJson));
+    }
+    const Json& json = *parsed;
+    Description d;
+    d.requestUrl = Trimmed(Member(json, "RequestURL"));
+    if (d.requestUrl.empty()) {
+        return Outcome<Description>::Fail(std::string(msg::kNoRequestUrl));
+    }
+    d.name = Member(json, "Name");
+    d.version = Member(json, "Version");
+    d.braceSyntax = MajorVersion(d.version) >= kFirstBraceVersion;
+    const std::string types = Member(json, "DestinationType");
+    for (size_t start = 0; start <= types.size();) {
+        const size_t comma = std::min(types.find(',', start), types.size());
+        d.destinationTypes.push_back(Trimmed(std::string_view(types).substr(start, comma - start)));
+        start = comma + 1;
+    }
+    std::string method = Member(json, "RequestMethod");
+    if (method.empty()) {
+        method = Member(json, "RequestType");
+    }
+    if (!method.empty()) {
+        d.method = Upper(Trimmed(method));
+    }
+    d.parameters = Pairs(json, "Parameters");
+    d.headers = Pairs(json, "Headers");
+    d.body = Trimmed(Member(json, "Body"));
+    d.arguments = Pairs(json, "Arguments");
+    d.data = Member(json, "Data");
+    d.url = Member(json, "URL");
+    d.errorMessage = Member(json, "ErrorMessage");
+    d.responseType = Member(json, "ResponseType");
+    const auto regexList = json.find("RegexList");
+    if (regexList != json.end() && regexList->is_array()) {
+        for (const Json& pattern : *regexList) {
+            d.regexList.push_back(TextOf(pattern));
+        }
+    }
+    return d;
+}
+
+Outcome<Description> ReadDescription(const Text& path) {
+    const std::optional<std::string> bytes = ReadSmallFile(path);
+    if (!bytes) {
+        return Outcome<Description>::Fail(std::string(msg::kUnreadable));
+    }
+    return ParseDescription(*bytes);
+}
+
+}  // namespace brevix::sxcu

@@ -1,0 +1,79 @@
+#include "RegexMatch.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "SxcuMessages.h"
+
+namespace brevix::sxcu {
+namespace {
+
+constexpr uint32_t kMatchLimit = 1'000'000;
+constexpr uint32_t kDepthLimit = 10'000;
+
+struct CodeFree {
+    void operator()(pcre2_code* code) const { pcre2_code_free(code); }
+};
+struct MatchDataFree {
+    void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
+};
+struct MatchContextFree {
+    void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
+};
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+}  // namespace
+
+Outcome<std::string> RegexGroup(std::string_view subject, std::string_view pattern,
+                                std::string_view group) {
+    const auto badPattern = [&] {
+        return Outcome<std::string>::Fail(msg::WithDetail(msg::kBadRegex, pattern));
+    };
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    const std::unique_ptr<pcre2_code, CodeFree> code(
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                      PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, &errorCode, &errorOffset, nullptr));
+    if (!code) {
+        return badPattern();
+    }
+    int groupNumber = 0;
+    if (AllDigits(group)) {
+        groupNumber = std::atoi(std::string(group).c_str());
+    } else if (!group.empty()) {
+        groupNumber = pcre2_substring_number_from_name(
+            code.get(), reinterpret_cast<PCRE2_SPTR>(std::string(group).c_str()));
+        if (groupNumber < 0) {
+            return badPattern();
+        }
+    }
+    const std::unique_ptr<pcre2_match_data, MatchDataFree> data(
+        pcre2_match_data_create_from_pattern(code.get(), nullptr));
+    const std::unique_ptr<pcre2_match_context, MatchContextFree> context(
+        pcre2_match_context_create(nullptr));
+    if (!data || !context) {
+        return std::string();
+    }
+    pcre2_set_match_limit(context.get(), kMatchLimit);
+    pcre2_set_depth_limit(context.get(), kDepthLimit);
+    const int matched = pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()),
+                                    subject.size(), 0, 0, data.get(), context.get());
+    if (matched <= groupNumber) {
+        return std::string();  // no match, an error, or a group past the last that took part
+    }
+    const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(data.get());
+    const PCRE2_SIZE start = offsets[2 * groupNumber];
+    const PCRE2_SIZE end = offsets[2 * groupNumber + 1];
+    if (start == PCRE2_UNSET || end < start) {
+        return std::string();
+    }
+    return std::string(subject.substr(start, end - start));
+}
+
+}  // namespace brevix::sxcu

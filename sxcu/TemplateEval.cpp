@@ -1,0 +1,190 @@
+#include "TemplateEval.h"
+
+#include <random>
+
+#include "JsonPath.h"
+#include "RegexMatch.h"
+#include "SxcuMessages.h"
+#include "XmlPath.h"
+
+namespace brevix::sxcu {
+namespace {
+
+using Filled = Outcome<std::string>;
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+// A JSON value as the result text: strings without quotes, numbers in their short
+// form, objects and arrays as compact JSON, null as nothing.
+std::string JsonText(const Json& value) {
+    if (value.is_string()) {
+        return value.get<std::string>();
+    }
+    if (value.is_number()) {
+        return FormatJsNumber(value.get<double>());
+    }
+    if (value.is_boolean()) {
+        return value.get<bool>() ? "true" : "false";
+    }
+    if (value.is_null()) {
+        return {};
+    }
+    return StringifyJson(value);
+}
+
+// "$.data.url" and "$[0]" as written by some files mean "data.url" and "[0]".
+std::string_view WithoutRootMark(std::string_view path) {
+    if (!path.empty() && path[0] == '$') {
+        path.remove_prefix(1);
+        if (!path.empty() && path[0] == '.') {
+            path.remove_prefix(1);
+        }
+    }
+    return path;
+}
+
+std::string JsonLookup(const ServiceReply& reply, std::string_view path) {
+    const Json* root = reply.BodyJson();
+    const std::optional<JsonPath> parsed = JsonPath::Parse(WithoutRootMark(path));
+    if (root == nullptr || !parsed) {
+        return {};
+    }
+    const Json* found = parsed->Find(*root);
+    return found == nullptr ? std::string() : JsonText(*found);
+}
+
+size_t RandomIndex(size_t count) {
+    thread_local std::mt19937 generator{std::random_device{}()};
+    return std::uniform_int_distribution<size_t>(0, count - 1)(generator);
+}
+
+class Filler {
+  public:
+    explicit Filler(const TemplateContext& context) : context_(context) {}
+
+    Filled Fill(const Template& parts, Escape escape) {
+        std::string out;
+        for (const TemplatePart& part : parts) {
+            if (!part.isCall) {
+                out += part.text;
+                continue;
+            }
+            Filled value = Call(part, escape);
+            if (!value.ok()) {
+                return value;
+            }
+            out += value.value();
+        }
+        return out;
+    }
+
+  private:
+    // Argument `i` filled in as plain text; empty when missing.
+    Filled Arg(const TemplatePart& call, size_t i) {
+        return i < call.args.size() ? Fill(call.args[i], Escape::Plain) : std::string();
+    }
+
+    // All arguments with their "|" put back: Base64 takes the text as a whole.
+    Filled JoinedArgs(const TemplatePart& call) {
+        std::string out;
+        for (size_t i = 0; i < call.args.size(); ++i) {
+            Filled arg = Arg(call, i);
+            if (!arg.ok()) {
+                return arg;
+            }
+            out += (i > 0 ? "|" : "") + arg.value();
+        }
+        return out;
+    }
+
+    Filled Unsupported(const TemplatePart& call) {
+        return Filled::Fail(msg::WithDetail(msg::kUnsupportedSyntax, call.shown));
+    }
+
+    Filled Call(const TemplatePart& call, Escape escape) {
+        const std::string name = Lower(call.text);
+        if (name == "input") {
+            return EscapeFor(context_.input, escape);
+        }
+        if (name == "random") {
+            if (call.args.empty()) {
+                return Unsupported(call);
+            }
+            return Fill(call.args[RandomIndex(call.args.size())], escape);
+        }
+        if (name == "base64") {
+            Filled text = JoinedArgs(call);
+            return text.ok() ? EscapeFor(Base64Encoded(text.value()), escape) : text;
+        }
+        const ServiceReply* reply = context_.reply;
+        if (reply == nullptr) {
+            return Unsupported(call);  // reply values mean nothing in a request
+        }
+        if (name == "response") {
+            return context_.response;
+        }
+        if (name == "responseurl") {
+            return reply->finalUrl;
+        }
+        Filled first = Arg(call, 0);
+        if (!first.ok()) {
+            return first;
+        }
+        if (name == "header") {
+            return reply->Header(first.value());
+        }
+        if (name == "json") {
+            return JsonLookup(*reply, first.value());
+        }
+        if (name == "xml") {
+            return XmlPathValue(reply->body, first.value()).value_or(std::string());
+        }
+        if (name == "regex") {
+            return Regex(call, first.value());
+        }
+        return Unsupported(call);
+    }
+
+    Filled Regex(const TemplatePart& call, std::string pattern) {
+        Filled group = Arg(call, 1);
+        if (!group.ok()) {
+            return group;
+        }
+        if (call.shown.front() == '$') {
+            // Older files name an entry of RegexList, counting from 1.
+            const size_t index = std::strtoul(pattern.c_str(), nullptr, 10);
+            const auto* list = context_.regexList;
+            if (list == nullptr || index == 0 || index > list->size()) {
+                return Filled::Fail(msg::WithDetail(msg::kBadSyntax, call.shown));
+            }
+            pattern = (*list)[index - 1];
+        }
+        return RegexGroup(context_.response, pattern, group.value());
+    }
+
+    const TemplateContext& context_;
+};
+
+}  // namespace
+
+Outcome<std::string> FillTemplate(const Template& parts, const TemplateContext& context) {
+    return Filler(context).Fill(parts, context.escape);
+}
+
+Outcome<std::string> FillText(std::string_view text, Syntax syntax,
+                              const TemplateContext& context) {
+    Outcome<Template> parts = ParseTemplate(text, syntax);
+    if (!parts.ok()) {
+        return Outcome<std::string>::Fail(parts.error());
+    }
+    return FillTemplate(parts.value(), context);
+}
+
+}  // namespace brevix::sxcu

@@ -1,0 +1,17 @@
+#pragma once
+
+// A value out of an XML reply by a simple path: "/a/b/c", "a/b", "//c", steps with a
+// 1-based index ("item[2]"), "*" for any element, and "@name" or "text()" as the last
+// step. An element gives all the text inside it. Prefixed names match by their local
+// part too. No entities beyond the five predefined ones and character references.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace brevix::sxcu {
+
+// The first value the path names; nothing when the text is not well-formed XML or
+// the path names nothing.
+std::optional<std::string> XmlPathValue(std::string_view xml, std::string_view path);
+
+}  // namespace brevix::sxcu

@@ -1,0 +1,92 @@
+#pragma once
+
+// Description files written into a temporary folder and run through the engine
+// against loopback servers, with texts in UTF-8 on the test side.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "Charset.h"
+#include "LoopbackServer.h"
+#include "SxcuService.h"
+#include "TempDir.h"
+
+namespace brevix::test {
+
+// A long address that only arrives whole when "&", "#", the space, quotes and
+// Chinese characters are written the way their place in the request wants.
+inline const std::string kTrickyUrl = "http://a.example/?x=1&y=2 z&q=中文#top \"q\"";
+inline const std::string kTrickyPercent =
+    "http%3A%2F%2Fa.example%2F%3Fx%3D1%26y%3D2%20z%26q%3D%E4%B8%AD%E6%96%87%23top%20%22q%22";
+inline const std::string kTrickyJson = "http://a.example/?x=1&y=2 z&q=中文#top \\\"q\\\"";
+inline const std::string kTrickyXml =
+    "http://a.example/?x=1&amp;y=2 z&amp;q=中文#top &quot;q&quot;";
+
+// Sets an environment variable for the life of the object, then puts the old value back.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// An outcome with its text back in UTF-8.
+struct Answer {
+    bool shortened = false;
+    std::string text;
+};
+
+inline Answer ToAnswer(const sxcu::ShortenOutcome& outcome) {
+    return {outcome.shortened, LocalToUtf8(outcome.text)};
+}
+
+// Every "BASE" in `text` replaced by `base`.
+inline std::string WithBase(std::string text, const std::string& base) {
+    for (size_t at = text.find("BASE"); at != std::string::npos; at = text.find("BASE", at)) {
+        text.replace(at, 4, base);
+        at += base.size();
+    }
+    return text;
+}
+
+// A folder for description files and the calls through them.
+class DescriptionRunner {
+  public:
+    // Writes `json` (with "BASE" standing for `base`) as NAME and shortens `longUrl`.
+    Answer Shorten(const std::string& json, const std::string& base,
+                   const std::string& longUrl = "http://a.example/long",
+                   const std::string& name = "service.sxcu") const {
+        return ShortenFile(Write(WithBase(json, base), name), longUrl);
+    }
+
+    Answer ShortenFile(const std::string& path, const std::string& longUrl) const {
+        return ToAnswer(sxcu::ShortenWithDescription(Utf8ToLocal(path), Utf8ToLocal(longUrl)));
+    }
+
+    std::string Write(const std::string& bytes, const std::string& name = "service.sxcu") const {
+        return dir_.Write(name, bytes).string();
+    }
+
+  private:
+    TempDir dir_;
+};
+
+}  // namespace brevix::test
