@@ -1,15 +1,18 @@
 # brevix_add_plugin(NAME SOURCES <files...> [LIBS <targets...>] [OUTPUT_DIR <dir>])
 # Builds the plug-in NAME.dll, a shared library that exports only UrlAPI, into OUTPUT_DIR
-# (by default the program's plug-in folder). The sources define brevix::plugin::InfoText and
+# (by default the program's plug-in folder, and then it is installed into the installed
+# program's plug-in folder as well). The sources define brevix::plugin::InfoText and
 # brevix::plugin::ShortenUrl; the sdk supplies UrlAPI itself.
 set(BREVIX_PLUGIN_EXPORT_MAP ${CMAKE_CURRENT_LIST_DIR}/../plugins/sdk/UrlApi.map)
 
 function(brevix_add_plugin name)
     cmake_parse_arguments(ARG "" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} MODULE ${ARG_SOURCES})
+    # Plug-ins built elsewhere (test fixtures, benchmarks) are not part of the program.
     if(NOT ARG_OUTPUT_DIR)
         set(ARG_OUTPUT_DIR ${BREVIX_PLUGIN_DIR})
+        install(TARGETS ${name} LIBRARY DESTINATION ${BREVIX_INSTALL_PLUGIN_DIR})
     endif()
-    add_library(${name} MODULE ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE brevix_plugin_sdk ${ARG_LIBS})
     set_target_properties(${name} PROPERTIES
         PREFIX ""

@@ -1,39 +1,19 @@
 #!/usr/bin/env bash
-# Takes the README's picture: builds Brevix, starts it under Xvfb with the loopback stand-ins
-# (scripts/run.sh --demo), lets it refresh and generate by itself, and saves the page "生成"
-# with its results as a PNG.
-#   scripts/screenshot.sh [OUTPUT.png]    (default docs/screenshot.png)
+# Takes the README's picture: builds Brevix and its screenshot tool, starts the loopback
+# stand-ins (as scripts/run.sh --demo does), and lets the tool click "刷新" and "生成" in the
+# window (offscreen) and save one page as a PNG.
+#   scripts/screenshot.sh [OUTPUT.png [PAGE]]   (default docs/screenshot.png and 生成;
+#                                                 PAGE is one of 生成, 插件, 设定, 关于)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs/screenshot.png}
-bash scripts/setup.sh xvfb xauth imagemagick
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DBREVIX_BUILD_TESTS=OFF \
+page=${2:-生成}
+bash scripts/setup.sh
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DBREVIX_BUILD_BENCH=OFF
 
 mkdir -p "$(dirname "$out")"
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-
-# Inside the X server: run the demo, wait for the results, photograph the window. The window
-# closes by itself a few seconds after the results are in, which ends run.sh and its stand-ins.
-export BREVIX_DEMO_CLICKS=5 SHOT_LOG=$log SHOT_OUT=$out
-xvfb-run --auto-servernum --server-args="-screen 0 800x600x24" bash -c '
-    set -euo pipefail
-    bash scripts/run.sh --demo > "$SHOT_LOG" 2>&1 &
-    runner=$!
-    for _ in $(seq 600); do
-        grep -q "^demo: generated" "$SHOT_LOG" && break
-        kill -0 "$runner" 2>/dev/null || break
-        sleep 0.1
-    done
-    if ! grep -q "^demo: generated" "$SHOT_LOG"; then
-        cat "$SHOT_LOG" >&2
-        echo "Brevix did not finish its demo run." >&2
-        kill "$runner" 2>/dev/null || true
-        exit 1
-    fi
-    sleep 0.5
-    import -window "Brevix v2.0.0325" "$SHOT_OUT"
-    wait "$runner"
-'
-echo "Saved $out"
+. scripts/demo.sh
+start_standins build/bin/DLL
+QT_QPA_PLATFORM=offscreen build/tools/brevix_screenshot --page "$page" \
+    --plugins "$BREVIX_PLUGIN_DIR" --out "$out"

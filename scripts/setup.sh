@@ -10,8 +10,9 @@ packages=(
     nlohmann-json3-dev libpcre2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     python3
+    dpkg-dev file desktop-file-utils appstream
 )
-# Extra packages a caller may ask for (the screenshot script wants Xvfb).
+# Extra packages a caller may ask for.
 packages+=("$@")
 
 missing=()

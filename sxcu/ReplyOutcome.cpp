@@ -137,6 +137,23 @@ std::string BodyExcerpt(std::string_view body) {
     return std::string(text.substr(0, cut)) + (cut < text.size() ? "…" : "");
 }
 
+std::string ResultTemplateProblem(const Description& d) {
+    const Syntax syntax = d.braceSyntax ? Syntax::Braces : Syntax::Dollars;
+    for (const std::string* text : {&d.url, &d.errorMessage}) {
+        const Outcome<Template> parts = ParseTemplate(*text, syntax);
+        if (!parts.ok()) {
+            return parts.error();
+        }
+        const std::string unknown =
+            FirstUnknownCall(parts.value(), {"input", "random", "base64", "response", "responseurl",
+                                             "header", "json", "xml", "regex"});
+        if (!unknown.empty()) {
+            return msg::WithDetail(msg::kUnsupportedSyntax, unknown);
+        }
+    }
+    return {};
+}
+
 ReplyReading ReadReply(const Description& description, const FetchResult& fetched,
                        const std::string& requestUrl, const std::string& inputUtf8) {
     if (fetched.tooManyRedirects) {

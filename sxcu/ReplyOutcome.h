@@ -15,6 +15,11 @@ struct ReplyReading {
     std::string text;  // UTF-8: the short address, or the message
 };
 
+// Checked before anything is sent: the message for a result or error template that
+// does not parse or uses a function the reply cannot fill in ({prompt}); empty when
+// both are fine.
+std::string ResultTemplateProblem(const Description& description);
+
 ReplyReading ReadReply(const Description& description, const FetchResult& fetched,
                        const std::string& requestUrl, const std::string& inputUtf8);
 

@@ -40,6 +40,9 @@ ShortenOutcome ShortenWithDescription(const Text& path, const Text& longUrl) {
     if (!d.IsUrlShortener()) {
         return Failure(msg::kNotShortener);
     }
+    if (const std::string problem = ResultTemplateProblem(d); !problem.empty()) {
+        return Failure(problem);
+    }
     const std::string input = LocalToUtf8(longUrl);
     const Outcome<HttpRequest> request = BuildRequest(d, input);
     if (!request.ok()) {

@@ -1,5 +1,7 @@
 #include "TemplateSyntax.h"
 
+#include <algorithm>
+
 #include "SxcuMessages.h"
 
 namespace brevix::sxcu {
@@ -191,6 +193,28 @@ Outcome<Template> ParseTemplate(std::string_view text, Syntax syntax) {
         return ParseDollars(text);
     }
     return BraceParser(text).Run();
+}
+
+std::string FirstUnknownCall(const Template& parts, std::initializer_list<std::string_view> known) {
+    for (const TemplatePart& part : parts) {
+        if (!part.isCall) {
+            continue;
+        }
+        std::string name = part.text;
+        for (char& c : name) {
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        }
+        if (std::find(known.begin(), known.end(), name) == known.end()) {
+            return part.shown;
+        }
+        for (const Template& arg : part.args) {
+            std::string inner = FirstUnknownCall(arg, known);
+            if (!inner.empty()) {
+                return inner;
+            }
+        }
+    }
+    return {};
 }
 
 }  // namespace brevix::sxcu

@@ -7,6 +7,7 @@
 //  - before: $name$ or $name:arg|arg$ without nesting, and $N$ / $N,G$ for
 //    regular expression N of RegexList.
 // A "{" or "$" that does not open a call (JSON braces, a lone dollar) is literal text.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,5 +30,9 @@ enum class Syntax { Braces, Dollars };
 
 // Nothing but the message for an unclosed or too deeply nested call.
 Outcome<Template> ParseTemplate(std::string_view text, Syntax syntax);
+
+// The first call, at any depth, whose name is not among `known` (lower case), as
+// messages show it; empty when there is none.
+std::string FirstUnknownCall(const Template& parts, std::initializer_list<std::string_view> known);
 
 }  // namespace brevix::sxcu

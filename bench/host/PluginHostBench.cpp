@@ -1,28 +1,84 @@
-// What one call into a plug-in costs (load reference, lock, call, copy), alone and with two
-// threads on the same library, and what a search of a full plug-in folder costs.
+// What one call into a plug-in costs through its runner process, beside the in-process call
+// it replaces (check the ELF file, dlopen, dlsym, call, copy the answer, all in this process);
+// calls in two lanes at once; and what a search of a full plug-in folder costs. Compare
+// BM_CallThroughRunner with BM_CallInProcess of the same size: the aim is under 0.1 ms more
+// per call.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 
 #include "FileSearch.h"
 #include "PluginHost.h"
+#include "PluginLibrary.h"
 
 namespace {
 
 const brevix::Text kPlugin = BREVIX_BENCH_PLUGIN;
 
-void BM_CallPlugin(benchmark::State& state) {
+double ReapedChildrenCpuSeconds() {
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
+    };
+    return seconds(children.ru_utime) + seconds(children.ru_stime);
+}
+
+void BM_CallInProcess(benchmark::State& state) {
     const brevix::Text url(static_cast<size_t>(state.range(0)), 'u');
+    std::mutex callLock;
+    for (auto _ : state) {
+        const brevix::LoadedPlugin plugin = brevix::LoadPluginLibrary(kPlugin);
+        std::lock_guard lock(callLock);
+        const char* answer = plugin.urlApi(brevix::kModeShorten, 0, nullptr, url.c_str());
+        brevix::Text copy = answer != nullptr ? answer : "";
+        benchmark::DoNotOptimize(copy);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_CallInProcess)->Arg(64)->Arg(1 << 20)->UseRealTime();
+
+void BM_CallThroughRunner(benchmark::State& state) {
+    const brevix::Text url(static_cast<size_t>(state.range(0)), 'u');
+    brevix::ShortenWithPlugin(kPlugin, false, url);  // the runner starts outside the timing
     for (auto _ : state) {
         benchmark::DoNotOptimize(brevix::ShortenWithPlugin(kPlugin, false, url));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK(BM_CallPlugin)->Arg(64)->Arg(1 << 20);
-BENCHMARK(BM_CallPlugin)->Arg(64)->Threads(2)->UseRealTime();
+BENCHMARK(BM_CallThroughRunner)->Arg(64)->Arg(1 << 20)->UseRealTime();
+
+// A refresh starts one runner: what starting it costs, with its first call (and ending the
+// previous one).
+// The counter runner_cpu_us is the runner's own CPU time per start, which the CPU column
+// (this process only) leaves out.
+void BM_StartRunnerAndCall(benchmark::State& state) {
+    const double before = ReapedChildrenCpuSeconds();
+    for (auto _ : state) {
+        brevix::EndPluginRunners();
+        benchmark::DoNotOptimize(brevix::QueryPluginInfo(kPlugin));
+    }
+    brevix::EndPluginRunners();
+    state.counters["runner_cpu_us"] = benchmark::Counter(
+        (ReapedChildrenCpuSeconds() - before) * 1e6 / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_StartRunnerAndCall)->UseRealTime();
+
+// Each thread in a lane of its own, so each has a runner of its own.
+void BM_CallThroughRunnerInLanes(benchmark::State& state) {
+    const brevix::Text url(static_cast<size_t>(state.range(0)), 'u');
+    const int lane = state.thread_index();
+    brevix::ShortenWithPlugin(kPlugin, false, url, lane);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(brevix::ShortenWithPlugin(kPlugin, false, url, lane));
+    }
+}
+BENCHMARK(BM_CallThroughRunnerInLanes)->Arg(64)->Threads(2)->UseRealTime();
 
 // A folder of `range(0)` plug-in names, made once per size and removed at exit.
 class PluginFolder {

@@ -6,10 +6,13 @@
 // A library stays loaded once called, so every measurement runs in a child
 // process of its own on fresh copies; the parent only prepares folders and
 // collects figures. The ratio is taken from CPU time, which a busy machine
-// disturbs far less than wall-clock time; both are printed.
+// disturbs far less than wall-clock time; both are printed. Brevix loads the
+// plug-ins in a runner process: the refresh ends it when done, so that its CPU
+// time counts with the rest (a reaped child's time is added).
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fnmatch.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "InMemoryControls.h"
+#include "PluginHost.h"
 #include "WindowLogic.h"
 
 namespace {
@@ -66,6 +70,14 @@ size_t BrevixRefresh(const std::string& folder) {
     brevix::InMemoryControls controls;
     brevix::WindowLogic logic(controls, folder);
     logic.discovery().RefreshPluginList();
+    brevix::EndPluginRunners();
+    // A row that failed to load would still be a row.
+    for (int row = 0; row < controls.RowCount(brevix::Control::PluginList); ++row) {
+        if (controls.CellText(brevix::Control::PluginList, row, brevix::kPluginColumnVersion) !=
+            "2.0.0325") {
+            return 0;
+        }
+    }
     return static_cast<size_t>(controls.RowCount(brevix::Control::PluginList));
 }
 
@@ -78,10 +90,18 @@ fs::path FreshFolder(const fs::path& root, const fs::path& plugin, int round, co
     return folder;
 }
 
+double Seconds(const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
+}
+
+// This process and its reaped children, user and system time.
 double CpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 +
+           Seconds(children.ru_utime) + Seconds(children.ru_stime);
 }
 
 struct Timing {
@@ -176,7 +196,7 @@ int main(int argc, char* argv[]) {
     std::printf("refresh of %d plug-ins, median of %d rounds, each in a fresh process\n", kPlugins,
                 kRounds);
     PrintLine("bare readdir+dlopen+dlsym+call", bare);
-    PrintLine("RefreshPluginList, list filled", brevix);
+    PrintLine("RefreshPluginList + its runner", brevix);
     std::printf("  ratio (cpu): %.2f (aim: 1.5 or less)\n",
                 MedianMs(brevix, &Timing::cpu) / MedianMs(bare, &Timing::cpu));
     return 0;

@@ -10,18 +10,24 @@
 
 namespace brevix {
 
-ServiceAnswer ShortenThrough(const Text& path, bool deploy, const Text& longUrl, int /*lane*/) {
+ServiceAnswer ShortenThrough(const Text& path, bool deploy, const Text& longUrl, int lane) {
     if (IsDescriptionFile(path)) {
         sxcu::ShortenOutcome outcome = sxcu::ShortenWithDescription(path, longUrl);
         return {std::move(outcome.text), outcome.shortened};
     }
-    const PluginResult result = ShortenWithPlugin(path, deploy, longUrl);
-    if (!result.ok()) {
-        // No text exists for a file that is no loadable plug-in.
-        return {StatusText(status::kPluginLoadFailed), false};
+    const PluginResult result = ShortenWithPlugin(path, deploy, longUrl, lane);
+    switch (result.error) {
+        case PluginLoadError::None:
+            // A library answers with text only: a short address, or its service's message.
+            return {result.text, IsOneWebAddress(result.text)};
+        case PluginLoadError::Crashed:
+            return {StatusText(status::kPluginCrashed), false};
+        case PluginLoadError::TimedOut:
+            return {StatusText(status::kPluginNotResponding), false};
+        default:
+            // No text exists for a file that is no loadable plug-in.
+            return {StatusText(status::kPluginLoadFailed), false};
     }
-    // A library answers with text only: a short address, or its service's message.
-    return {result.text, IsOneWebAddress(result.text)};
 }
 
 }  // namespace brevix

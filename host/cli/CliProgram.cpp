@@ -15,6 +15,7 @@
 #include "CliServices.h"
 #include "FsPath.h"
 #include "LocalAddress.h"
+#include "PluginHost.h"
 #include "ProgramFolder.h"
 #include "ServiceCall.h"
 
@@ -122,6 +123,10 @@ int Shorten(const CliOptions& options, const std::vector<Service>& services) {
 }  // namespace
 
 int RunCli(int argc, char** argv) {
+    // No runner process outlives the program, whichever way it ends.
+    struct RunnersEnd {
+        ~RunnersEnd() { EndPluginRunners(); }
+    } runnersEnd;
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const ParsedCommandLine parsed = ParseCommandLine(arguments);
     if (!parsed.options) {

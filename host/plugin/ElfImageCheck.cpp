@@ -9,24 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#include "UniqueFd.h"
+
 namespace brevix {
 namespace {
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 bool ReadAt(int fd, void* buffer, size_t size, uint64_t offset) {
     return pread(fd, buffer, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
@@ -40,7 +26,7 @@ bool Inside(uint64_t offset, uint64_t length, uint64_t fileSize) {
 }  // namespace
 
 std::optional<std::string> FindElfTruncation(const std::string& fsPath) {
-    const FileDescriptor file(open(fsPath.c_str(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd file(open(fsPath.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     if (file.get() < 0 || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return std::nullopt;

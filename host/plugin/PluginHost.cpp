@@ -1,48 +1,27 @@
 #include "PluginHost.h"
 
-#include <dlfcn.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
-#include <memory>
-#include <mutex>
-#include <optional>
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
-#include "ElfImageCheck.h"
 #include "FsPath.h"
 #include "GbkBytes.h"
+#include "RunnerMessages.h"
+#include "RunnerPool.h"
 #include "UrlApi.h"
 
 namespace brevix {
 namespace {
 
-// A load reference that is dropped again unless the caller releases it to keep it.
-struct LibraryCloser {
-    void operator()(void* handle) const { dlclose(handle); }
-};
-using LibraryReference = std::unique_ptr<void, LibraryCloser>;
+constexpr std::chrono::seconds kDefaultRequestTimeout{60};
+constexpr std::chrono::seconds kTimeLimitBeyondRequest{30};
+// Far beyond any sensible setting; keeps the sums below from overflowing.
+constexpr long kLongestRequestTimeout = 365L * 24 * 3600;
 
-// One lock per loaded library. Libraries are never unloaded after a call, so a handle never
-// comes back for a different library and the table only grows. It is never destroyed:
-// worker threads may still be calling in while the program exits.
-std::mutex& CallLockFor(void* library) {
-    struct LockTable {
-        std::mutex guard;
-        std::unordered_map<void*, std::mutex> locks;
-    };
-    static LockTable& table = *new LockTable;
-    std::lock_guard lock(table.guard);
-    return table.locks[library];
-}
-
-std::string LastDlError() {
-    const char* message = dlerror();
-    return message != nullptr ? message : "unknown dynamic loader error";
-}
+// Milliseconds; negative while no test has set a limit.
+std::atomic<int64_t> limitOverride{-1};
 
 PluginResult Failure(PluginLoadError error, std::string detail) {
     PluginResult result;
@@ -51,57 +30,57 @@ PluginResult Failure(PluginLoadError error, std::string detail) {
     return result;
 }
 
-// dlopen gives one message for every failure; tell a missing file from a bad one.
-PluginResult LoadFailure(const std::string& path, std::string dlMessage) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
-        return Failure(PluginLoadError::NotFound, path + ": " + std::strerror(ENOENT));
-    }
-    return Failure(PluginLoadError::NotLoadable, std::move(dlMessage));
+std::optional<std::string> Copy(const Text* text) {
+    return text != nullptr ? std::optional<std::string>(*text) : std::nullopt;
 }
 
-const char* PointerOrNull(const Text* text) {
-    return text != nullptr ? text->c_str() : nullptr;
+PluginResult Call(RunnerRequest request, int lane) {
+    // Info calls are cheap and keep no state worth keeping apart: one runner answers them for
+    // every library, so a refresh starts one process, not one per file.
+    const RunnerKey key{request.mode == kModeInfo ? std::string() : request.libraryPath, lane};
+    const std::chrono::milliseconds limit = CallTimeLimit();
+    std::string payload;
+    switch (CallInRunner(key, EncodeRequest(request), payload, limit)) {
+        case RunnerCallOutcome::Answered:
+            break;
+        case RunnerCallOutcome::NoRunner:
+            return Failure(PluginLoadError::NoRunner,
+                           std::string("the helper program ") + kRunnerProgramName +
+                               " beside the program could not be started");
+        case RunnerCallOutcome::Died:
+            return Failure(PluginLoadError::Crashed,
+                           request.libraryPath + ": the plug-in ended its runner process");
+        case RunnerCallOutcome::TimedOut:
+            return Failure(PluginLoadError::TimedOut, request.libraryPath + ": no answer within " +
+                                                          std::to_string(limit.count()) + " ms");
+    }
+    std::optional<RunnerAnswer> answer = DecodeAnswer(std::move(payload));
+    if (!answer) {
+        return Failure(PluginLoadError::Crashed,
+                       request.libraryPath + ": the runner process sent a garbled answer");
+    }
+    if (answer->error != PluginLoadError::None) {
+        return Failure(answer->error, std::move(answer->text));
+    }
+    PluginResult result;
+    result.text = std::move(answer->text);
+    return result;
 }
 
 }  // namespace
 
 PluginResult CallPlugin(const Text& pluginPath, int32_t mode, int32_t deployFlag,
-                        const Text* configPath, const Text* longUrl) {
-    const std::optional<std::string> fsPath = ToFsPath(pluginPath);
+                        const Text* configPath, const Text* longUrl, int lane) {
+    std::optional<std::string> fsPath = ToFsPath(pluginPath);
     if (!fsPath) {
         return Failure(PluginLoadError::NotFound,
                        "the plug-in path is no valid GBK text or holds a NUL byte");
     }
-    // A name without a slash would send dlopen through the library search path.
-    const std::string loadPath = fsPath->find('/') == std::string::npos ? "./" + *fsPath : *fsPath;
-
-    if (std::optional<std::string> truncation = FindElfTruncation(loadPath)) {
-        return Failure(PluginLoadError::NotLoadable, std::move(*truncation));
-    }
-    LibraryReference library(dlopen(loadPath.c_str(), RTLD_NOW | RTLD_LOCAL));
-    if (library.get() == nullptr) {
-        return LoadFailure(loadPath, LastDlError());
-    }
-    void* symbol = dlsym(library.get(), kUrlApiName);
-    if (symbol == nullptr) {
-        return Failure(PluginLoadError::NoExport, LastDlError());
-    }
-    const auto urlApi = reinterpret_cast<UrlApiFunction>(symbol);
-    void* handle = library.release();  // stays loaded until the program ends
-
-    PluginResult result;
-    std::lock_guard lock(CallLockFor(handle));
-    // The answer is only valid until the library's next call: copy it under the lock.
-    if (const char* answer =
-            urlApi(mode, deployFlag, PointerOrNull(configPath), PointerOrNull(longUrl))) {
-        result.text = answer;
-    }
-    return result;
+    return Call({mode, deployFlag, std::move(*fsPath), Copy(configPath), Copy(longUrl)}, lane);
 }
 
-PluginResult QueryPluginInfo(const Text& pluginPath) {
-    return CallPlugin(pluginPath, kModeInfo, 0, nullptr, nullptr);
+PluginResult QueryPluginInfo(const Text& pluginPath, int lane) {
+    return CallPlugin(pluginPath, kModeInfo, 0, nullptr, nullptr, lane);
 }
 
 Text ConfigPathFor(const Text& pluginPath) {
@@ -113,12 +92,35 @@ Text ConfigPathFor(const Text& pluginPath) {
     return pluginPath + ".ini";
 }
 
-PluginResult ShortenWithPlugin(const Text& pluginPath, bool deploy, const Text& longUrl) {
+PluginResult ShortenWithPlugin(const Text& pluginPath, bool deploy, const Text& longUrl, int lane) {
     if (deploy) {
         const Text configPath = ConfigPathFor(pluginPath);
-        return CallPlugin(pluginPath, kModeShorten, 1, &configPath, &longUrl);
+        return CallPlugin(pluginPath, kModeShorten, 1, &configPath, &longUrl, lane);
     }
-    return CallPlugin(pluginPath, kModeShorten, 0, nullptr, &longUrl);
+    return CallPlugin(pluginPath, kModeShorten, 0, nullptr, &longUrl, lane);
+}
+
+void EndPluginRunners() {
+    EndRunners();
+}
+
+std::chrono::milliseconds CallTimeLimit() {
+    if (const int64_t overridden = limitOverride.load(); overridden >= 0) {
+        return std::chrono::milliseconds(overridden);
+    }
+    // Read as the request code reads it, so the two limits move together.
+    std::chrono::seconds request = kDefaultRequestTimeout;
+    if (const char* setting = std::getenv("BREVIX_HTTP_TIMEOUT")) {
+        const long seconds = std::strtol(setting, nullptr, 10);
+        if (seconds > 0) {
+            request = std::chrono::seconds(std::min(seconds, kLongestRequestTimeout));
+        }
+    }
+    return request + kTimeLimitBeyondRequest;
+}
+
+void SetCallTimeLimit(std::optional<std::chrono::milliseconds> limit) {
+    limitOverride = limit ? limit->count() : -1;
 }
 
 }  // namespace brevix

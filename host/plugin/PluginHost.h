@@ -1,20 +1,18 @@
 #pragma once
 
-// The host's only ways into a plug-in: load the library, find UrlAPI, call it and copy the
-// answer. A library that was called once stays loaded until the program ends.
+// The host's only ways into a plug-in. Every call runs in a runner process (brevix-runner,
+// beside the program) that loads the library, calls UrlAPI and sends the answer back, so a
+// plug-in that crashes or hangs costs that call, never the program. A library stays loaded in
+// its runner while the runner lives.
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "PluginLoadError.h"
 #include "Text.h"
 
 namespace brevix {
-
-enum class PluginLoadError {
-    None,
-    NotFound,     // no file at the path (or the path is no valid GBK path)
-    NotLoadable,  // not a shared library, truncated, a folder, unreadable, unresolved symbols
-    NoExport,     // a library without UrlAPI; it is released again
-};
 
 struct PluginResult {
     PluginLoadError error = PluginLoadError::None;
@@ -24,13 +22,17 @@ struct PluginResult {
 };
 
 // Calls UrlAPI of the plug-in at `pluginPath` (GBK) with the four arguments; a null text
-// pointer goes across as a null pointer. Calls into one library never overlap: the library's
-// lock is held from the call until its answer has been copied.
+// pointer goes across as a null pointer. `lane` picks the runner: calls in different lanes
+// run in different runners, each with its own copy of the library. Calls into one copy never
+// overlap; a call whose lane is busy (an older call still waiting on a hung plug-in) is served
+// by another copy rather than waiting. Info calls of all libraries share one runner per lane;
+// other modes use the library's own runner of the lane. A call that has not returned after CallTimeLimit() ends
+// its runner and fails with TimedOut; a runner that dies during the call gives Crashed.
 PluginResult CallPlugin(const Text& pluginPath, int32_t mode, int32_t deployFlag,
-                        const Text* configPath, const Text* longUrl);
+                        const Text* configPath, const Text* longUrl, int lane = 0);
 
 // Info mode: the plug-in's JSON description of itself.
-PluginResult QueryPluginInfo(const Text& pluginPath);
+PluginResult QueryPluginInfo(const Text& pluginPath, int lane = 0);
 
 // The configuration file beside a plug-in: the file name's final ".dll" (any letter case)
 // becomes ".ini"; ".dll" elsewhere in the path is left alone. A name without that ending gets
@@ -39,6 +41,17 @@ Text ConfigPathFor(const Text& pluginPath);
 
 // Shorten mode. With `deploy` the plug-in gets flag 1 and its configuration path, otherwise
 // flag 0 and a null path.
-PluginResult ShortenWithPlugin(const Text& pluginPath, bool deploy, const Text& longUrl);
+PluginResult ShortenWithPlugin(const Text& pluginPath, bool deploy, const Text& longUrl,
+                               int lane = 0);
+
+// Ends every runner at once (the window's close). Calls made afterwards start new ones.
+void EndPluginRunners();
+
+// How long one plug-in call may take: the request time-out (BREVIX_HTTP_TIMEOUT seconds, else
+// 60) plus 30 s, so that a plug-in's own network time-out always comes first.
+std::chrono::milliseconds CallTimeLimit();
+
+// Replaces CallTimeLimit() (tests use a short one); std::nullopt restores the usual one.
+void SetCallTimeLimit(std::optional<std::chrono::milliseconds> limit);
 
 }  // namespace brevix

@@ -62,4 +62,15 @@ Text PluginFolder() {
     return folder ? *folder + "/DLL" : Text();
 }
 
+std::optional<std::string> FileBesideProgram(std::string_view name) {
+    std::optional<std::string> path = ExecutablePath();
+    const size_t slash = path ? path->rfind('/') : std::string::npos;
+    if (slash == std::string::npos) {
+        return std::nullopt;
+    }
+    path->resize(slash + 1);
+    *path += name;
+    return path;
+}
+
 }  // namespace brevix

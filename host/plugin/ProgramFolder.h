@@ -1,6 +1,10 @@
 #pragma once
 
 // Where the running program lies, and the folder where the plug-ins are looked for.
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "Text.h"
 
 namespace brevix {
@@ -14,5 +18,9 @@ Text ProgramFolder();
 // (a file system path, made absolute, without a trailing "/"), otherwise ProgramFolder() +
 // "/DLL". Empty when the folder cannot be given as GBK text, or ProgramFolder() fails.
 Text PluginFolder();
+
+// The file system (UTF-8) path of the file `name` in the running executable's folder, for the
+// program's helper programs; nothing when the executable cannot be found.
+std::optional<std::string> FileBesideProgram(std::string_view name);
 
 }  // namespace brevix

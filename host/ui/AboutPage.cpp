@@ -1,8 +1,11 @@
 #include "AboutPage.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QGroupBox>
 #include <QScrollBar>
 #include <QTextBrowser>
+#include <algorithm>
+#include <cmath>
 
 #include "AboutDocument.h"
 
@@ -13,6 +16,9 @@ namespace {
 // The document's top inside the group box at the start.
 constexpr int kDocumentTop = 5;
 const QRect kDocumentPlace{0, kDocumentTop, 260, 620};
+const QRect kGroupPlace{8, 34, 260, 310};
+constexpr int kFirstPosition = 1;
+constexpr int kLastPosition = 300;
 
 }  // namespace
 
@@ -21,7 +27,7 @@ AboutPage::AboutPage(const QSize& tabControlSize, QWidget* parent)
       document_(new QTextBrowser),
       scrollBar_(
           Place(new QScrollBar(Qt::Vertical), QStringLiteral("关于_滚动条"), {273, 34, 16, 310})) {
-    auto* group = Place(new QGroupBox, QStringLiteral("关于_分组框"), {8, 34, 260, 310});
+    auto* group = Place(new QGroupBox, QStringLiteral("关于_分组框"), kGroupPlace);
 
     // The group box clips the taller document; the scroll bar moves it, not the view's own.
     document_->setParent(group);
@@ -34,14 +40,29 @@ AboutPage::AboutPage(const QSize& tabControlSize, QWidget* parent)
     document_->document()->setDefaultStyleSheet(AboutStyleSheet());
     document_->setHtml(AboutHtml());
 
-    scrollBar_->setRange(1, 300);
-    scrollBar_->setValue(1);
+    scrollBar_->setRange(kFirstPosition, kLastPosition);
+    scrollBar_->setValue(kFirstPosition);
     scrollBar_->setPageStep(10);
     scrollBar_->setSingleStep(1);
     scrollBar_->setTracking(true);
 
+    // The laid-out document is taller than the view's 620 pixels once its lines wrap: the view
+    // and the scroll range grow with it so that the end of the document can be reached.
+    document_->document()->setTextWidth(kDocumentPlace.width());
+    FitToDocument(document_->document()->size());
+    connect(document_->document()->documentLayout(),
+            &QAbstractTextDocumentLayout::documentSizeChanged, this, &AboutPage::FitToDocument);
+
     connect(scrollBar_, &QScrollBar::valueChanged, this, &AboutPage::ScrollDocument);
     connect(document_, &QTextBrowser::anchorClicked, this, &AboutPage::linkClicked);
+}
+
+void AboutPage::FitToDocument(const QSizeF& size) {
+    const int contentHeight = static_cast<int>(std::ceil(size.height()));
+    document_->resize(kDocumentPlace.width(), std::max(kDocumentPlace.height(), contentHeight));
+    // At the last position the document's end meets the group box's bottom.
+    scrollBar_->setMaximum(
+        std::max(kLastPosition, kDocumentTop + contentHeight - kGroupPlace.height()));
 }
 
 void AboutPage::ScrollDocument(int position) {

@@ -3,6 +3,7 @@
 #include "TabPage.h"
 
 class QScrollBar;
+class QSizeF;
 class QTextBrowser;
 class QUrl;
 
@@ -21,6 +22,7 @@ class AboutPage : public TabPage {
     void linkClicked(const QUrl& address);
 
   private:
+    void FitToDocument(const QSizeF& size);
     void ScrollDocument(int position);
 
     QTextBrowser* document_;

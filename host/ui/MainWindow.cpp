@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include "AboutPage.h"
+#include "BrevixVersion.h"
 #include "GeneratePage.h"
 #include "Opener.h"
 #include "PluginPage.h"
@@ -48,7 +49,7 @@ MainWindow::MainWindow(QWidget* parent)
       menu_(new ResultMenu(this)),
       opener_(std::make_unique<DesktopOpener>()) {
     setObjectName(QStringLiteral("MainWindow"));
-    setWindowTitle(QStringLiteral("Brevix v2.0.0325"));
+    setWindowTitle(QStringLiteral("Brevix v") + QString::fromUtf8(version::kDisplayVersion));
     setFont(WindowFont(kControlFontPixels));
     setFixedSize(kClientSize);
 

@@ -1,10 +1,14 @@
 #include "ProgramWindow.h"
 
 #include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
 
 #include "FileSearch.h"
 #include "GeneratePage.h"
+#include "PluginHost.h"
 #include "PluginPage.h"
+#include "Workers.h"
 
 namespace brevix {
 
@@ -28,6 +32,17 @@ ProgramWindow::ProgramWindow(Text pluginFolder)
 
 ProgramWindow::~ProgramWindow() {
     SetMessagePump({});
+    EndPluginRunners();
+}
+
+int EndAfterEventLoop(int loopResult) {
+    // No runner outlives the window, not even one inside a hung plug-in call.
+    EndPluginRunners();
+    if (AnyWorkerRunning()) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    return loopResult;
 }
 
 }  // namespace brevix

@@ -3,7 +3,9 @@
 namespace brevix {
 
 std::optional<QUrl> WebAddressOf(const QString& text) {
-    const QUrl address(text, QUrl::StrictMode);
+    // Plain-text services end their answer with a line break; blanks around it are no part
+    // of the address.
+    const QUrl address(text.trimmed(), QUrl::StrictMode);
     if (!address.isValid() || address.host().isEmpty()) {
         return std::nullopt;
     }

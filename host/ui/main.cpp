@@ -1,8 +1,20 @@
+// Brevix start to end: the window, centred and shown, and its event loop. Nothing is loaded
+// at start; the plug-ins are listed when the user presses "刷新".
 #include <QApplication>
 
-#include "Program.h"
+#include "BrevixVersion.h"
+#include "ProgramFolder.h"
+#include "ProgramWindow.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    return brevix::RunProgram();
+    QApplication::setApplicationName(QString::fromUtf8(brevix::version::kProductName));
+    QApplication::setApplicationVersion(QString::fromUtf8(brevix::version::kFileVersion));
+    // Ties the window to the installed desktop entry (its icon and name in the task bar).
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(brevix::version::kAppId));
+
+    brevix::ProgramWindow program(brevix::PluginFolder());
+    program.Window().CentreOnScreen();
+    program.Window().show();
+    return brevix::EndAfterEventLoop(QApplication::exec());
 }

@@ -2,6 +2,10 @@
 // with the message it answers.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "SxcuTestSupport.h"
 
 namespace brevix::test {
@@ -76,6 +80,11 @@ TEST_F(DescribedReply, ResultForms) {
         {"older: regex shorthand with text around",
          WithResult("", "http://s.example/$1,1$", R"x(,"RegexList":["id=(\\w+)"])x"),
          CannedReply(200, "id=abc"), "http://s.example/abc"},
+        {"older: xml", WithResult("", "$xml:/r/u$"),
+         CannedReply(200, "<r><u>http://s.example/x</u></r>"), "http://s.example/x"},
+        {"older: response as the Location header",
+         WithResult("", "$response$", R"(,"ResponseType":"LocationHeader")"),
+         CannedReply(201, "", {"Location: http://s.example/loc"}), "http://s.example/loc"},
         {"older: header", WithResult("12.4.1", "$header:Location$"),
          CannedReply(200, "", {"Location: http://s.example/l"}), "http://s.example/l"},
         {"older: a lone dollar is text", WithResult("", "http://s.example/$x/$json:id$"),
@@ -210,6 +219,10 @@ TEST_F(DescribedReply, NothingIsSentForWhatCannotBeSent) {
          R"({"DestinationType":"URLShortener","RequestURL":"BASE/api","Arguments":{"a":"$prompt$"}})",
          "不支持的描述语法：$prompt$"},
         {"unclosed call", head + R"("Parameters":{"s":"{base64:x"}})", "描述语法有误：缺少 }"},
+        {"prompt in the result", head + R"("URL":"https://s.example/{json:{prompt}}"})",
+         "不支持的描述语法：{prompt}"},
+        {"unclosed call in the error message", head + R"("ErrorMessage":"{json:error"})",
+         "描述语法有误：缺少 }"},
         {"JSON data that is not JSON once filled in",
          head + R"("RequestMethod":"POST","Body":"JSON","Data":"\\{\"u\": {input}\\}"})",
          "请求数据不是有效的 JSON"},
@@ -238,6 +251,29 @@ TEST_F(DescribedReply, NothingIsSentForWhatCannotBeSent) {
     }
     const Answer missing = runner_.ShortenFile(runner_.Write("", "x.sxcu") + ".gone", "http://a/");
     EXPECT_EQ(missing.text, "描述文件无法读取");
+}
+
+TEST_F(DescribedReply, CallsOnSeveralThreadsAtOnce) {
+    server_.SetHandler([](const RecordedRequest& request) {
+        return CannedReply(200, R"({"u":"http://s.example)" + request.target + "\"}");
+    });
+    const std::string path = runner_.Write(WithBase(
+        WithResult("14.0.0", "{json:u}", R"(,"Parameters":{"n":"{input}"})"), server_.BaseUrl()));
+    std::atomic<int> right{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 10; ++i) {
+                const std::string n = std::to_string(t * 100 + i);
+                const Answer answer = runner_.ShortenFile(path, n);
+                right += answer.shortened && answer.text == "http://s.example/api?n=" + n;
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(right.load(), 40);
 }
 
 TEST_F(DescribedReply, TransportFailures) {

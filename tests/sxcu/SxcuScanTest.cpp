@@ -40,6 +40,9 @@ TEST(ScanDescription, KindsNamesAndVersions) {
         {"empty file", "", DescriptionKind::Invalid, "", ""},
     };
     DescriptionRunner runner;
+    const sxcu::DescriptionScan chineseName = sxcu::ScanDescription(Utf8ToLocal(runner.Write(
+        R"({"DestinationType":"URLShortener","RequestURL":"http://c/"})", "短链服务.sxcu")));
+    EXPECT_EQ(chineseName.kind, DescriptionKind::Shortener);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const sxcu::DescriptionScan scan =

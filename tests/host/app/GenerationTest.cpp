@@ -261,8 +261,12 @@ TEST_F(GenerationTest, ANewerRunSupersedesARunningOne) {
     EXPECT_EQ(controls.Rows(Control::ResultList), SingleResults("slow:two"));
     EXPECT_EQ(controls.StatusHistory(), TextList{StatusText(status::kAllGenerated)});
 
+    // Plug-ins run in processes of their own, so the log may show the older run's
+    // call that was already on its way after the newer run's first one; beyond that
+    // one the older run calls nothing.
     const std::vector<std::string> calls = LoggedCalls(log);
     bool secondRunStarted = false;
+    int olderCallsAfterwards = 0;
     std::map<std::string, int> inside;  // calls running per plug-in
     for (const std::string& line : calls) {
         std::istringstream fields(line);
@@ -270,12 +274,13 @@ TEST_F(GenerationTest, ANewerRunSupersedesARunningOne) {
         fields >> what >> api >> url;
         secondRunStarted = secondRunStarted || url == "slow:two";
         if (what == "begin") {
-            EXPECT_FALSE(secondRunStarted && url == "slow:one") << "older run called on";
+            olderCallsAfterwards += secondRunStarted && url == "slow:one";
             EXPECT_EQ(++inside[api], 1) << "calls into " << api << " overlap";
         } else {
             --inside[api];
         }
     }
+    EXPECT_LE(olderCallsAfterwards, 1) << "older run called on";
 }
 
 }  // namespace

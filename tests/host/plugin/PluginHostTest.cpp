@@ -97,18 +97,21 @@ TEST(CallPluginTest, AnswersAreCopiedWholeAndAnEmptyAnswerIsEmpty) {
     EXPECT_EQ(emptyAnswer.text, "");
 }
 
-TEST(CallPluginTest, EachCallGetsItsOwnCopyOfTheAnswer) {
+// The counter's answers follow each other: one copy of the library served both calls and
+// kept its state between them.
+TEST(CallPluginTest, EachCallGetsItsOwnCopyOfTheAnswerFromALibraryThatStaysLoaded) {
     const PluginResult first = CallPlugin(kCounter, kModeShorten, 0, nullptr, nullptr);
     const PluginResult second = CallPlugin(kCounter, kModeShorten, 0, nullptr, nullptr);
     ASSERT_TRUE(first.ok() && second.ok());
-    EXPECT_NE(first.text, second.text);
-    EXPECT_EQ(first.text.rfind("call ", 0), 0u);
-    EXPECT_EQ(second.text.rfind("call ", 0), 0u);
+    ASSERT_EQ(first.text.rfind("call ", 0), 0u);
+    ASSERT_EQ(second.text.rfind("call ", 0), 0u);
+    EXPECT_EQ(std::stoi(second.text.substr(5)), std::stoi(first.text.substr(5)) + 1);
 }
 
-TEST(CallPluginTest, ACalledPluginStaysLoaded) {
+TEST(CallPluginTest, PluginCodeNeverRunsInTheHostProcess) {
     ASSERT_TRUE(QueryPluginInfo(kCounter).ok());
-    EXPECT_TRUE(IsLoaded(kCounter));
+    ASSERT_TRUE(CallPlugin(kCounter, kModeShorten, 0, nullptr, nullptr).ok());
+    EXPECT_FALSE(IsLoaded(kCounter));
 }
 
 TEST(CallPluginTest, PathsAreGbkTextsAndLinksLeadToTheirTarget) {
@@ -204,9 +207,10 @@ TEST(ShortenWithPluginTest, OnlyADeployedPluginGetsFlagAndConfigurationPath) {
     EXPECT_EQ(ShortenWithPlugin(plugin, false, "").text, "0||");
 }
 
-// Without the per-library lock a second call would free the first one's answer before it was
-// copied (the sanitizer build sees that) or run inside the plug-in at the same time (the
-// fixture answers "overlap"). The link reaches the same library by another path.
+// Calls into one copy of a library come one at a time: otherwise a second call would free the
+// first one's answer before it was copied (the sanitizer build sees that) or run inside the
+// plug-in at the same time (the fixture answers "overlap"). The link reaches the same library
+// by another path.
 TEST(CallPluginTest, CallsIntoOneLibraryNeverOverlap) {
     test::TempDir folder;
     const Text linked = folder.Link(kSlow, "slow-link.dll").string();

@@ -1,5 +1,6 @@
 // The window's own handlers: result menu, batch switch, always on top, About page, Esc.
 #include <gtest/gtest.h>
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -8,10 +9,12 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QWindow>
 
 #include "AboutDocument.h"
+#include "BrevixVersion.h"
 #include "GeneratePage.h"
 #include "ReportList.h"
 #include "ResultMenu.h"
@@ -54,13 +57,14 @@ TEST(ResultMenuCommands, CopyPutsTheSelectedRowsTextOnTheClipboard) {
     EXPECT_EQ(shown.window.StatusText(), QStringLiteral("网址已复制到剪辑板"));
 
     AddResult(results, QStringLiteral("Tern"), QStringLiteral("http://t.example/a"));
-    AddResult(results, QStringLiteral("Plover"), QStringLiteral("http://p.example/b"));
+    // Copied as the service answered it, line break and all.
+    AddResult(results, QStringLiteral("Plover"), QStringLiteral("http://p.example/b\n"));
     shown.window.ShowStatus(QString());
     // Right-clicking the second row selects it, as in a native list.
     const QPoint secondRow = results.visualRect(results.model()->index(1, 0)).center();
     ChooseFromMenu(shown.window, results, secondRow, QStringLiteral("复制网址"));
     EXPECT_EQ(results.SelectedRow(), 1);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://p.example/b"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://p.example/b\n"));
     EXPECT_EQ(shown.window.StatusText(), QStringLiteral("网址已复制到剪辑板"));
 }
 
@@ -73,6 +77,11 @@ TEST(ResultMenuCommands, OpenHandsOnlyWebAddressesToTheOpener) {
         {QStringLiteral("http://t.example/a"), true},
         {QStringLiteral("https://g.example:8443/x?y=1"), true},
         {QStringLiteral("HTTPS://G.EXAMPLE/Up"), true},
+        // Plain-text services end their answer with a line break.
+        {QStringLiteral("http://t.cn/x\n"), true},
+        {QStringLiteral(" \thttps://g.example/a\r\n"), true},
+        {QStringLiteral("\r\n"), false},
+        {QStringLiteral("http://t.cn/x\nhttp://t.cn/y"), false},
         {QString(), false},
         {QStringLiteral("JSON解析失败"), false},
         {QStringLiteral("file:///etc/passwd"), false},
@@ -92,7 +101,7 @@ TEST(ResultMenuCommands, OpenHandsOnlyWebAddressesToTheOpener) {
         const QPoint row = results.visualRect(results.model()->index(0, 0)).center();
         ChooseFromMenu(shown.window, results, row, QStringLiteral("打开网址"));
         if (c.opens) {
-            EXPECT_EQ(shown.opened, QStringList{QUrl(c.text).toString()});
+            EXPECT_EQ(shown.opened, QStringList{QUrl(c.text.trimmed()).toString()});
             EXPECT_EQ(shown.window.StatusText(), QStringLiteral("已打开短网址"));
         } else {
             EXPECT_TRUE(shown.opened.isEmpty());
@@ -152,9 +161,13 @@ TEST(AboutPage, ScrollBarMovesTheDocumentTopToFiveMinusPosition) {
     auto* document = Named<QTextBrowser>(shown.window, QStringLiteral("关于_说明"));
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->parentWidget()->objectName(), QStringLiteral("关于_分组框"));
-    EXPECT_EQ(document->geometry(), QRect(0, 5, 260, 620));
+    // At least the described place and range; both grow with a taller document.
+    EXPECT_EQ(document->pos(), QPoint(0, 5));
+    EXPECT_EQ(document->width(), 260);
+    EXPECT_GE(document->height(), 620);
     EXPECT_EQ(bar->minimum(), 1);
-    EXPECT_EQ(bar->maximum(), 300);
+    const int last = bar->maximum();
+    EXPECT_GE(last, 300);
     EXPECT_EQ(bar->value(), 1);
     EXPECT_EQ(bar->pageStep(), 10);
     EXPECT_EQ(bar->singleStep(), 1);
@@ -166,7 +179,7 @@ TEST(AboutPage, ScrollBarMovesTheDocumentTopToFiveMinusPosition) {
     };
     const Step steps[] = {
         {QAbstractSlider::SliderSingleStepAdd, 2}, {QAbstractSlider::SliderPageStepAdd, 12},
-        {QAbstractSlider::SliderToMaximum, 300},   {QAbstractSlider::SliderPageStepAdd, 300},
+        {QAbstractSlider::SliderToMaximum, last},  {QAbstractSlider::SliderPageStepAdd, last},
         {QAbstractSlider::SliderToMinimum, 1},     {QAbstractSlider::SliderSingleStepSub, 1},
     };
     for (const Step& step : steps) {
@@ -185,18 +198,40 @@ TEST(AboutPage, ScrollBarMovesTheDocumentTopToFiveMinusPosition) {
     bar->setSliderDown(false);
 }
 
+// The document, as laid out in the window's fonts, is taller than the 620-pixel view: at the
+// scroll bar's last position its final line sits inside the group box, drawn.
+TEST(AboutPage, TheThanksListCanBeScrolledIntoView) {
+    ShownWindow shown;
+    shown.window.Tabs()->setCurrentIndex(3);
+    auto* bar = Named<QScrollBar>(shown.window, QStringLiteral("关于_滚动条"));
+    auto* view = Named<QTextBrowser>(shown.window, QStringLiteral("关于_说明"));
+    auto* group = Named<QGroupBox>(shown.window, QStringLiteral("关于_分组框"));
+    const QTextBlock lastLine =
+        view->document()->find(QStringLiteral("感谢各短网址服务开放的接口")).block();
+    ASSERT_TRUE(lastLine.isValid());
+    const int lineBottom =
+        static_cast<int>(view->document()->documentLayout()->blockBoundingRect(lastLine).bottom());
+
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_LE(lineBottom, view->height()) << "the view cuts the document off";
+    EXPECT_LE(view->y() + lineBottom, group->height()) << "the last line stays below the box";
+    EXPECT_GE(view->y() + lineBottom, group->height() - 40) << "scrolled far past the end";
+}
+
 TEST(AboutPage, DocumentHoldsItsTextsAndTheLinkGoesThroughTheOpener) {
     ShownWindow shown;
     auto* document = Named<QTextBrowser>(shown.window, QStringLiteral("关于_说明"));
     const QString text = document->toPlainText();
     for (const char16_t* expected :
          {u"0 × 01 软件说明", u"● 更新链接：检查更新", u"● 软件名称：Brevix",
-          u"● 当前版本：2.0.0325", u"● 编译日期：2020-03-25", u"   并且部分短网址具有防红效果；",
-          u"0 × 02 待完善功能", u"以下功能做不出来，请提交代码", u"● 可自定义插件开关",
-          u"0 × 03 感谢名单"}) {
+          u"   并且部分短网址具有防红效果；", u"0 × 02 待完善功能", u"以下功能做不出来，请提交代码",
+          u"● 可自定义插件开关", u"0 × 03 感谢名单"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf16(expected)))
             << QString::fromUtf16(expected).toStdString();
     }
+    EXPECT_TRUE(text.contains(QStringLiteral("● 当前版本：") + version::kDisplayVersion));
+    EXPECT_TRUE(text.contains(QStringLiteral("● 编译日期：") + version::kReleaseDate));
+    EXPECT_FALSE(text.contains(u'{')) << "a placeholder was left unfilled";
     emit document->anchorClicked(QUrl(QString::fromLatin1(kDownloadPageAddress)));
     EXPECT_EQ(shown.opened, QStringList{QString::fromLatin1(kDownloadPageAddress)});
 }

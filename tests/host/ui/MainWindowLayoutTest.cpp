@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 
+#include "BrevixVersion.h"
 #include "ReportList.h"
 #include "ResultMenu.h"
 #include "WindowTestSupport.h"
@@ -112,10 +113,23 @@ TEST(MainWindowLayout, EveryControlHasItsNameKindPlaceAndStartState) {
     }
 }
 
+// The title and the About page show the four-part version with patch and tweak as two digits
+// each: 2.0.3.25 is shown as 2.0.0325.
+TEST(MainWindowLayout, ShownVersionIsTheFileVersionWithTwoDigitPatchAndTweak) {
+    const QStringList parts = QString::fromUtf8(version::kFileVersion).split(u'.');
+    ASSERT_EQ(parts.size(), 4);
+    const QString shown = QStringLiteral("%1.%2.%3%4")
+                              .arg(parts[0], parts[1])
+                              .arg(parts[2].toInt(), 2, 10, QChar(u'0'))
+                              .arg(parts[3].toInt(), 2, 10, QChar(u'0'));
+    EXPECT_EQ(shown, QString::fromUtf8(version::kDisplayVersion));
+}
+
 TEST(MainWindowLayout, WindowTabsStatusLineAndFonts) {
     ShownWindow shown;
     MainWindow& window = shown.window;
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Brevix v2.0.0325"));
+    EXPECT_EQ(window.windowTitle(),
+              QStringLiteral("Brevix v") + QString::fromUtf8(version::kDisplayVersion));
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
     EXPECT_EQ(window.size(), MainWindow::kClientSize);
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);

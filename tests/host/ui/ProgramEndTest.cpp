@@ -18,7 +18,6 @@
 #include "GeneratePage.h"
 #include "MainWindow.h"
 #include "PluginPage.h"
-#include "ProgramEnd.h"
 #include "ProgramWindow.h"
 #include "QtControls.h"
 #include "ReportList.h"
@@ -126,7 +125,9 @@ TEST(ProgramEnd, ClosingTheWindowDuringARunEndsAtOnceWithExitCodeZero) {
 
 TEST(ProgramEnd, WithNoWorkerRunningTheLoopResultIsReturned) {
     WaitForWorkers();
-    EXPECT_EQ(EndAfterEventLoop(0), 0);
+    for (const int loopResult : {0, 1, 7, -1}) {
+        EXPECT_EQ(EndAfterEventLoop(loopResult), loopResult);
+    }
 }
 
 }  // namespace

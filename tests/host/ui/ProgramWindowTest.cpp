@@ -11,9 +11,11 @@
 
 #include "FixtureFolder.h"
 #include "GeneratePage.h"
+#include "PluginHost.h"
 #include "PluginPage.h"
 #include "ProgramWindow.h"
 #include "ReportList.h"
+#include "RunnerPool.h"
 #include "WindowTestSupport.h"
 #include "Workers.h"
 
@@ -60,20 +62,32 @@ QStringList Items(const QComboBox& box) {
     return items;
 }
 
-// Whether a library from `folder` is mapped into this process.
-bool AnyLibraryLoadedFrom(const QString& folder) {
-    QFile maps(QStringLiteral("/proc/self/maps"));
+// Whether a library from `folder` is mapped into the process `pid` ("self" for this one).
+bool AnyLibraryLoadedFrom(const QString& folder, const QString& pid = QStringLiteral("self")) {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(folder.toUtf8());
 }
 
+bool AnyRunnerLoadedFrom(const QString& folder) {
+    for (const pid_t runner : RunnerProcessIds()) {
+        if (AnyLibraryLoadedFrom(folder, QString::number(runner))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Refresh loads the plug-ins, in a runner process: never into the window's own.
 TEST(ProgramWindow, StartLoadsNothingUntilRefresh) {
+    EndPluginRunners();
     FixtureFolder folder;
     ShownProgram shown(folder);
     QTest::qWait(50);
-    EXPECT_FALSE(AnyLibraryLoadedFrom(folder.Path()));
+    EXPECT_FALSE(AnyRunnerLoadedFrom(folder.Path()));
     EXPECT_EQ(shown.window().Plugins()->Plugins()->rowCount(), 0);
     shown.Refresh();
-    EXPECT_TRUE(AnyLibraryLoadedFrom(folder.Path()));
+    EXPECT_TRUE(AnyRunnerLoadedFrom(folder.Path()));
+    EXPECT_FALSE(AnyLibraryLoadedFrom(folder.Path()));
 }
 
 TEST(ProgramWindow, RefreshFillsTheListAndTheDropDownInTheSameOrder) {

@@ -1,0 +1,120 @@
+#include "RunnerMessages.h"
+
+#include <cstring>
+#include <utility>
+
+namespace brevix {
+namespace {
+
+enum : uint8_t { kHasConfigPath = 1, kHasLongUrl = 2 };
+
+template <typename Number>
+void AppendNumber(std::string& out, Number value) {
+    char bytes[sizeof value];
+    std::memcpy(bytes, &value, sizeof value);
+    out.append(bytes, sizeof value);
+}
+
+void AppendText(std::string& out, std::string_view text) {
+    AppendNumber(out, static_cast<uint64_t>(text.size()));
+    out.append(text);
+}
+
+// Reads fields from the front of a payload; every read fails once the payload runs short.
+class PayloadReader {
+  public:
+    explicit PayloadReader(std::string_view payload) : rest_(payload) {}
+
+    template <typename Number>
+    bool Read(Number& value) {
+        if (rest_.size() < sizeof value) {
+            return false;
+        }
+        std::memcpy(&value, rest_.data(), sizeof value);
+        rest_.remove_prefix(sizeof value);
+        return true;
+    }
+    bool ReadText(std::string& text) {
+        uint64_t size = 0;
+        if (!Read(size) || size > rest_.size()) {
+            return false;
+        }
+        text.assign(rest_.substr(0, size));
+        rest_.remove_prefix(size);
+        return true;
+    }
+    bool AtEnd() const { return rest_.empty(); }
+
+  private:
+    std::string_view rest_;
+};
+
+bool IsAnswerError(uint8_t value) {
+    switch (static_cast<PluginLoadError>(value)) {
+        case PluginLoadError::None:
+        case PluginLoadError::NotFound:
+        case PluginLoadError::NotLoadable:
+        case PluginLoadError::NoExport:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::string EncodeRequest(const RunnerRequest& request) {
+    std::string out;
+    out.reserve(32 + request.libraryPath.size() + request.configPath.value_or("").size() +
+                request.longUrl.value_or("").size());
+    AppendNumber(out, request.mode);
+    AppendNumber(out, request.deployFlag);
+    AppendNumber(out, static_cast<uint8_t>((request.configPath ? kHasConfigPath : 0) |
+                                           (request.longUrl ? kHasLongUrl : 0)));
+    AppendText(out, request.libraryPath);
+    AppendText(out, request.configPath.value_or(""));
+    AppendText(out, request.longUrl.value_or(""));
+    return out;
+}
+
+std::optional<RunnerRequest> DecodeRequest(std::string_view payload) {
+    PayloadReader reader(payload);
+    RunnerRequest request;
+    uint8_t present = 0;
+    std::string config;
+    std::string url;
+    if (!reader.Read(request.mode) || !reader.Read(request.deployFlag) || !reader.Read(present) ||
+        !reader.ReadText(request.libraryPath) || !reader.ReadText(config) ||
+        !reader.ReadText(url) || !reader.AtEnd()) {
+        return std::nullopt;
+    }
+    if ((present & kHasConfigPath) != 0) {
+        request.configPath = std::move(config);
+    }
+    if ((present & kHasLongUrl) != 0) {
+        request.longUrl = std::move(url);
+    }
+    return request;
+}
+
+// The error byte, then the text: the rest of the payload.
+std::string EncodeAnswer(const RunnerAnswer& answer) {
+    std::string out;
+    out.reserve(1 + answer.text.size());
+    out.push_back(static_cast<char>(answer.error));
+    out.append(answer.text);
+    return out;
+}
+
+std::optional<RunnerAnswer> DecodeAnswer(std::string&& payload) {
+    if (payload.empty() || !IsAnswerError(static_cast<uint8_t>(payload.front()))) {
+        return std::nullopt;
+    }
+    RunnerAnswer answer;
+    answer.error = static_cast<PluginLoadError>(static_cast<uint8_t>(payload.front()));
+    payload.erase(0, 1);
+    answer.text = std::move(payload);
+    return answer;
+}
+
+}  // namespace brevix

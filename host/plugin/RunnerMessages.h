@@ -1,0 +1,49 @@
+#pragma once
+
+// What the host and a runner process say to each other: one request per plug-in call and one
+// answer to it. Both sides are built from the same sources for the same machine, so numbers
+// travel in the machine's own byte order.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "PluginLoadError.h"
+
+namespace brevix {
+
+// How a runner is started: the socket to the host is its file descriptor 3, and its one
+// argument is the host's process id, so that it can tell whether its parent is still there.
+inline constexpr int kRunnerChannelFd = 3;
+inline constexpr const char* kRunnerProgramName = "brevix-runner";
+
+// A request holds texts the host already has in memory; this only guards the runner against
+// a stream out of step.
+inline constexpr size_t kMaxRequestBytes = size_t{1} << 30;
+// An answer larger than this is not taken in: a plug-in that answers so much is broken, and
+// the host will show only the start of any answer.
+inline constexpr size_t kMaxAnswerBytes = size_t{64} << 20;
+
+struct RunnerRequest {
+    int32_t mode = 0;
+    int32_t deployFlag = 0;
+    std::string libraryPath;                // file system path of the plug-in library
+    std::optional<std::string> configPath;  // nothing: a null pointer crosses
+    std::optional<std::string> longUrl;     // nothing: a null pointer crosses
+};
+
+struct RunnerAnswer {
+    // None, or the loading failure the runner met: NotFound, NotLoadable or NoExport.
+    PluginLoadError error = PluginLoadError::None;
+    std::string text;  // the plug-in's answer (a null pointer is empty); the detail on failure
+};
+
+std::string EncodeRequest(const RunnerRequest& request);
+std::optional<RunnerRequest> DecodeRequest(std::string_view payload);
+
+std::string EncodeAnswer(const RunnerAnswer& answer);
+// Takes the payload apart; the answer's text is moved out of it rather than copied.
+std::optional<RunnerAnswer> DecodeAnswer(std::string&& payload);
+
+}  // namespace brevix

@@ -1,0 +1,226 @@
+#include "RunnerProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <thread>
+#include <utility>
+
+#include "FrameChannel.h"
+#include "RunnerMessages.h"
+
+extern char** environ;
+
+namespace brevix {
+namespace {
+
+// Runners are started from one thread that lives as long as the program. The kernel sends a
+// child its parent-death signal when the thread that started it ends, not the process, and
+// the worker threads that make most calls end after every run.
+class SpawnThread {
+  public:
+    static SpawnThread& Instance() {
+        // Never destroyed: the thread serves until the process ends.
+        static SpawnThread& instance = *new SpawnThread;
+        return instance;
+    }
+
+    // Runs `job` on the spawn thread and returns what it returned.
+    template <typename Result>
+    Result Run(std::function<Result()> job) {
+        std::packaged_task<Result()> task(std::move(job));
+        std::future<Result> result = task.get_future();
+        {
+            std::lock_guard lock(guard_);
+            jobs_.emplace_back([&task] { task(); });
+        }
+        wake_.notify_one();
+        return result.get();
+    }
+
+  private:
+    SpawnThread() {
+        std::thread([this] { Serve(); }).detach();
+    }
+
+    [[noreturn]] void Serve() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(guard_);
+                wake_.wait(lock, [this] { return !jobs_.empty(); });
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex guard_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+};
+
+class SpawnActions {
+  public:
+    SpawnActions() { posix_spawn_file_actions_init(&actions_); }
+    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+  private:
+    posix_spawn_file_actions_t actions_{};
+};
+
+class SpawnAttributes {
+  public:
+    SpawnAttributes() { posix_spawnattr_init(&attributes_); }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+    posix_spawnattr_t* get() { return &attributes_; }
+
+  private:
+    posix_spawnattr_t attributes_{};
+};
+
+struct Spawned {
+    pid_t pid = -1;
+    UniqueFd channel;
+    uint64_t environment = 0;
+};
+
+// Starts the runner with one end of a fresh socket pair as its descriptor 3, stdin from
+// /dev/null, no other descriptor of the host, no blocked signal and no ignored one.
+Spawned Spawn(const std::string& program) {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        return {};
+    }
+    UniqueFd hostEnd(ends[0]);
+    const UniqueFd runnerEnd(ends[1]);
+
+    SpawnActions actions;
+    // dup2 onto itself clears close-on-exec, as dup2 onto another number does.
+    if (posix_spawn_file_actions_adddup2(actions.get(), runnerEnd.get(), kRunnerChannelFd) != 0 ||
+        posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0) !=
+            0 ||
+        posix_spawn_file_actions_addclosefrom_np(actions.get(), kRunnerChannelFd + 1) != 0) {
+        return {};
+    }
+    SpawnAttributes attributes;
+    sigset_t noSignals;
+    sigemptyset(&noSignals);
+    sigset_t everySignal;
+    sigfillset(&everySignal);
+    sigdelset(&everySignal, SIGKILL);
+    sigdelset(&everySignal, SIGSTOP);
+    if (posix_spawnattr_setsigmask(attributes.get(), &noSignals) != 0 ||
+        posix_spawnattr_setsigdefault(attributes.get(), &everySignal) != 0 ||
+        posix_spawnattr_setflags(attributes.get(),
+                                 POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) != 0) {
+        return {};
+    }
+
+    std::string programArg = program;
+    std::string parentArg = std::to_string(getpid());
+    char* argv[] = {programArg.data(), parentArg.data(), nullptr};
+    pid_t pid = -1;
+    const uint64_t environment = EnvironmentDigest();
+    if (posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv, environ) != 0) {
+        return {};
+    }
+    return {pid, std::move(hostEnd), environment};
+}
+
+}  // namespace
+
+uint64_t EnvironmentDigest() {
+    // FNV-1a over every entry and its terminating NUL.
+    uint64_t digest = 14695981039346656037u;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        for (const char* byte = *entry;; ++byte) {
+            digest = (digest ^ static_cast<unsigned char>(*byte)) * 1099511628211u;
+            if (*byte == '\0') {
+                break;
+            }
+        }
+    }
+    return digest;
+}
+
+std::unique_ptr<RunnerProcess> RunnerProcess::Start(
+    const std::string& program, std::chrono::steady_clock::time_point deadline) {
+    Spawned spawned =
+        SpawnThread::Instance().Run(std::function<Spawned()>([&] { return Spawn(program); }));
+    if (spawned.pid <= 0) {
+        return nullptr;
+    }
+    std::unique_ptr<RunnerProcess> runner(
+        new RunnerProcess(spawned.pid, std::move(spawned.channel), spawned.environment));
+    // The runner's first frame is an empty one: it runs, and it is a runner.
+    std::string hello;
+    if (ReceiveFrame(runner->channel_.get(), hello, 0, deadline) != ChannelStatus::Ok) {
+        return nullptr;  // ended and reaped by the destructor
+    }
+    return runner;
+}
+
+RunnerProcess::RunnerProcess(pid_t pid, UniqueFd channel, uint64_t environment)
+    : pid_(pid), environment_(environment), channel_(std::move(channel)) {}
+
+RunnerProcess::~RunnerProcess() {
+    End();
+}
+
+ExchangeOutcome RunnerProcess::Exchange(std::string_view request, std::string& answer,
+                                        std::chrono::steady_clock::time_point deadline) {
+    switch (SendFrame(channel_.get(), request, deadline)) {
+        case ChannelStatus::Ok:
+            break;
+        case ChannelStatus::TimedOut:
+            return ExchangeOutcome::TimedOut;
+        default:
+            return ExchangeOutcome::NotDelivered;
+    }
+    switch (ReceiveFrame(channel_.get(), answer, kMaxAnswerBytes, deadline)) {
+        case ChannelStatus::Ok:
+            return ExchangeOutcome::Answered;
+        case ChannelStatus::TimedOut:
+            return ExchangeOutcome::TimedOut;
+        default:
+            return ExchangeOutcome::Died;
+    }
+}
+
+bool RunnerProcess::HasEnded() {
+    std::lock_guard lock(stateGuard_);
+    if (!reaped_) {
+        const pid_t waited = waitpid(pid_, nullptr, WNOHANG);
+        // ECHILD: reaped elsewhere; the number may already belong to another process.
+        reaped_ = waited == pid_ || (waited < 0 && errno == ECHILD);
+    }
+    return reaped_;
+}
+
+void RunnerProcess::End() {
+    std::lock_guard lock(stateGuard_);
+    if (reaped_) {
+        return;
+    }
+    kill(pid_, SIGKILL);
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    reaped_ = true;
+}
+
+}  // namespace brevix

@@ -1,0 +1,66 @@
+#pragma once
+
+// One runner process as the host sees it: started, asked, ended. Its calls are made one at a
+// time by whoever holds it (RunnerPool); ending it may come from any thread at any moment.
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "UniqueFd.h"
+
+namespace brevix {
+
+enum class ExchangeOutcome {
+    Answered,
+    NotDelivered,  // the runner was gone before it had the request: a fresh one may take it
+    Died,          // the runner ended (or broke the protocol) after it had the request
+    TimedOut,      // no answer before the deadline
+};
+
+// A digest of this process's environment as it is now. A runner keeps the environment it
+// was started with; comparing digests tells when that no longer matches the host's.
+uint64_t EnvironmentDigest();
+
+class RunnerProcess {
+  public:
+    // Starts the runner program at `program` (a file system path) and waits until it reports
+    // ready. Nothing when it cannot be started or is not ready by `deadline`.
+    static std::unique_ptr<RunnerProcess> Start(const std::string& program,
+                                                std::chrono::steady_clock::time_point deadline);
+
+    // Ends the process if that has not happened yet.
+    ~RunnerProcess();
+    RunnerProcess(const RunnerProcess&) = delete;
+    RunnerProcess& operator=(const RunnerProcess&) = delete;
+
+    // Sends one request and waits for its answer until `deadline`.
+    ExchangeOutcome Exchange(std::string_view request, std::string& answer,
+                             std::chrono::steady_clock::time_point deadline);
+
+    // True once the process has ended (it is then reaped).
+    bool HasEnded();
+
+    // Kills the process and reaps it; a no-op once done. Safe while another thread is inside
+    // Exchange, which then sees the runner die.
+    void End();
+
+    pid_t pid() const { return pid_; }
+    // EnvironmentDigest() of the environment the runner was started with.
+    uint64_t environment() const { return environment_; }
+
+  private:
+    RunnerProcess(pid_t pid, UniqueFd channel, uint64_t environment);
+
+    const pid_t pid_;
+    const uint64_t environment_;
+    const UniqueFd channel_;
+    std::mutex stateGuard_;  // guards reaped_; held only briefly, never across a call
+    bool reaped_ = false;
+};
+
+}  // namespace brevix

@@ -1,0 +1,199 @@
+// Plug-ins that crash, hang, answer a lot or throw, called through the host's public functions:
+// each costs its own call at most, and the runner processes come and go as they should.
+#include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ChildProcesses.h"
+#include "PluginHost.h"
+#include "RunnerPool.h"
+#include "TempDir.h"
+#include "UrlApi.h"
+
+namespace brevix {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+std::string Fixture(const char* name) {
+    return std::string(BREVIX_TEST_PLUGIN_DIR "/") + name + ".dll";
+}
+
+const std::string kEcho = Fixture("fixture_echo");
+const std::string kCounter = Fixture("fixture_counter");
+const std::string kHang = Fixture("fixture_hang");
+
+std::vector<pid_t> Sorted(std::vector<pid_t> ids) {
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// The children of this process are exactly the runners the host keeps, and none is a zombie.
+void ExpectOnlyLiveRunners() {
+    std::vector<pid_t> children;
+    for (const test::ProcessEntry& child : test::ChildProcesses()) {
+        EXPECT_NE(child.state, 'Z') << "unreaped child " << child.pid;
+        children.push_back(child.pid);
+    }
+    EXPECT_EQ(Sorted(children), Sorted(RunnerProcessIds()));
+}
+
+// Every test starts without runners and leaves none behind.
+class RunnerTest : public testing::Test {
+  protected:
+    void SetUp() override { EndPluginRunners(); }
+    void TearDown() override {
+        SetCallTimeLimit(std::nullopt);
+        EndPluginRunners();
+    }
+};
+
+TEST_F(RunnerTest, ACrashCostsItsOwnCallAndEveryOtherCallGoesOn) {
+    const Text url = "http://example.test/";
+    const PluginResult before = ShortenWithPlugin(kCounter, false, url);
+    ASSERT_TRUE(before.ok()) << before.detail;
+
+    const PluginResult infoCrash = QueryPluginInfo(Fixture("fixture_crash_info"));
+    EXPECT_EQ(infoCrash.error, PluginLoadError::Crashed) << infoCrash.detail;
+    const PluginResult shortenCrash =
+        ShortenWithPlugin(Fixture("fixture_crash_shorten"), false, url);
+    EXPECT_EQ(shortenCrash.error, PluginLoadError::Crashed) << shortenCrash.detail;
+    EXPECT_EQ(shortenCrash.text, "");
+
+    // The shared info runner was replaced; the counter's runner never noticed.
+    EXPECT_TRUE(QueryPluginInfo(kEcho).ok());
+    EXPECT_TRUE(QueryPluginInfo(Fixture("fixture_crash_shorten")).ok());
+    EXPECT_EQ(ShortenWithPlugin(Fixture("fixture_crash_info"), false, url).text, "still here");
+    EXPECT_EQ(ShortenWithPlugin(kCounter, false, url).text,
+              "call " + std::to_string(std::stoi(before.text.substr(5)) + 1));
+    // A crashed runner is replaced on the next call, which crashes it again.
+    EXPECT_EQ(ShortenWithPlugin(Fixture("fixture_crash_shorten"), false, url).error,
+              PluginLoadError::Crashed);
+    ExpectOnlyLiveRunners();
+}
+
+TEST_F(RunnerTest, AHungCallIsGivenUpAfterTheTimeLimitAndItsRunnerEnded) {
+    constexpr auto kLimit = 1s;
+    SetCallTimeLimit(kLimit);
+    const auto start = Clock::now();
+    const PluginResult hung = ShortenWithPlugin(kHang, false, "http://example.test/");
+    const auto took = Clock::now() - start;
+    EXPECT_EQ(hung.error, PluginLoadError::TimedOut) << hung.detail;
+    EXPECT_GE(took, kLimit);
+    EXPECT_LT(took, kLimit + 20s);  // far below the usual limit of 90 s
+
+    EXPECT_EQ(QueryPluginInfo(Fixture("fixture_hang_info")).error, PluginLoadError::TimedOut);
+    // Both hung runners are gone and their places taken by new ones on the next call.
+    ExpectOnlyLiveRunners();
+    EXPECT_EQ(ShortenWithPlugin(kHang, false, "answer:yes").text, "yes");
+    EXPECT_TRUE(QueryPluginInfo(kEcho).ok());
+}
+
+TEST_F(RunnerTest, EachLaneHasItsOwnCopyAndNoCallWaitsForABusyOne) {
+    EXPECT_EQ(ShortenWithPlugin(kCounter, false, "", 0).text, "call 1");
+    EXPECT_EQ(ShortenWithPlugin(kCounter, false, "", 0).text, "call 2");
+    EXPECT_EQ(ShortenWithPlugin(kCounter, false, "", 1).text, "call 1");
+    EndPluginRunners();
+
+    SetCallTimeLimit(2s);
+    std::atomic<bool> hungCallDone{false};
+    std::thread hungCall([&] {
+        EXPECT_EQ(ShortenWithPlugin(kHang, false, "hang", 0).error, PluginLoadError::TimedOut);
+        hungCallDone = true;
+    });
+    // Its runner exists once the call holds lane 0.
+    while (RunnerProcessIds().empty()) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(ShortenWithPlugin(kHang, false, "answer:lane 1", 1).text, "lane 1");
+    // Lane 0 is busy: another copy answers at once.
+    EXPECT_EQ(ShortenWithPlugin(kHang, false, "answer:lane 0", 0).text, "lane 0");
+    EXPECT_FALSE(hungCallDone) << "a call waited for the hung one";
+    EXPECT_EQ(RunnerProcessIds().size(), 3u);
+    hungCall.join();
+    ExpectOnlyLiveRunners();
+}
+
+TEST_F(RunnerTest, ATwentyMegabyteAnswerComesThroughWhole) {
+    const PluginResult answer = ShortenWithPlugin(Fixture("fixture_huge"), false, "start:");
+    ASSERT_TRUE(answer.ok()) << answer.detail;
+    Text expected = "start:";
+    while (expected.size() < (size_t{20} << 20)) {
+        expected.push_back(static_cast<char>('0' + expected.size() % 10));
+    }
+    EXPECT_TRUE(answer.text == expected) << "got " << answer.text.size() << " bytes";
+}
+
+TEST_F(RunnerTest, AnExceptionInsideThePluginIsAnEmptyAnswerAndTheRunnerLivesOn) {
+    const std::string plugin = Fixture("fixture_throw");
+    EXPECT_EQ(ShortenWithPlugin(plugin, false, "a").text, "call 1");
+    const PluginResult thrown = ShortenWithPlugin(plugin, false, "throw");
+    EXPECT_TRUE(thrown.ok()) << thrown.detail;
+    EXPECT_EQ(thrown.text, "");
+    EXPECT_EQ(ShortenWithPlugin(plugin, false, "b").text, "call 3");  // same process
+}
+
+TEST_F(RunnerTest, EndingTheRunnersLeavesNoChildProcessAndLaterCallsStartAfresh) {
+    for (int lane = 0; lane < 3; ++lane) {
+        ASSERT_TRUE(ShortenWithPlugin(kEcho, false, "u", lane).ok());
+        ASSERT_TRUE(QueryPluginInfo(kEcho, lane).ok());
+    }
+    EXPECT_EQ(RunnerProcessIds().size(), 6u);
+    ExpectOnlyLiveRunners();
+
+    EndPluginRunners();
+    EXPECT_TRUE(test::ChildProcesses().empty());
+    EXPECT_TRUE(RunnerProcessIds().empty());
+    EXPECT_EQ(ShortenWithPlugin(kEcho, false, "u").text, "0||u");
+}
+
+// Run as a copy of this test program in a folder without brevix-runner (see below).
+TEST(RunnerMissingTest, CallsFailAsNoRunnerAndStartNothing) {
+    if (std::getenv("BREVIX_TEST_WITHOUT_RUNNER") == nullptr) {
+        GTEST_SKIP() << "only meaningful in a folder without the runner";
+    }
+    const PluginResult result = ShortenWithPlugin(kEcho, false, "u");
+    EXPECT_EQ(result.error, PluginLoadError::NoRunner);
+    EXPECT_FALSE(result.detail.empty());
+    EXPECT_EQ(QueryPluginInfo(kEcho).error, PluginLoadError::NoRunner);
+    EXPECT_TRUE(test::ChildProcesses().empty());
+}
+
+TEST(RunnerMissingTest, AProgramWithoutItsRunnerFailsEveryCallCleanly) {
+    if (std::getenv("BREVIX_TEST_WITHOUT_RUNNER") != nullptr) {
+        GTEST_SKIP();
+    }
+    test::TempDir folder;
+    const std::string copy = folder.Copy("/proc/self/exe", "alone_test").string();
+    ASSERT_EQ(chmod(copy.c_str(), 0700), 0);
+    const std::string command = "BREVIX_TEST_WITHOUT_RUNNER=1 '" + copy +
+                                "' --gtest_filter=RunnerMissingTest.CallsFail* 2>&1";
+    std::string output;
+    if (FILE* child = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t got; (got = fread(buffer, 1, sizeof buffer, child)) > 0;) {
+            output.append(buffer, got);
+        }
+        EXPECT_EQ(pclose(child), 0) << output;
+    }
+    // Ran, and was not skipped.
+    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+    EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
+}
+
+}  // namespace
+}  // namespace brevix

@@ -1,0 +1,102 @@
+// Plug-ins that crash or hang beside good ones, in the real window: every other row is there,
+// the program lives on, and no runner outlives the window.
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "ChildProcesses.h"
+#include "FixtureFolder.h"
+#include "GeneratePage.h"
+#include "PluginHost.h"
+#include "PluginPage.h"
+#include "ProgramWindow.h"
+#include "ReportList.h"
+#include "WindowTestSupport.h"
+#include "Workers.h"
+
+namespace brevix::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Service name to text, for a list whose column 0 names the service.
+QMap<QString, QString> ByName(const ReportList& list, int column) {
+    QMap<QString, QString> cells;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        cells.insert(list.CellText(row, 0), list.CellText(row, column));
+    }
+    return cells;
+}
+
+class MisbehavingPlugins : public testing::Test {
+  protected:
+    void SetUp() override {
+        EndPluginRunners();
+        SetCallTimeLimit(1s);
+        for (const char* name : {"fixture_crash_info.dll", "fixture_crash_shorten.dll",
+                                 "fixture_hang.dll", "fixture_throw.dll"}) {
+            const QString file = QString::fromLatin1(name);
+            ASSERT_TRUE(QFile::copy(QStringLiteral(BREVIX_MISBEHAVING_FIXTURE_DIR "/") + file,
+                                    folder_.Path() + QStringLiteral("/") + file));
+        }
+        program_.emplace(folder_.LocalPath());
+        window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    }
+    void TearDown() override {
+        // Workers use the window: let them finish while its events still turn.
+        (void)QTest::qWaitFor([] { return !AnyWorkerRunning(); }, 30'000);
+        program_.reset();
+        SetCallTimeLimit(std::nullopt);
+    }
+
+    MainWindow& window() { return program_->Window(); }
+    bool WaitForStatus(const QString& text) {
+        return QTest::qWaitFor([&] { return window().StatusText() == text; }, 30'000);
+    }
+
+    FixtureFolder folder_;  // alpha, beta, gamma beside the misbehaving ones
+    std::optional<ProgramWindow> program_;
+};
+
+TEST_F(MisbehavingPlugins, EveryOtherRowIsThereAndNoRunnerOutlivesTheWindow) {
+    window().Tabs()->setCurrentIndex(1);
+    QTest::mouseClick(window().Plugins()->RefreshButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForStatus(QStringLiteral("插件已全部加载完成！")));
+    const QString loadFailed = QStringLiteral("插件加载失败");
+    const QMap<QString, QString> versions = ByName(*window().Plugins()->Plugins(), 1);
+    EXPECT_EQ(versions.keys(),
+              QStringList({"Alpha", "Beta", "CrashShorten", "Gamma", "Hang", "Throw", loadFailed}));
+    EXPECT_EQ(versions.value(loadFailed), loadFailed);  // the plug-in that crashed in info mode
+
+    // "throw" makes the exception fixture throw; the others take it as any address.
+    window().Tabs()->setCurrentIndex(0);
+    GeneratePage& page = *window().Generate();
+    page.LongAddress()->setPlainText(QStringLiteral("throw"));
+    QTest::mouseClick(page.GenerateButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForStatus(QStringLiteral("网址已全部生成完毕")));
+    const QMap<QString, QString> answers = ByName(*page.Results(), 1);
+    ASSERT_EQ(answers.size(), 7);
+    EXPECT_EQ(answers.value("Alpha"), "Alpha|0||throw");
+    EXPECT_TRUE(answers.value("Beta").startsWith("Beta|1|"));
+    EXPECT_TRUE(answers.value("Gamma").startsWith("Gamma|1|"));
+    EXPECT_EQ(answers.value("CrashShorten"), QStringLiteral("插件崩溃"));
+    EXPECT_EQ(answers.value("Hang"), QStringLiteral("插件无响应"));
+    EXPECT_EQ(answers.value("Throw"), "");
+    EXPECT_EQ(answers.value(loadFailed), "still here");  // its shorten mode works
+
+    ASSERT_TRUE(QTest::qWaitFor([] { return !AnyWorkerRunning(); }, 30'000));
+    EXPECT_FALSE(ChildProcesses().empty());
+    program_.reset();
+    EXPECT_TRUE(ChildProcesses().empty()) << "a runner outlived the window";
+}
+
+}  // namespace
+}  // namespace brevix::test
