@@ -145,6 +145,8 @@ bool Configure(CURL* curl, const Setup& s, ByteString& body, webkit::ReplyHeader
 }
 
 CURLcode Perform(CURL* curl, const Setup& setup, const Text& requestHeaders, ByteString& body) {
+    // A kept connection that the server has closed meanwhile is no failure:
+    // libcurl sends the request again on a new one.
     if (!setup.followByHand) {
         return curl_easy_perform(curl);
     }
