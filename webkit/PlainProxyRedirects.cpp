@@ -9,8 +9,9 @@ namespace {
 
 // Scheme, host and port: what decides whether a hop stays with one server.
 std::string Origin(std::string_view url) {
-    return (IsSecureAddress(url) ? "https://" : "http://") + UrlHost(url) + ":" +
-           std::to_string(UrlPort(url));
+    const UrlTarget target = SplitUrl(url);
+    return (IsSecureAddress(url) ? "https://" : "http://") + target.host + ":" +
+           std::to_string(target.port);
 }
 
 // libcurl's own rules: POST turns into GET after 301, 302 and 303, every

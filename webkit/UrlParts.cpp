@@ -70,21 +70,41 @@ Text UrlHost(std::string_view address, bool keepPort) {
     return host;
 }
 
-int32_t UrlPort(std::string_view address) {
-    Text host = UrlHost(address, true);
-    if (FindText(host, ":") != -1) {
-        return LeadingNumber(TextAfterLast(host, ":"));
+namespace {
+
+int32_t PortOf(std::string_view address, const Text& hostWithPort) {
+    if (FindText(hostWithPort, ":") != -1) {
+        return LeadingNumber(TextAfterLast(hostWithPort, ":"));
     }
     return StartsWithIgnoringCase(address, "https") ? 443 : 80;
 }
 
-Text UrlPath(std::string_view address) {
+Text PathOf(std::string_view address, const Text& host) {
     // The host is looked for behind the scheme, so that a host such as "t"
     // is not found inside "http://".
     auto behindScheme = static_cast<int32_t>(SchemeLength(address)) + 1;
-    int32_t hostAt = FindText(address, UrlHost(address), behindScheme, true);
+    int32_t hostAt = FindText(address, host, behindScheme, true);
     int32_t slash = FindText(address, "/", hostAt == -1 ? behindScheme : hostAt);
     return slash == -1 ? Text("/") : Text(address.substr(static_cast<size_t>(slash) - 1));
+}
+
+}  // namespace
+
+int32_t UrlPort(std::string_view address) {
+    return PortOf(address, UrlHost(address, true));
+}
+
+Text UrlPath(std::string_view address) {
+    return PathOf(address, UrlHost(address));
+}
+
+UrlTarget SplitUrl(std::string_view address) {
+    const Text hostWithPort = UrlHost(address, true);
+    const int32_t colon = FindText(hostWithPort, ":");
+    Text host = colon == -1 ? hostWithPort : hostWithPort.substr(0, static_cast<size_t>(colon) - 1);
+    const int32_t port = PortOf(address, hostWithPort);
+    Text path = PathOf(address, host);
+    return {std::move(host), port, std::move(path)};
 }
 
 }  // namespace brevix

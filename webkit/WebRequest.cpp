@@ -37,15 +37,15 @@ long TimeoutSeconds() {
 // them from `url`, and its path in its own letter case. A default port is left
 // out, as a proxy expects to see the address.
 std::string TargetAddress(const Text& url, bool secure) {
-    const int32_t port = UrlPort(url);
-    const bool defaultPort = port == (secure ? 443 : 80);
+    const UrlTarget target = SplitUrl(url);
+    const bool defaultPort = target.port == (secure ? 443 : 80);
     std::string address = secure ? "https://" : "http://";
-    address += UrlHost(url);
+    address += target.host;
     if (!defaultPort) {
         address += ':';
-        address += std::to_string(port);
+        address += std::to_string(target.port);
     }
-    address += UrlPath(url);
+    address += target.path;
     return address;
 }
 
@@ -227,14 +227,18 @@ ByteString WebRequest(const Text& url, int32_t method, const Text& body, Text* c
     curl.reset();  // back to the pool, its connection kept for the next request
 
     // A failed request yields nothing, not even the part of a reply that came.
-    Text replyBlock;
-    if (ok) {
-        replyBlock = receivedHeaders.Block();
-    } else {
+    if (!ok) {
         received.clear();
     }
+    if (replyHeaders == nullptr && replyCookies == nullptr && cookies == nullptr) {
+        return received;  // nobody asks for the reply's header block
+    }
+    const Text replyBlock = ok ? receivedHeaders.Block() : Text();
     if (replyHeaders != nullptr) {
         *replyHeaders = replyBlock;
+    }
+    if (replyCookies == nullptr && (cookies == nullptr || !mergeCookies)) {
+        return received;
     }
     Text newCookies = CookiesFromReply(replyBlock);
     if (mergeCookies && cookies != nullptr) {

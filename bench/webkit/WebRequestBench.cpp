@@ -1,19 +1,24 @@
 // Consecutive requests to one loopback server through WebRequest and through a
-// bare libcurl handle kept for the whole loop (the best libcurl can do), over
-// plain HTTP and HTTPS, directly and behind a relay that adds a round trip as a
-// distant server would. Prints requests per second and the ratio of the time
-// per request (WebRequest over bare; the goal is 1.3 or less).
+// bare libcurl handle kept for the whole loop (the best libcurl can do) that
+// sends the same header lines, over plain HTTP and HTTPS, directly and behind a
+// relay that adds a round trip as a distant server would. Prints requests per
+// second and the ratio of the time per request (WebRequest over bare; the goal
+// is 1.3 or less), by the clock and by the processor time of the calling thread
+// (which a busy machine disturbs less).
 //
 //   webrequest_bench [HTTP_REQUESTS [HTTPS_REQUESTS [FAR_REQUESTS [ROUND_TRIP_MS]]]]
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -32,51 +37,94 @@ size_t Discard(char*, size_t size, size_t count, void*) {
     return size * count;
 }
 
-// One handle for every request of a loop, verifying against `caFile` when given.
+// One handle for every request of a loop, verifying against `caFile` when given,
+// with the header lines that WebRequest sends for a plain GET.
 class BareHandle {
   public:
-    explicit BareHandle(const std::string& caFile) : curl_(curl_easy_init(), curl_easy_cleanup) {
+    BareHandle(const std::string& url, const std::string& caFile)
+        : curl_(curl_easy_init(), curl_easy_cleanup), url_(url) {
+        for (const std::string& line : {std::string("Accept: */*"), "Referer: " + url,
+                                        std::string("Accept-Language: zh-cn")}) {
+            headers_ = curl_slist_append(headers_, line.c_str());
+        }
+        curl_easy_setopt(curl_.get(), CURLOPT_URL, url_.c_str());
+        curl_easy_setopt(curl_.get(), CURLOPT_HTTPHEADER, headers_);
+        curl_easy_setopt(curl_.get(), CURLOPT_USERAGENT, brevix::kDefaultUserAgent);
         curl_easy_setopt(curl_.get(), CURLOPT_WRITEFUNCTION, Discard);
         curl_easy_setopt(curl_.get(), CURLOPT_NOSIGNAL, 1L);
         if (!caFile.empty()) {
             curl_easy_setopt(curl_.get(), CURLOPT_CAINFO, caFile.c_str());
         }
     }
-    bool Get(const std::string& url) {
-        curl_easy_setopt(curl_.get(), CURLOPT_URL, url.c_str());
-        return curl_easy_perform(curl_.get()) == CURLE_OK;
-    }
+    ~BareHandle() { curl_slist_free_all(headers_); }
+    BareHandle(const BareHandle&) = delete;
+    BareHandle& operator=(const BareHandle&) = delete;
+
+    bool Get() { return curl_easy_perform(curl_.get()) == CURLE_OK; }
 
   private:
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl_;
+    std::string url_;
+    curl_slist* headers_ = nullptr;
 };
 
-// Requests per second of `request` run `count` times; 0 when one failed.
-double Rate(int count, const std::function<bool()>& request) {
+struct Timing {
+    double wallSeconds = 0;
+    double threadSeconds = 0;  // processor time of this thread
+};
+
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The time `request` takes run `count` times; nothing when one failed.
+std::optional<Timing> Time(int count, const std::function<bool()>& request) {
     const auto start = std::chrono::steady_clock::now();
+    const double threadStart = ThreadSeconds();
     for (int i = 0; i < count; ++i) {
         if (!request()) {
-            return 0;
+            return std::nullopt;
         }
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return count / took.count();
+    return Timing{took.count(), ThreadSeconds() - threadStart};
 }
 
-// Both loops on `url`, each after a few requests that open the connection.
+// Both loops on `url`, each after a few requests that open the connection, in
+// rounds that take turns; the best round of each counts, as other programs on
+// the machine only ever make a round slower.
 bool Compare(const char* what, int count, const std::string& url, const std::string& caFile) {
+    constexpr int kRounds = 5;
     auto web = [&] { return !brevix::WebRequest(url).empty(); };
-    BareHandle bare(caFile);
-    auto bareGet = [&] { return bare.Get(url); };
-    Rate(3, web);
-    const double viaWebRequest = Rate(count, web);
-    Rate(3, bareGet);
-    const double viaBare = Rate(count, bareGet);
-    // The ratio is time per request through WebRequest over time per bare request.
-    std::printf("%-30s %5d requests  WebRequest %7.1f/s  bare reused handle %7.1f/s  ratio %.2f\n",
-                what, count, viaWebRequest, viaBare,
-                viaWebRequest > 0 ? viaBare / viaWebRequest : 0.0);
-    return viaWebRequest > 0 && viaBare > 0;
+    BareHandle bare(url, caFile);
+    auto bareGet = [&] { return bare.Get(); };
+    const int perRound = std::max(1, count / kRounds);
+    Time(3, web);
+    Time(3, bareGet);
+    Timing bestWeb{1e9, 1e9};
+    Timing bestBare{1e9, 1e9};
+    for (int round = 0; round < kRounds; ++round) {
+        const std::optional<Timing> viaWebRequest = Time(perRound, web);
+        const std::optional<Timing> viaBare = Time(perRound, bareGet);
+        if (!viaWebRequest || !viaBare) {
+            std::printf("%-30s failed\n", what);
+            return false;
+        }
+        bestWeb = {std::min(bestWeb.wallSeconds, viaWebRequest->wallSeconds),
+                   std::min(bestWeb.threadSeconds, viaWebRequest->threadSeconds)};
+        bestBare = {std::min(bestBare.wallSeconds, viaBare->wallSeconds),
+                    std::min(bestBare.threadSeconds, viaBare->threadSeconds)};
+    }
+    const auto micros = [perRound](double seconds) { return seconds * 1e6 / perRound; };
+    std::printf(
+        "%-30s %5d requests  WebRequest %8.1f us (thread %6.1f us)  bare reused handle %8.1f us "
+        "(thread %6.1f us)  ratio %.2f (thread %.2f)\n",
+        what, perRound * kRounds, micros(bestWeb.wallSeconds), micros(bestWeb.threadSeconds),
+        micros(bestBare.wallSeconds), micros(bestBare.threadSeconds),
+        bestWeb.wallSeconds / bestBare.wallSeconds, bestWeb.threadSeconds / bestBare.threadSeconds);
+    return true;
 }
 
 // The system's CA bundle with the test certificates added, so both loops pay

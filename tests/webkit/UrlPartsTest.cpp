@@ -42,6 +42,10 @@ TEST(UrlParts, CasesTable) {
         EXPECT_EQ(UrlHost(c.address, true), c.hostWithPort);
         EXPECT_EQ(UrlPort(c.address), c.port);
         EXPECT_EQ(UrlPath(c.address), c.path);
+        const UrlTarget target = SplitUrl(c.address);
+        EXPECT_EQ(target.host, c.host);
+        EXPECT_EQ(target.port, c.port);
+        EXPECT_EQ(target.path, c.path);
     }
 }
 
