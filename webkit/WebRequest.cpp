@@ -86,6 +86,8 @@ struct Setup {
     bool useCookieStore = false;
     // Redirects followed hop by hop, for a proxy that serves plain http only.
     bool followByHand = false;
+    // Somebody wants the reply's header block or its cookies.
+    bool collectHeaders = false;
 };
 
 bool Configure(CURL* curl, const Setup& s, ByteString& body, webkit::ReplyHeaders& replyHeaders) {
@@ -117,8 +119,10 @@ bool Configure(CURL* curl, const Setup& s, ByteString& body, webkit::ReplyHeader
     set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBodyBytes));
     set(CURLOPT_WRITEFUNCTION, AppendBody);
     set(CURLOPT_WRITEDATA, &body);
-    set(CURLOPT_HEADERFUNCTION, webkit::ReplyHeaders::Collect);
-    set(CURLOPT_HEADERDATA, &replyHeaders);
+    if (s.collectHeaders) {
+        set(CURLOPT_HEADERFUNCTION, webkit::ReplyHeaders::Collect);
+        set(CURLOPT_HEADERDATA, &replyHeaders);
+    }
     if (s.useCookieStore) {
         if (CURLSH* store = webkit::SharedCookieStore()) {
             set(CURLOPT_SHARE, store);
@@ -208,6 +212,7 @@ ByteString WebRequest(const Text& url, int32_t method, const Text& body, Text* c
     setup.noRedirect = noRedirect;
     setup.useCookieStore = cookies == nullptr;
     setup.followByHand = !proxy.empty() && !setup.secure && !noRedirect;
+    setup.collectHeaders = replyHeaders != nullptr || replyCookies != nullptr || cookies != nullptr;
 
     ByteString received;
     webkit::ReplyHeaders receivedHeaders;
