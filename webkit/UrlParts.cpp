@@ -50,8 +50,15 @@ int32_t LeadingNumber(std::string_view text) {
 }  // namespace
 
 Text UrlHost(std::string_view address, bool keepPort) {
-    Text lower = LowerAsciiLetters(address);
-    if (lower.empty() || lower.back() != '/') {
+    // Only what comes before the first "/" behind the scheme can hold the host:
+    // the path and query, often most of the address, are not looked at. The "/"
+    // counts where a character starts, as the search below would see it.
+    size_t hostEnd = SchemeLength(address);
+    while (hostEnd < address.size() && address[hostEnd] != '/') {
+        hostEnd += gbk::CharWidth(address, hostEnd);
+    }
+    Text lower = LowerAsciiLetters(address.substr(0, hostEnd));
+    if (hostEnd < address.size() || lower.empty() || lower.back() != '/') {
         lower.push_back('/');
     }
     // Only a scheme at the very beginning counts: an address without one may
@@ -62,7 +69,13 @@ Text UrlHost(std::string_view address, bool keepPort) {
     } else if (!lower.starts_with(kHttp)) {
         lower.insert(0, kHttp);
     }
-    Text host = TextBetween(lower, scheme, "/");
+    // The text between the scheme and the next "/" where a character starts.
+    const size_t content = scheme.size();
+    const size_t end =
+        content < lower.size()
+            ? gbk::FindFromBoundary(lower, "/", gbk::BoundaryAtOrAfter(lower, content), false)
+            : std::string_view::npos;
+    Text host = end == std::string_view::npos ? Text() : lower.substr(content, end - content);
     int32_t colon = FindText(host, ":");
     if (!keepPort && colon != -1) {
         host.resize(static_cast<size_t>(colon) - 1);

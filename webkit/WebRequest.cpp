@@ -235,7 +235,7 @@ ByteString WebRequest(const Text& url, int32_t method, const Text& body, Text* c
     if (!ok) {
         received.clear();
     }
-    if (replyHeaders == nullptr && replyCookies == nullptr && cookies == nullptr) {
+    if (!setup.collectHeaders) {
         return received;  // nobody asks for the reply's header block
     }
     const Text replyBlock = ok ? receivedHeaders.Block() : Text();
