@@ -40,6 +40,9 @@ class Pool {
     }
 
     void Give(PoolKey key, CurlEasy curl) {
+        // libcurl 7.88 loses the list of cookie files in a reset; emptied first, it
+        // is freed. With the process-wide store attached, its cookies stay.
+        curl_easy_setopt(curl.get(), CURLOPT_COOKIEFILE, nullptr);
         curl_easy_reset(curl.get());
         CurlEasy dropped;  // closed outside the lock
         std::lock_guard lock(mutex_);
