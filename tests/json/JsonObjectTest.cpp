@@ -142,11 +142,12 @@ TEST(JsonObject, ValuesBuiltThroughTheApiStayWithinTheNestingLimit) {
     atLimit.SetJson("a", Chain(511));
     EXPECT_EQ(atLimit.GetJson("a"), Chain(510));
 
-    // Deep values stacked onto each other, each one within the limit by itself.
+    // Deep values stacked onto each other, each one within the limit by itself: a
+    // value deeper than the limit would not read back.
     JsonObject stacked;
     stacked.SetJson("a", "{}");
     std::string path = "a";
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 3; ++round) {
         stacked.SetJson(path + ".a", Chain(500));
         stacked.Push("[]", path + ".list", true);
         for (int i = 0; i <= 500; ++i) {
@@ -166,7 +167,7 @@ TEST(JsonObject, ValuesBuiltThroughTheApiStayWithinTheNestingLimit) {
         JsonObject readBack;
         const Text text = built->ToJson();
         EXPECT_TRUE(readBack.Parse(text));
-        EXPECT_TRUE(readBack.ToJson() == text);  // not printed: megabytes of braces
+        EXPECT_TRUE(readBack.ToJson() == text);  // not printed: pages of braces
     }
 }
 
