@@ -8,6 +8,7 @@
 //
 //   webrequest_bench [HTTP_REQUESTS [HTTPS_REQUESTS [FAR_REQUESTS [ROUND_TRIP_MS]]]]
 #include <curl/curl.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -156,6 +157,13 @@ int main(int argc, char** argv) {
     const int farCount = argc > 3 ? std::atoi(argv[3]) : 30;
     const int roundTripMs = argc > 4 ? std::atoi(argv[4]) : 60;
     curl_global_init(CURL_GLOBAL_DEFAULT);
+    // The servers' threads and this one share one processor: left to the
+    // scheduler, a connection whose server thread lands beside the client costs
+    // a different amount than one that does not, whichever loop it serves.
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(static_cast<int>(sched_getcpu()), &one);
+    sched_setaffinity(0, sizeof one, &one);
 
     LoopbackServer plain;
     plain.SetReply(CannedReply(200, "short-url"));
