@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <string>
+#include <string_view>
 
 namespace brevix {
 namespace {
@@ -27,6 +29,30 @@ class IconvHandle {
   private:
     iconv_t cd_;
 };
+
+// The descriptor for a conversion between local text and UTF-8, one per thread
+// and direction, kept open and reset before each use: opening one loads the
+// converter, which costs more than most conversions do. Both charsets are
+// stateless, so a reset leaves nothing behind. Null for any other pair: those
+// get a descriptor of their own for each call, as a converter such as UTF-16
+// keeps what it has seen (a byte-order mark) beyond the reach of a reset.
+iconv_t KeptDescriptor(const char* to, const char* from) {
+    const std::string_view toName = to;
+    const std::string_view fromName = from;
+    const bool toLocal = toName == kDefaultToCharset && fromName == kDefaultFromCharset;
+    const bool toUtf8 = toName == kDefaultFromCharset && fromName == kDefaultToCharset;
+    if (!toLocal && !toUtf8) {
+        return nullptr;
+    }
+    thread_local IconvHandle utf8ToLocal(kDefaultToCharset, kDefaultFromCharset);
+    thread_local IconvHandle localToUtf8(kDefaultFromCharset, kDefaultToCharset);
+    IconvHandle& kept = toLocal ? utf8ToLocal : localToUtf8;
+    if (!kept.valid()) {
+        return nullptr;
+    }
+    iconv(kept.get(), nullptr, nullptr, nullptr, nullptr);
+    return kept.get();
+}
 
 enum class OnBadInput { Replace, Fail };
 
@@ -102,7 +128,8 @@ size_t BadCharacterWidth(SourceKind kind, const char* bytes, size_t inLeft) {
 }
 
 // "?" written in the target charset, so that a UTF-16 or UTF-32 result stays
-// aligned; a target that has no "?" gets one byte "?".
+// aligned; a target that has no "?" gets one byte "?". Only for bad input, so
+// its descriptor is not kept.
 std::string ReplacementIn(const char* to) {
     IconvHandle cd(to, "ASCII");
     char question = '?';
@@ -120,9 +147,14 @@ std::string ReplacementIn(const char* to) {
 
 std::optional<std::string> Convert(std::string_view data, const char* from, const char* to,
                                    OnBadInput onBad) {
-    IconvHandle cd(to, from);
-    if (!cd.valid()) {
-        return std::nullopt;
+    std::optional<IconvHandle> ownDescriptor;
+    iconv_t cd = KeptDescriptor(to, from);
+    if (cd == nullptr) {
+        ownDescriptor.emplace(to, from);
+        if (!ownDescriptor->valid()) {
+            return std::nullopt;
+        }
+        cd = ownDescriptor->get();
     }
     std::string out;
     out.reserve(data.size() * 3 / 2 + 16);
@@ -135,7 +167,7 @@ std::optional<std::string> Convert(std::string_view data, const char* from, cons
     while (inLeft > 0) {
         char* outPtr = buffer;
         size_t outLeft = sizeof buffer;
-        size_t rc = iconv(cd.get(), &in, &inLeft, &outPtr, &outLeft);
+        size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
         int error = errno;
         drain(outPtr);
         if (rc != static_cast<size_t>(-1) || error == E2BIG) {
@@ -159,7 +191,7 @@ std::optional<std::string> Convert(std::string_view data, const char* from, cons
     // Flush any shift state of the target charset.
     char* outPtr = buffer;
     size_t outLeft = sizeof buffer;
-    iconv(cd.get(), nullptr, nullptr, &outPtr, &outLeft);
+    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
     drain(outPtr);
     return out;
 }

@@ -1,6 +1,7 @@
 #include "JsonObject.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "Charset.h"
+#include "JsonLocalText.h"
 #include "JsonPath.h"
 #include "JsonValue.h"
 #include "TextSearch.h"
@@ -16,37 +18,48 @@
 namespace brevix {
 namespace {
 
-bool IsAscii(std::string_view text) {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// ASCII reads the same in GBK and UTF-8; most keys and replies are ASCII, so they
-// skip the converter.
 std::string ToUtf8(std::string_view local) {
     return IsAscii(local) ? std::string(local) : LocalToUtf8(local);
-}
-
-Text ToLocal(std::string_view utf8) {
-    return IsAscii(utf8) ? Text(utf8) : Utf8ToLocal(utf8);
 }
 
 std::optional<JsonPath> PathOf(std::string_view local) {
     return JsonPath::Parse(ToUtf8(local));
 }
 
-std::optional<Json> ParseLocal(std::string_view local) {
-    return ParseJson(ToUtf8(local));
+const Json* Found(const Json& root, std::string_view local) {
+    return LocateLocal(root, local).value_or(nullptr);
+}
+
+// A number written as a string, as the script language reads one: blanks around
+// it allowed, nothing else; other texts are no number.
+std::optional<double> NumberInText(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!text.empty() && blank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && blank(text.back())) {
+        text.remove_suffix(1);
+    }
+    // The reader below takes a "-" but no "+".
+    const bool plus = text.starts_with('+');
+    if (plus) {
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.front() == '+' || (plus && text.front() == '-')) {
+        return std::nullopt;
+    }
+    double number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(number)) {
+        return std::nullopt;
+    }
+    return number;
 }
 
 // A caller's value: as a string, or with `raw` parsed as JSON (nothing if it is not).
 std::optional<Json> ValueOf(std::string_view local, bool raw) {
     if (raw) {
-        return ParseLocal(local);
+        return ParseLocalJson(local);
     }
     return Json(ToUtf8(local));
 }
@@ -132,13 +145,13 @@ void JsonObject::Initialize() {
 }
 
 bool JsonObject::Parse(std::string_view text) {
-    std::optional<Json> parsed = ParseLocal(text);
+    std::optional<Json> parsed = ParseLocalJson(text);
     value_ = std::make_shared<Json>(parsed ? std::move(*parsed) : Json());
     return !value_->is_null();
 }
 
 Text JsonObject::ToJson() const {
-    return ToLocal(StringifyJson(*value_));
+    return JsonTextToLocal(StringifyJson(*value_));
 }
 
 void JsonObject::SetText(std::string_view key, std::string_view value, bool asJson) {
@@ -146,7 +159,7 @@ void JsonObject::SetText(std::string_view key, std::string_view value, bool asJs
 }
 
 void JsonObject::SetJson(std::string_view key, std::string_view json) {
-    AssignAt(*value_, key, ParseLocal(json));
+    AssignAt(*value_, key, ParseLocalJson(json));
 }
 
 void JsonObject::SetNumber(std::string_view key, double number) {
@@ -157,9 +170,14 @@ void JsonObject::SetNumber(std::string_view key, double number) {
 }
 
 double JsonObject::GetNumber(std::string_view key) const {
-    std::optional<JsonPath> path = PathOf(key);
-    const Json* found = path ? path->Find(*value_) : nullptr;
-    return found && found->is_number() ? found->get<double>() : 0;
+    const Json* found = Found(*value_, key);
+    if (found && found->is_number()) {
+        return found->get<double>();
+    }
+    if (found && found->is_string()) {
+        return NumberInText(found->get_ref<const std::string&>()).value_or(0);
+    }
+    return 0;
 }
 
 Text JsonObject::GetJson(std::string_view key) const {
@@ -167,38 +185,35 @@ Text JsonObject::GetJson(std::string_view key) const {
 }
 
 Text JsonObject::GetText(std::string_view path, bool asJson) const {
-    std::optional<JsonPath> parsed = PathOf(path);
-    const Json* found = parsed ? parsed->Find(*value_) : nullptr;
+    const Json* found = Found(*value_, path);
     if (found == nullptr) {
         return {};
     }
     if (asJson) {
-        return ToLocal(StringifyJson(*found));
+        return JsonTextToLocal(StringifyJson(*found));
     }
     switch (found->type()) {
         case Json::value_t::null:
             return {};
         case Json::value_t::string:
-            return ToLocal(found->get_ref<const std::string&>());
+            return JsonTextToLocal(found->get_ref<const std::string&>());
         case Json::value_t::boolean:
             return found->get<bool>() ? "true" : "false";
         case Json::value_t::object:
         case Json::value_t::array:
-            return ToLocal(StringifyJson(*found));
+            return JsonTextToLocal(StringifyJson(*found));
         default:
             return FormatNumber13g(found->get<double>());
     }
 }
 
 JsonObject JsonObject::GetObject(std::string_view path) const {
-    std::optional<JsonPath> parsed = PathOf(path);
-    const Json* found = parsed ? parsed->Find(*value_) : nullptr;
+    const Json* found = Found(*value_, path);
     return JsonObject(std::make_shared<Json>(found ? *found : Json()));
 }
 
 int32_t JsonObject::Count(std::string_view path) const {
-    std::optional<JsonPath> parsed = PathOf(path);
-    const Json* found = parsed ? parsed->Find(*value_) : nullptr;
+    const Json* found = Found(*value_, path);
     if (found && (found->is_object() || found->is_array())) {
         return static_cast<int32_t>(found->size());
     }
@@ -213,6 +228,11 @@ void JsonObject::Push(std::string_view value, std::string_view path, bool raw) {
     }
     Json* target = parsed->Find(*value_);
     if (target && target->is_array()) {
+        // The element goes one level below the array: keep within the depth limit.
+        if (parsed->Depth() + 1 + static_cast<size_t>(NestingOf(*element)) >
+            static_cast<size_t>(kMaxJsonNesting)) {
+            return;
+        }
         target->push_back(std::move(*element));
     } else {
         parsed->Assign(*value_, Json::array({std::move(*element)}));
@@ -269,11 +289,10 @@ bool JsonObject::Has(std::string_view key) const {
 
 int32_t JsonObject::Keys(TextList& names, std::string_view path) const {
     names.clear();
-    std::optional<JsonPath> parsed = PathOf(path);
-    const Json* found = parsed ? parsed->Find(*value_) : nullptr;
+    const Json* found = Found(*value_, path);
     if (found && found->is_object()) {
         for (const auto& [key, member] : found->items()) {
-            names.push_back(ToLocal(key));
+            names.push_back(JsonTextToLocal(key));
         }
     } else if (found && found->is_array()) {
         for (size_t i = 0; i < found->size(); ++i) {
@@ -284,11 +303,11 @@ int32_t JsonObject::Keys(TextList& names, std::string_view path) const {
 }
 
 int32_t JsonObject::TypeOf(std::string_view path) const {
-    std::optional<JsonPath> parsed = PathOf(path);
-    if (!parsed) {
+    const std::optional<const Json*> located = LocateLocal(*value_, path);
+    if (!located) {
         return kInvalid;
     }
-    const Json* found = parsed->Find(*value_);
+    const Json* found = *located;
     if (found == nullptr) {
         return kNone;
     }

@@ -11,7 +11,8 @@
 // member names joined by "." and array indexes in "[n]" (data.list[2].url); a path
 // beginning with "[" starts at the value itself and the empty path is the value
 // itself. A path outside that form names nothing: reads give the empty value of
-// their result type and writes change nothing.
+// their result type and writes change nothing. A write that would nest the value
+// deeper than kMaxJsonNesting (JsonValue.h) changes nothing either.
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
@@ -56,7 +57,8 @@ class JsonObject {
     // Stores the number rounded to 13 significant digits; NaN and infinities are
     // not stored.
     void SetNumber(std::string_view key, double number);
-    // 0 unless the member is a number.
+    // The member's number; a string that holds a number as the script language writes
+    // one ("5", " 2.5 ", "1e3") gives that number, anything else 0.
     double GetNumber(std::string_view key) const;
     // The member as JSON text; empty when it is missing.
     Text GetJson(std::string_view key) const;

@@ -21,7 +21,39 @@ bool IsNameChar(char c) {
     return IsNameStart(c) || (c >= '0' && c <= '9');
 }
 
+// A whole text that is one member name, as a path's first step would read it.
+bool IsPlainName(std::string_view utf8) {
+    if (utf8.empty() || !IsNameStart(utf8.front())) {
+        return false;
+    }
+    for (char c : utf8) {
+        if (!IsNameChar(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+std::optional<const Json*> JsonPath::Lookup(const Json& root, std::string_view utf8) {
+    if (!IsPlainName(utf8)) {
+        std::optional<JsonPath> path = Parse(utf8);
+        if (!path) {
+            return std::nullopt;
+        }
+        return path->Find(root);
+    }
+    if (!root.is_object()) {
+        return nullptr;
+    }
+    for (const auto& [name, value] : root.get_ref<const Json::object_t&>()) {
+        if (name == utf8) {
+            return &value;
+        }
+    }
+    return nullptr;
+}
 
 std::optional<JsonPath> JsonPath::Parse(std::string_view utf8) {
     JsonPath path;
@@ -98,6 +130,12 @@ Json* JsonPath::Find(Json& root) const {
 }
 
 bool JsonPath::Assign(Json& root, Json value) const {
+    // The serializer and copies recurse once per level: keep every value within
+    // the depth that a parse allows.
+    if (steps_.size() + static_cast<size_t>(NestingOf(value)) >
+        static_cast<size_t>(kMaxJsonNesting)) {
+        return false;
+    }
     if (steps_.empty()) {
         root = std::move(value);
         return true;

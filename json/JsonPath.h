@@ -24,8 +24,16 @@ class JsonPath {
 
     // Stores `value` at the path. The container that holds the last step must exist:
     // an object takes a member (a present member keeps its position), an array an
-    // element (a gap up to the index is filled with null). False when nothing changed.
+    // element (a gap up to the index is filled with null). False when nothing changed,
+    // also when the value would end up nested deeper than kMaxJsonNesting.
     bool Assign(Json& root, Json value) const;
+
+    // How many containers lie above the value the path names.
+    size_t Depth() const { return steps_.size(); }
+
+    // Parse(utf8)->Find(root), but a plain member name (the most common key) is
+    // looked up as it stands, without building a path. Nothing when `utf8` is no path.
+    static std::optional<const Json*> Lookup(const Json& root, std::string_view utf8);
 
   private:
     struct Step {

@@ -1,39 +1,126 @@
 #include "JsonValue.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace brevix {
 namespace {
 
-// nlohmann's parser recurses once per nesting level, so a megabyte of "[" would run it
-// off the stack. This scan refuses deep text before the parser sees it; strings are
-// skipped so that brackets inside them do not count.
-bool NestingWithinLimit(std::string_view text) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxJsonNesting) {
-                return false;
-            }
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
+// Builds a value from the parser's events. The parser itself keeps its own stack,
+// but StringifyJson and copying a value recurse once per level, so nesting deeper
+// than kMaxJsonNesting is refused here. Numbers become doubles, as in the script
+// language. Members go straight onto the end of their object, and a repeated name
+// is found by an index that an object gets once it has more than a few members:
+// the library's own insert searches every member, which makes an object of n
+// members cost n * n.
+class ValueBuilder {
+  public:
+    bool null() { return Place(Json()); }
+    bool boolean(bool value) { return Place(Json(value)); }
+    bool number_integer(Json::number_integer_t value) {
+        return Place(Json(static_cast<double>(value)));
     }
-    return true;
-}
+    bool number_unsigned(Json::number_unsigned_t value) {
+        return Place(Json(static_cast<double>(value)));
+    }
+    bool number_float(Json::number_float_t value, const Json::string_t&) {
+        return Place(Json(value));
+    }
+    bool string(Json::string_t& value) { return Place(Json(std::move(value))); }
+    bool binary(Json::binary_t&) { return false; }
+    bool start_object(std::size_t) { return Open(Json::object()); }
+    bool key(Json::string_t& name) {
+        name_ = std::move(name);
+        return true;
+    }
+    bool end_object() { return Close(); }
+    bool start_array(std::size_t) { return Open(Json::array()); }
+    bool end_array() { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+        return false;
+    }
+
+    Json Take() { return std::move(root_); }
+
+  private:
+    using Members = Json::object_t::Container;
+    // Up to this many members a repeated name is searched for one by one.
+    static constexpr size_t kIndexFrom = 16;
+
+    struct Level {
+        Json* container;
+        std::unordered_map<std::string, size_t> index;  // empty until kIndexFrom
+    };
+
+    bool Place(Json value) {
+        Put(std::move(value));
+        return true;
+    }
+
+    bool Open(Json container) {
+        if (levels_.size() == static_cast<size_t>(kMaxJsonNesting)) {
+            return false;
+        }
+        levels_.push_back({Put(std::move(container)), {}});
+        return true;
+    }
+
+    bool Close() {
+        levels_.pop_back();
+        return true;
+    }
+
+    // Stores `value` where the parser is and returns where it went.
+    Json* Put(Json value) {
+        if (levels_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Level& level = levels_.back();
+        if (level.container->is_array()) {
+            auto& elements = level.container->get_ref<Json::array_t&>();
+            elements.push_back(std::move(value));
+            return &elements.back();
+        }
+        Members& members = level.container->get_ref<Json::object_t&>();
+        if (Json* repeated = Find(level, members)) {
+            *repeated = std::move(value);  // the first position, the last value
+            return repeated;
+        }
+        members.emplace_back(std::move(name_), std::move(value));
+        if (!level.index.empty()) {
+            level.index.emplace(members.back().first, members.size() - 1);
+        } else if (members.size() == kIndexFrom) {
+            for (size_t i = 0; i < members.size(); ++i) {
+                level.index.emplace(members[i].first, i);
+            }
+        }
+        return &members.back().second;
+    }
+
+    Json* Find(const Level& level, Members& members) const {
+        if (!level.index.empty()) {
+            const auto found = level.index.find(name_);
+            return found == level.index.end() ? nullptr : &members[found->second].second;
+        }
+        for (auto& member : members) {
+            if (member.first == name_) {
+                return &member.second;
+            }
+        }
+        return nullptr;
+    }
+
+    Json root_;
+    std::vector<Level> levels_;
+    std::string name_;
+};
 
 void AppendQuoted(std::string& out, const std::string& text) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -124,21 +211,41 @@ void AppendStringified(std::string& out, const Json& value) {
 }  // namespace
 
 std::optional<Json> ParseJson(std::string_view utf8) {
-    if (!NestingWithinLimit(utf8)) {
+    // The library's reader takes a zero byte for the end of the text and would
+    // not look at what follows; no JSON text holds one.
+    if (utf8.find('\0') != std::string_view::npos) {
         return std::nullopt;
     }
-    // Numbers of the script language are doubles; integers become the nearest one.
-    auto numbersAsDoubles = [](int, Json::parse_event_t event, Json& parsed) {
-        if (event == Json::parse_event_t::value && parsed.is_number_integer()) {
-            parsed = parsed.get<double>();
+    ValueBuilder builder;
+    // Strict: nothing but blanks may follow the value.
+    if (!Json::sax_parse(utf8.begin(), utf8.end(), &builder, Json::input_format_t::json, true)) {
+        return std::nullopt;
+    }
+    return builder.Take();
+}
+
+int NestingOf(const Json& value) {
+    // With a stack of its own: the value may be deeper than the call stack allows.
+    int deepest = 0;
+    std::vector<std::pair<const Json*, int>> pending = {{&value, 1}};
+    while (!pending.empty()) {
+        const auto [current, depth] = pending.back();
+        pending.pop_back();
+        if (!current->is_structured()) {
+            continue;
         }
-        return true;
-    };
-    Json value = Json::parse(utf8.begin(), utf8.end(), numbersAsDoubles, false);
-    if (value.is_discarded()) {
-        return std::nullopt;
+        deepest = std::max(deepest, depth);
+        if (current->is_object()) {
+            for (const auto& member : current->get_ref<const Json::object_t&>()) {
+                pending.emplace_back(&member.second, depth + 1);
+            }
+        } else {
+            for (const Json& element : current->get_ref<const Json::array_t&>()) {
+                pending.emplace_back(&element, depth + 1);
+            }
+        }
     }
-    return value;
+    return deepest;
 }
 
 std::string StringifyJson(const Json& value) {

@@ -12,13 +12,17 @@ namespace brevix {
 
 using Json = nlohmann::ordered_json;
 
-// Deepest nesting of arrays and objects that a parse accepts.
+// Deepest nesting of arrays and objects that a value may have, parsed or built.
 inline constexpr int kMaxJsonNesting = 512;
 
-// Parses UTF-8 JSON text. Nothing for text that is not JSON, for nesting deeper than
-// kMaxJsonNesting and for numbers beyond the range of a double (1e400).
-// Integers come back as the nearest double. A repeated member keeps its first position
-// and takes the last value.
+// How deeply arrays and objects nest in `value`: 0 for a scalar, 1 for [] or {}.
+int NestingOf(const Json& value);
+
+// Parses UTF-8 JSON text. Nothing for text that is not JSON (anything after the value
+// but blanks, a zero byte included), for nesting deeper than kMaxJsonNesting and for
+// numbers beyond the range of a double (1e400). Integers come back as the nearest
+// double. A repeated member keeps its first position and takes the last value. Time
+// grows in step with the length of the text, however many members an object has.
 std::optional<Json> ParseJson(std::string_view utf8);
 
 // The compact text of JSON.stringify: no spaces, members in insertion order, numbers in

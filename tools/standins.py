@@ -68,6 +68,11 @@ class ShortLinks:
 
 class ServiceHandler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Each reply leaves at once and in one write (the buffer is flushed after each
+    # request): a header write followed by a body write would wait for the client's
+    # delayed ACK, some 40 ms a reply.
+    disable_nagle_algorithm = True
+    wbufsize = -1
     # Filled in per service by make_server().
     links = None
     scheme = "http"

@@ -19,22 +19,43 @@ Text CapitalizeFirst(std::string_view text) {
 }
 
 Text NormalizeHeaderNames(std::string_view headerBlock) {
+    // One walk over the block, character by character as SplitLines and FindText
+    // would go (a line break or a colon counts only where a character starts).
     Text out;
-    for (const Text& line : SplitLines(headerBlock)) {
-        int32_t colon = FindText(line, ":");
-        if (colon == -1) {
-            continue;
-        }
-        Text tidy = CapitalizeFirst(line);
-        for (size_t i = 1; i + 1 < static_cast<size_t>(colon); ++i) {
-            if (tidy[i - 1] == '-') {
-                tidy[i] = gbk::AsciiUpper(tidy[i]);
-            }
+    out.reserve(headerBlock.size());
+    size_t lineStart = 0;
+    size_t colon = std::string_view::npos;  // within the line
+    auto takeLine = [&](size_t lineEnd) {
+        if (colon == std::string_view::npos) {
+            return;
         }
         if (!out.empty()) {
             out += "\r\n";
         }
-        out += tidy;
+        const size_t nameStart = out.size();
+        out.append(headerBlock.substr(lineStart, lineEnd - lineStart));
+        out[nameStart] = gbk::AsciiUpper(out[nameStart]);
+        for (size_t i = 1; i < colon; ++i) {
+            if (out[nameStart + i - 1] == '-') {
+                out[nameStart + i] = gbk::AsciiUpper(out[nameStart + i]);
+            }
+        }
+    };
+    for (size_t pos = 0; pos < headerBlock.size();) {
+        if (gbk::MatchesAt(headerBlock, pos, "\r\n", false)) {
+            takeLine(pos);
+            pos += 2;
+            lineStart = pos;
+            colon = std::string_view::npos;
+            continue;
+        }
+        if (colon == std::string_view::npos && headerBlock[pos] == ':') {
+            colon = pos - lineStart;
+        }
+        pos += gbk::CharWidth(headerBlock, pos);
+    }
+    if (lineStart < headerBlock.size()) {
+        takeLine(headerBlock.size());
     }
     return out;
 }

@@ -1,27 +1,26 @@
 #include "PlainProxyRedirects.h"
 
+#include "HttpMethods.h"
 #include "HttpText.h"
 #include "Schemes.h"
 
 namespace brevix::webkit {
 namespace {
 
-constexpr int32_t kPost = 1;
-constexpr int32_t kHead = 2;
-
 // Scheme, host and port: what decides whether a hop stays with one server.
 std::string Origin(std::string_view url) {
-    return (IsSecureAddress(url) ? "https://" : "http://") + UrlHost(url) + ":" +
-           std::to_string(UrlPort(url));
+    const UrlTarget target = SplitUrl(url);
+    return (IsSecureAddress(url) ? "https://" : "http://") + target.host + ":" +
+           std::to_string(target.port);
 }
 
 // libcurl's own rules: POST turns into GET after 301, 302 and 303, every
 // method but HEAD after 303.
 bool TurnsIntoGet(int32_t method, long status) {
     if (status == 303) {
-        return method != kHead;
+        return method != kMethodHead;
     }
-    return method == kPost && (status == 301 || status == 302);
+    return method == kMethodPost && (status == 301 || status == 302);
 }
 
 }  // namespace
@@ -49,13 +48,21 @@ CURLcode PerformWithPlainProxy(CURL* curl, const PlainProxyHops& hops) {
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         hops.body->clear();
 
-        CURLcode rc = curl_easy_setopt(curl, CURLOPT_URL, next.c_str());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            hops.deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return CURLE_OPERATION_TIMEDOUT;
+        }
+        CURLcode rc = curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+        if (rc == CURLE_OK) {
+            rc = curl_easy_setopt(curl, CURLOPT_URL, next.c_str());
+        }
         if (rc == CURLE_OK) {
             rc = curl_easy_setopt(curl, CURLOPT_PROXY,
                                   IsSecureAddress(next) ? "" : hops.proxy.c_str());
         }
         if (rc == CURLE_OK && TurnsIntoGet(method, status)) {
-            method = 0;
+            method = kMethodGet;
             rc = curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
             if (rc == CURLE_OK) {
                 rc = curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);

@@ -6,6 +6,7 @@
 // is plain http and connects directly when it is https.
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,8 @@ struct PlainProxyHops {
     curl_slist* headersForFirstServer = nullptr;
     curl_slist* headersForOtherServers = nullptr;
     ByteString* body = nullptr;  // receives the body; cleared between hops
+    // When the whole chain must be done; each hop gets the time that is left.
+    std::chrono::steady_clock::time_point deadline;
 };
 
 // Performs the request configured on `curl` (with libcurl's own redirect

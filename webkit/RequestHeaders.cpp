@@ -1,5 +1,6 @@
 #include "RequestHeaders.h"
 
+#include "HttpMethods.h"
 #include "HttpText.h"
 #include "TextSearch.h"
 #include "WebRequest.h"

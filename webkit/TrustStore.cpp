@@ -31,11 +31,9 @@ X509_STORE* LoadStore(const std::string& caFile, const std::string& caPath) {
 
 class TrustCache {
   public:
-    // A new reference to the store for the current setting, loading it when
-    // the setting changed; null when no store could be made.
-    X509_STORE* Acquire(CURL* curl) {
-        const char* bundle = std::getenv("BREVIX_CA_BUNDLE");
-        std::string source = bundle != nullptr && *bundle != '\0' ? bundle : std::string();
+    // A new reference to the store for `source`, loading it when the setting
+    // changed; null when no store could be made.
+    X509_STORE* Acquire(CURL* curl, const std::string& source) {
         std::lock_guard lock(mutex_);
         if (store_ == nullptr || source != source_) {
             std::string caFile = source;
@@ -50,7 +48,7 @@ class TrustCache {
             }
             X509_STORE_free(store_);  // handshakes under way hold references of their own
             store_ = loaded;
-            source_ = std::move(source);
+            source_ = source;
         }
         return X509_STORE_up_ref(store_) == 1 ? store_ : nullptr;
     }
@@ -76,8 +74,10 @@ TrustCache& Cache() {
 }
 
 // Runs when a handshake is about to start, so plain-http calls load no store.
-CURLcode InstallStore(CURL* curl, void* sslContext, void*) {
-    X509_STORE* store = Cache().Acquire(curl);
+// The setting comes from the request, not from the environment now: the pool
+// keeps a handle's connections only for the setting they were verified under.
+CURLcode InstallStore(CURL* curl, void* sslContext, void* source) {
+    X509_STORE* store = Cache().Acquire(curl, *static_cast<const std::string*>(source));
     if (store == nullptr) {
         return CURLE_SSL_CACERT_BADFILE;
     }
@@ -88,14 +88,20 @@ CURLcode InstallStore(CURL* curl, void* sslContext, void*) {
 
 }  // namespace
 
-bool UseSharedTrustStore(CURL* curl) {
+std::string TrustSource() {
+    const char* bundle = std::getenv("BREVIX_CA_BUNDLE");
+    return bundle != nullptr ? bundle : "";
+}
+
+bool UseSharedTrustStore(CURL* curl, const std::string& source) {
     // libcurl reads no CA file or folder itself; the callback hands it the store.
     return curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr) == CURLE_OK &&
            curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr) == CURLE_OK &&
            curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L) == CURLE_OK &&
            curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
            curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-           curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, InstallStore) == CURLE_OK;
+           curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, InstallStore) == CURLE_OK &&
+           curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &source) == CURLE_OK;
 }
 
 }  // namespace brevix::webkit

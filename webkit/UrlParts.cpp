@@ -50,8 +50,15 @@ int32_t LeadingNumber(std::string_view text) {
 }  // namespace
 
 Text UrlHost(std::string_view address, bool keepPort) {
-    Text lower = LowerAsciiLetters(address);
-    if (lower.empty() || lower.back() != '/') {
+    // Only what comes before the first "/" behind the scheme can hold the host:
+    // the path and query, often most of the address, are not looked at. The "/"
+    // counts where a character starts, as the search below would see it.
+    size_t hostEnd = SchemeLength(address);
+    while (hostEnd < address.size() && address[hostEnd] != '/') {
+        hostEnd += gbk::CharWidth(address, hostEnd);
+    }
+    Text lower = LowerAsciiLetters(address.substr(0, hostEnd));
+    if (hostEnd < address.size() || lower.empty() || lower.back() != '/') {
         lower.push_back('/');
     }
     // Only a scheme at the very beginning counts: an address without one may
@@ -62,7 +69,13 @@ Text UrlHost(std::string_view address, bool keepPort) {
     } else if (!lower.starts_with(kHttp)) {
         lower.insert(0, kHttp);
     }
-    Text host = TextBetween(lower, scheme, "/");
+    // The text between the scheme and the next "/" where a character starts.
+    const size_t content = scheme.size();
+    const size_t end =
+        content < lower.size()
+            ? gbk::FindFromBoundary(lower, "/", gbk::BoundaryAtOrAfter(lower, content), false)
+            : std::string_view::npos;
+    Text host = end == std::string_view::npos ? Text() : lower.substr(content, end - content);
     int32_t colon = FindText(host, ":");
     if (!keepPort && colon != -1) {
         host.resize(static_cast<size_t>(colon) - 1);
@@ -70,21 +83,41 @@ Text UrlHost(std::string_view address, bool keepPort) {
     return host;
 }
 
-int32_t UrlPort(std::string_view address) {
-    Text host = UrlHost(address, true);
-    if (FindText(host, ":") != -1) {
-        return LeadingNumber(TextAfterLast(host, ":"));
+namespace {
+
+int32_t PortOf(std::string_view address, const Text& hostWithPort) {
+    if (FindText(hostWithPort, ":") != -1) {
+        return LeadingNumber(TextAfterLast(hostWithPort, ":"));
     }
     return StartsWithIgnoringCase(address, "https") ? 443 : 80;
 }
 
-Text UrlPath(std::string_view address) {
+Text PathOf(std::string_view address, const Text& host) {
     // The host is looked for behind the scheme, so that a host such as "t"
     // is not found inside "http://".
     auto behindScheme = static_cast<int32_t>(SchemeLength(address)) + 1;
-    int32_t hostAt = FindText(address, UrlHost(address), behindScheme, true);
+    int32_t hostAt = FindText(address, host, behindScheme, true);
     int32_t slash = FindText(address, "/", hostAt == -1 ? behindScheme : hostAt);
     return slash == -1 ? Text("/") : Text(address.substr(static_cast<size_t>(slash) - 1));
+}
+
+}  // namespace
+
+int32_t UrlPort(std::string_view address) {
+    return PortOf(address, UrlHost(address, true));
+}
+
+Text UrlPath(std::string_view address) {
+    return PathOf(address, UrlHost(address));
+}
+
+UrlTarget SplitUrl(std::string_view address) {
+    const Text hostWithPort = UrlHost(address, true);
+    const int32_t colon = FindText(hostWithPort, ":");
+    Text host = colon == -1 ? hostWithPort : hostWithPort.substr(0, static_cast<size_t>(colon) - 1);
+    const int32_t port = PortOf(address, hostWithPort);
+    Text path = PathOf(address, host);
+    return {std::move(host), port, std::move(path)};
 }
 
 }  // namespace brevix

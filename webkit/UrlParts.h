@@ -20,4 +20,12 @@ int32_t UrlPort(std::string_view address);
 // letter case; "/" when there is none.
 Text UrlPath(std::string_view address);
 
+// UrlHost, UrlPort and UrlPath at once, reading the address once.
+struct UrlTarget {
+    Text host;
+    int32_t port = 0;
+    Text path;
+};
+UrlTarget SplitUrl(std::string_view address);
+
 }  // namespace brevix

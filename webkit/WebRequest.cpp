@@ -1,11 +1,14 @@
 #include "WebRequest.h"
 
-#include <array>
+#include <fcntl.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "CurlHandles.h"
+#include "CurlPool.h"
 #include "HttpText.h"
 #include "PlainProxyRedirects.h"
 #include "ReplyHeaders.h"
@@ -16,15 +19,11 @@
 namespace brevix {
 namespace {
 
-using webkit::CurlEasy;
-
-constexpr std::array<const char*, 8> kMethodNames = {"GET",     "POST",   "HEAD",  "PUT",
-                                                     "OPTIONS", "DELETE", "TRACE", "CONNECT"};
-constexpr int32_t kMethodHead = 2;
 constexpr long kMaxRedirects = 20;
 constexpr long kDefaultTimeoutSeconds = 60;
 
-// Seconds allowed for connecting, and for going without any data afterwards.
+// Seconds allowed for the whole request, for connecting, and for going without
+// any data.
 long TimeoutSeconds() {
     const char* setting = std::getenv("BREVIX_HTTP_TIMEOUT");
     if (setting == nullptr) {
@@ -38,15 +37,15 @@ long TimeoutSeconds() {
 // them from `url`, and its path in its own letter case. A default port is left
 // out, as a proxy expects to see the address.
 std::string TargetAddress(const Text& url, bool secure) {
-    const int32_t port = UrlPort(url);
-    const bool defaultPort = port == (secure ? 443 : 80);
+    const UrlTarget target = SplitUrl(url);
+    const bool defaultPort = target.port == (secure ? 443 : 80);
     std::string address = secure ? "https://" : "http://";
-    address += UrlHost(url);
+    address += target.host;
     if (!defaultPort) {
         address += ':';
-        address += std::to_string(port);
+        address += std::to_string(target.port);
     }
-    address += UrlPath(url);
+    address += target.path;
     return address;
 }
 
@@ -54,9 +53,24 @@ bool CarriesBody(int32_t method) {
     return method != kMethodGet && method != kMethodHead;
 }
 
-size_t AppendBody(char* data, size_t size, size_t count, void* body) {
-    static_cast<ByteString*>(body)->append(data, size * count);
-    return size * count;
+// Past the cap the transfer stops: libcurl takes a short count as a failure.
+size_t AppendBody(char* data, size_t size, size_t count, void* target) {
+    auto* body = static_cast<ByteString*>(target);
+    const size_t bytes = size * count;
+    if (bytes > kMaxReplyBodyBytes - body->size()) {
+        return 0;
+    }
+    body->append(data, bytes);
+    return bytes;
+}
+
+// Kept connections must not reach programs that this process starts.
+int CloseOnExec(void*, curl_socket_t socket, curlsocktype) {
+    const int flags = fcntl(socket, F_GETFD);
+    if (flags != -1) {
+        fcntl(socket, F_SETFD, flags | FD_CLOEXEC);
+    }
+    return CURL_SOCKOPT_OK;
 }
 
 // Every option of one call; false when libcurl refused one.
@@ -72,6 +86,8 @@ struct Setup {
     bool useCookieStore = false;
     // Redirects followed hop by hop, for a proxy that serves plain http only.
     bool followByHand = false;
+    // Somebody wants the reply's header block or its cookies.
+    bool collectHeaders = false;
 };
 
 bool Configure(CURL* curl, const Setup& s, ByteString& body, webkit::ReplyHeaders& replyHeaders) {
@@ -90,6 +106,8 @@ bool Configure(CURL* curl, const Setup& s, ByteString& body, webkit::ReplyHeader
     set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     set(CURLOPT_PATH_AS_IS, 1L);
     set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_SOCKOPTFUNCTION, CloseOnExec);
+    set(CURLOPT_TIMEOUT, timeout);
     set(CURLOPT_CONNECTTIMEOUT, timeout);
     set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     set(CURLOPT_LOW_SPEED_TIME, timeout);
@@ -98,10 +116,13 @@ bool Configure(CURL* curl, const Setup& s, ByteString& body, webkit::ReplyHeader
     // An empty proxy text also keeps proxy variables of the environment away.
     set(CURLOPT_PROXY, s.proxy->c_str());
     set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBodyBytes));
     set(CURLOPT_WRITEFUNCTION, AppendBody);
     set(CURLOPT_WRITEDATA, &body);
-    set(CURLOPT_HEADERFUNCTION, webkit::ReplyHeaders::Collect);
-    set(CURLOPT_HEADERDATA, &replyHeaders);
+    if (s.collectHeaders) {
+        set(CURLOPT_HEADERFUNCTION, webkit::ReplyHeaders::Collect);
+        set(CURLOPT_HEADERDATA, &replyHeaders);
+    }
     if (s.useCookieStore) {
         if (CURLSH* store = webkit::SharedCookieStore()) {
             set(CURLOPT_SHARE, store);
@@ -128,6 +149,8 @@ bool Configure(CURL* curl, const Setup& s, ByteString& body, webkit::ReplyHeader
 }
 
 CURLcode Perform(CURL* curl, const Setup& setup, const Text& requestHeaders, ByteString& body) {
+    // A kept connection that the server has closed meanwhile is no failure:
+    // libcurl sends the request again on a new one.
     if (!setup.followByHand) {
         return curl_easy_perform(curl);
     }
@@ -144,6 +167,7 @@ CURLcode Perform(CURL* curl, const Setup& setup, const Text& requestHeaders, Byt
     hops.headersForFirstServer = setup.headerList;
     hops.headersForOtherServers = withoutCredentials.get();
     hops.body = &body;
+    hops.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(TimeoutSeconds());
     return webkit::PerformWithPlainProxy(curl, hops);
 }
 
@@ -153,14 +177,15 @@ ByteString WebRequest(const Text& url, int32_t method, const Text& body, Text* c
                       Text* replyCookies, Text* headers, Text* replyHeaders, bool noRedirect,
                       ByteString* bodyBytes, const Text& proxy, bool mergeCookies,
                       bool addDefaultHeaders, bool normalizeHeaders) {
-    if (method < 0 || method >= static_cast<int32_t>(kMethodNames.size())) {
-        method = kMethodGet;
-    }
+    method = KnownMethodOrGet(method);
     Text requestHeaders = headers != nullptr ? *headers : Text();
     const Text agent = webkit::UserAgentFrom(requestHeaders);
 
-    CurlEasy curl = webkit::NewCurlEasy();
-    if (!curl) {
+    // Read once: the handle's connections are kept under this very setting.
+    const std::string trustSource = webkit::TrustSource();
+    std::optional<webkit::PooledCurl> curl(std::in_place,
+                                           webkit::PoolKey{cookies == nullptr, trustSource});
+    if (!*curl) {
         return {};
     }
 
@@ -187,11 +212,12 @@ ByteString WebRequest(const Text& url, int32_t method, const Text& body, Text* c
     setup.noRedirect = noRedirect;
     setup.useCookieStore = cookies == nullptr;
     setup.followByHand = !proxy.empty() && !setup.secure && !noRedirect;
+    setup.collectHeaders = replyHeaders != nullptr || replyCookies != nullptr || cookies != nullptr;
 
     ByteString received;
     webkit::ReplyHeaders receivedHeaders;
-    if (!headerList || !webkit::UseSharedTrustStore(curl.get()) ||
-        !Configure(curl.get(), setup, received, receivedHeaders)) {
+    if (!headerList || !webkit::UseSharedTrustStore(curl->get(), trustSource) ||
+        !Configure(curl->get(), setup, received, receivedHeaders)) {
         return {};
     }
 
@@ -202,18 +228,22 @@ ByteString WebRequest(const Text& url, int32_t method, const Text& body, Text* c
     if (CarriesBody(method) && bodyBytes != nullptr && !bodyFromBytes) {
         *bodyBytes = body;
     }
-    const bool ok = Perform(curl.get(), setup, requestHeaders, received) == CURLE_OK;
-    curl.reset();
+    const bool ok = Perform(curl->get(), setup, requestHeaders, received) == CURLE_OK;
+    curl.reset();  // back to the pool, its connection kept for the next request
 
     // A failed request yields nothing, not even the part of a reply that came.
-    Text replyBlock;
-    if (ok) {
-        replyBlock = receivedHeaders.Block();
-    } else {
+    if (!ok) {
         received.clear();
     }
+    if (!setup.collectHeaders) {
+        return received;  // nobody asks for the reply's header block
+    }
+    const Text replyBlock = ok ? receivedHeaders.Block() : Text();
     if (replyHeaders != nullptr) {
         *replyHeaders = replyBlock;
+    }
+    if (replyCookies == nullptr && (cookies == nullptr || !mergeCookies)) {
+        return received;
     }
     Text newCookies = CookiesFromReply(replyBlock);
     if (mergeCookies && cookies != nullptr) {

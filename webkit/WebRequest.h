@@ -1,25 +1,27 @@
 #pragma once
 
 // One HTTP or HTTPS request on libcurl, returning the reply body.
+#include <cstddef>
 #include <cstdint>
 
+#include "HttpMethods.h"
 #include "Text.h"
 
 namespace brevix {
 
-// Method indexes: 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE, 6 TRACE,
-// 7 CONNECT; any other index is GET.
-inline constexpr int32_t kMethodGet = 0;
-inline constexpr int32_t kMethodPost = 1;
+// The longest reply body taken, far above any real reply: a longer one fails
+// the request.
+inline constexpr size_t kMaxReplyBodyBytes = size_t{8} << 20;
 
 // The user agent sent when the caller's header lines name none.
 inline constexpr const char* kDefaultUserAgent =
     "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 
 // Sends one request to `url` ("http://" or "https://" in any letter case; no
-// scheme means plain http) and returns the reply body exactly as received, or an
-// empty byte string when the request failed (unknown host, refused connection,
-// TLS failure, time-out, redirect to a scheme other than http/https).
+// scheme means plain http) with the method numbered `method` (HttpMethods.h)
+// and returns the reply body exactly as received, or an empty byte string when
+// the request failed (unknown host, refused connection, TLS failure, time-out,
+// redirect to a scheme other than http/https, a body over kMaxReplyBodyBytes).
 //
 // A null pointer means "not passed". In/out and out parameters are written only
 // when a pointer is given:
@@ -42,9 +44,15 @@ inline constexpr const char* kDefaultUserAgent =
 // Redirects are followed (at most 20, between http and https) unless
 // `noRedirect`, in which case the redirect reply itself is returned.
 // Trusted certificates: the system's store, or the PEM file named by the
-// environment variable BREVIX_CA_BUNDLE; loaded once and verified strictly.
-// Time-outs: 60 s to connect and 60 s without data, or the number of seconds in
-// BREVIX_HTTP_TIMEOUT when set (tests use a short one).
+// environment variable BREVIX_CA_BUNDLE; loaded once per setting and verified
+// strictly.
+// Time-outs: 60 s for the whole request (redirects included), to connect and
+// without data, or the number of seconds in BREVIX_HTTP_TIMEOUT when set (tests
+// use a short one).
+// Connections stay open between calls, so consecutive requests to one server
+// share one connection (and one TLS handshake); one that the server has closed
+// meanwhile is replaced without a failure. A change of BREVIX_CA_BUNDLE closes
+// them all.
 // Thread-safe; never throws.
 ByteString WebRequest(const Text& url, int32_t method = kMethodGet, const Text& body = {},
                       Text* cookies = nullptr, Text* replyCookies = nullptr,

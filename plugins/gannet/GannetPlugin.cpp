@@ -1,5 +1,6 @@
 // gannet: one HTTPS GET per address with the user's key, read from whatever path the host
-// passes, whatever the deploy flag; the reply body is the answer as it is.
+// passes, whatever the deploy flag; the reply body is the answer as it is, unless the reply
+// has an error status.
 #include <optional>
 
 #include "IniReader.h"
@@ -24,7 +25,13 @@ Text ShortenUrl(int32_t /*deployFlag*/, const Text& configPath, const Text& long
         return MissingServiceHostMessage(kHostVariable);
     }
     Text key = ReadAccessKey(configPath);
-    return ReplyText(WebRequest("https://" + *host + "/api" + KeyAndUrlQuery(key, longUrl)));
+    Text replyHeaders;
+    ByteString reply = WebRequest("https://" + *host + "/api" + KeyAndUrlQuery(key, longUrl),
+                                  kMethodGet, {}, nullptr, nullptr, nullptr, &replyHeaders);
+    if (std::optional<Text> error = ServiceError(replyHeaders)) {
+        return *error;
+    }
+    return ReplyText(reply);
 }
 
 }  // namespace brevix::plugin

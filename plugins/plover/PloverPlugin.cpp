@@ -1,4 +1,5 @@
-// plover: one GET per address with the user's key; the reply body is the answer as it is.
+// plover: one GET per address with the user's key; the reply body is the answer as it is,
+// unless the reply has an error status.
 // The key is read only when the host says the plug-in is deployed (flag exactly 1).
 #include <optional>
 
@@ -29,7 +30,12 @@ Text ShortenUrl(int32_t deployFlag, const Text& configPath, const Text& longUrl)
     Text key = deployFlag == 1 ? ReadAccessKey(configPath) : Text();
     Text headers = params.ToHeaders();
     Text url = "http://" + *host + "/api.htm" + KeyAndUrlQuery(key, longUrl);
-    return ReplyText(WebRequest(url, kMethodGet, {}, nullptr, nullptr, &headers));
+    Text replyHeaders;
+    ByteString reply = WebRequest(url, kMethodGet, {}, nullptr, nullptr, &headers, &replyHeaders);
+    if (std::optional<Text> error = ServiceError(replyHeaders)) {
+        return *error;
+    }
+    return ReplyText(reply);
 }
 
 }  // namespace brevix::plugin

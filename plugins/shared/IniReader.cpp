@@ -1,8 +1,12 @@
 #include "IniReader.h"
 
-#include <cstdio>
-#include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "Charset.h"
@@ -56,25 +60,55 @@ std::string_view StripOnePairOfQuotes(std::string_view value) {
     return value;
 }
 
+// Owns one open file descriptor.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// The file's bytes, up to kMaxIniFileBytes; a longer file loses its incomplete last
+// line. Nothing for a missing file and for anything but a regular file: a FIFO
+// would wait for a writer forever and a device may never end.
 std::optional<std::string> ReadWholeFile(const Text& gbkPath) {
     std::optional<std::string> fsPath = ToFsPath(gbkPath);
     if (!fsPath) {
         return std::nullopt;
     }
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(fsPath->c_str(), "rb"),
-                                                            &std::fclose);
-    if (!file) {
+    // Without O_NONBLOCK, opening a FIFO alone would wait for a writer.
+    FileDescriptor file(open(fsPath->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat status {};
+    if (file.get() < 0 || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return std::nullopt;
     }
     std::string contents;
     char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        contents.append(buffer, got);
+    while (contents.size() <= kMaxIniFileBytes) {
+        const ssize_t got = read(file.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return std::nullopt;
+        }
+        if (got == 0) {
+            return contents;
+        }
+        contents.append(buffer, static_cast<size_t>(got));
     }
-    if (std::ferror(file.get())) {
-        return std::nullopt;
-    }
+    contents.resize(kMaxIniFileBytes);
+    const size_t lastLineEnd = contents.rfind('\n');
+    contents.resize(lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1);
     return contents;
 }
 

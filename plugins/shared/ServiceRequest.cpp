@@ -1,5 +1,7 @@
 #include "ServiceRequest.h"
 
+#include <string>
+
 #include "Charset.h"
 #include "PercentEncode.h"
 
@@ -20,6 +22,37 @@ Text ReplyText(std::string_view replyBytes) {
         text.resize(zero);
     }
     return text;
+}
+
+std::optional<int> ReplyStatus(std::string_view replyHeaders) {
+    // "HTTP/" and a version, one space, three digits, then a space or the line end.
+    if (!replyHeaders.starts_with("HTTP/")) {
+        return std::nullopt;
+    }
+    const size_t space = replyHeaders.find(' ');
+    if (space == std::string_view::npos || replyHeaders.size() < space + 4) {
+        return std::nullopt;
+    }
+    int status = 0;
+    for (char digit : replyHeaders.substr(space + 1, 3)) {
+        if (digit < '0' || digit > '9') {
+            return std::nullopt;
+        }
+        status = status * 10 + (digit - '0');
+    }
+    const size_t after = space + 4;
+    if (after < replyHeaders.size() && replyHeaders[after] != ' ' && replyHeaders[after] != '\r') {
+        return std::nullopt;
+    }
+    return status;
+}
+
+std::optional<Text> ServiceError(std::string_view replyHeaders) {
+    const std::optional<int> status = ReplyStatus(replyHeaders);
+    if (!status || (*status >= 200 && *status <= 299)) {
+        return std::nullopt;
+    }
+    return Utf8ToLocal("服务出错（HTTP " + std::to_string(*status) + "）");
 }
 
 }  // namespace brevix

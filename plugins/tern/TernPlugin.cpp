@@ -1,5 +1,6 @@
 // tern: one form POST per address; the short address is the member "tinyurl" of the
-// service's JSON reply. Needs no key, so the deploy flag and the path are not looked at.
+// service's JSON reply (a reply with an error status answers the status). Needs no key, so the
+// deploy flag and the path are not looked at.
 #include <optional>
 
 #include "JsonMemberText.h"
@@ -24,7 +25,12 @@ Text ShortenUrl(int32_t /*deployFlag*/, const Text& /*configPath*/, const Text& 
         return MissingServiceHostMessage(kHostVariable);
     }
     Text url = "http://" + *host + "/index.php?m=index&a=create";
-    ByteString reply = WebRequest(url, kMethodPost, "url=" + EncodeForService(longUrl));
+    Text replyHeaders;
+    ByteString reply = WebRequest(url, kMethodPost, "url=" + EncodeForService(longUrl), nullptr,
+                                  nullptr, nullptr, &replyHeaders);
+    if (std::optional<Text> error = ServiceError(replyHeaders)) {
+        return *error;
+    }
     return JsonMemberText(ReplyText(reply), "tinyurl");
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace brevix {
 namespace {
 
@@ -79,6 +82,41 @@ TEST(ConvertCharset, RoundTripThroughLocalText) {
     EXPECT_EQ(ExactUtf8ToLocal("\xF0\x9F\x98\x80"), std::nullopt);
     EXPECT_EQ(ExactLocalToUtf8("\x81"), std::nullopt);
     EXPECT_EQ(ExactLocalToUtf8(kGbkChinese), kUtf8Chinese);
+}
+
+// Converters are kept between calls: each call must start from a fresh state.
+TEST(ConvertCharset, NoCallInheritsTheStateOfTheOneBefore) {
+    const auto convert = [](std::string_view data, std::string from, std::string to) {
+        return ConvertCharset(data, from, to);
+    };
+    // A byte-order mark sets the byte order for the rest of its text only; without
+    // one the converter reads the machine's own order.
+    EXPECT_EQ(convert(std::string("\xFE\xFF\0a", 4), "UTF-16", "UTF-8"), "a");
+    EXPECT_EQ(convert(std::string("b\0", 2), "UTF-16", "UTF-8"), "b");
+    // Every UTF-16 text gets its own mark.
+    const std::string first = convert("a", "UTF-8", "UTF-16");
+    EXPECT_EQ(first.size(), 4u);
+    EXPECT_EQ(convert("a", "UTF-8", "UTF-16"), first);
+    // A conversion that stops halfway leaves nothing behind.
+    EXPECT_EQ(ExactUtf8ToLocal("\xE4\xB8"), std::nullopt);
+    EXPECT_EQ(ExactUtf8ToLocal(kUtf8Chinese), kGbkChinese);
+}
+
+TEST(ConvertCharset, ThreadsConvertSideBySide) {
+    std::vector<int> wrong(4);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < wrong.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 500; ++i) {
+                wrong[t] += Utf8ToLocal(kUtf8Chinese) != kGbkChinese;
+                wrong[t] += LocalToUtf8(kGbkChinese) != kUtf8Chinese;
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong, std::vector<int>(4));
 }
 
 }  // namespace

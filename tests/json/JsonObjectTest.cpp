@@ -29,6 +29,10 @@ TEST(JsonObject, ParseResult) {
         {"null", false, "null"},
         {"{", false, "null"},
         {"[1,]", false, "null"},
+        // Nothing but blanks may follow the value, a zero byte least of all.
+        {"{\"a\":1} \r\n\t", true, "{\"a\":1}"},
+        {"{\"a\":1} x", false, "null"},
+        {"{\"a\":1}{}", false, "null"},
     };
     for (const Case& c : cases) {
         JsonObject object;
@@ -36,6 +40,12 @@ TEST(JsonObject, ParseResult) {
         EXPECT_EQ(object.ToJson(), c.held) << c.json;
     }
     EXPECT_EQ(JsonObject().ToJson(), "{}");
+    for (const std::string& zero :
+         {std::string("{\"a\":1}\0garbage", 15), std::string("{\"a\":1}\0", 8),
+          std::string("{\"a\":\"x\0y\"}", 12)}) {
+        JsonObject object;
+        EXPECT_FALSE(object.Parse(zero)) << zero.size();
+    }
 }
 
 TEST(JsonObject, TypeOf) {
@@ -93,6 +103,72 @@ TEST(JsonObject, InsertionOrderAndRepeatedKeys) {
     object.SetNumber("b", 3);
     EXPECT_EQ(object.ToJson(), R"({"b":3,"a":"2"})");
     EXPECT_EQ(Parsed(R"({"a":1,"b":2,"a":3})").ToJson(), R"({"a":3,"b":2})");
+}
+
+TEST(JsonObject, ObjectOfManyMembersKeepsOrderAndTheLastOfRepeatedNames) {
+    // Members past the first few are found through an index: repeats on both sides.
+    constexpr int kMembers = 150000;
+    std::string text = "{";
+    for (int i = 0; i < kMembers; ++i) {
+        text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    }
+    text += R"("k5":"five","k149998":"late"})";
+    JsonObject object = Parsed(text);
+    EXPECT_EQ(object.Count(), kMembers);
+    EXPECT_EQ(object.GetText("k5"), "five");
+    EXPECT_EQ(object.GetText("k149998"), "late");
+    EXPECT_EQ(object.GetNumber("k149999"), 149999);
+    TextList names;
+    object.Keys(names);
+    ASSERT_EQ(names.size(), static_cast<size_t>(kMembers));
+    EXPECT_EQ(names[5], "k5");
+    EXPECT_EQ(names.back(), "k149999");
+}
+
+// A chain of `links` objects {"a":...} around {}: nested links + 1 deep.
+std::string Chain(int links) {
+    std::string text;
+    for (int i = 0; i < links; ++i) {
+        text += R"({"a":)";
+    }
+    return text + "{}" + std::string(static_cast<size_t>(links), '}');
+}
+
+TEST(JsonObject, ValuesBuiltThroughTheApiStayWithinTheNestingLimit) {
+    // At the limit: the root object holds a value 511 deep.
+    JsonObject atLimit;
+    atLimit.SetJson("a", Chain(510));
+    EXPECT_EQ(atLimit.TypeOf("a"), JsonObject::kObject);
+    atLimit.SetJson("a", Chain(511));
+    EXPECT_EQ(atLimit.GetJson("a"), Chain(510));
+
+    // Deep values stacked onto each other, each one within the limit by itself: a
+    // value deeper than the limit would not read back.
+    JsonObject stacked;
+    stacked.SetJson("a", "{}");
+    std::string path = "a";
+    for (int round = 0; round < 3; ++round) {
+        stacked.SetJson(path + ".a", Chain(500));
+        stacked.Push("[]", path + ".list", true);
+        for (int i = 0; i <= 500; ++i) {
+            path += ".a";
+        }
+    }
+    // An array around a value 512 deep would be one too many, pushed at once or later.
+    JsonObject pushed;
+    pushed.Push(Chain(511), "", true);
+    EXPECT_EQ(pushed.ToJson(), "{}");
+    pushed.Reset(JsonObject::kArray);
+    pushed.Push(Chain(511), "", true);
+    pushed.Push(Chain(510), "", true);
+    EXPECT_EQ(pushed.Count(), 1);
+
+    for (const JsonObject* built : {&atLimit, &stacked, &pushed}) {
+        JsonObject readBack;
+        const Text text = built->ToJson();
+        EXPECT_TRUE(readBack.Parse(text));
+        EXPECT_TRUE(readBack.ToJson() == text);  // not printed: pages of braces
+    }
 }
 
 TEST(JsonObject, SetTextStoresExactlyTheText) {
@@ -248,6 +324,23 @@ TEST(JsonObject, ReadsOfEachKind) {
     EXPECT_EQ(object.GetNumber("b"), 0);
     EXPECT_EQ(object.GetNumber("o.k[0]"), 1);
     EXPECT_EQ(object.GetObject("missing").ToJson(), "null");
+}
+
+TEST(JsonObject, GetNumberReadsANumberWrittenAsText) {
+    struct Case {
+        const char* text;
+        double number;
+    };
+    const Case cases[] = {
+        {"5", 5},        {" 2.5\t", 2.5}, {"-3", -3}, {"+4", 4},   {"1e3", 1000},
+        {".5", 0.5},     {"", 0},         {"abc", 0}, {"5abc", 0}, {"0x10", 0},
+        {"Infinity", 0}, {"nan", 0},      {"+-1", 0}, {"--1", 0},  {"1e400", 0},
+    };
+    for (const Case& c : cases) {
+        JsonObject object;
+        object.SetText("n", c.text);
+        EXPECT_EQ(object.GetNumber("n"), c.number) << c.text;
+    }
 }
 
 TEST(JsonObject, CopiesShareAndObjectsTakenOutDoNot) {

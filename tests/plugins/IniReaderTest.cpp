@@ -1,6 +1,9 @@
 #include "IniReader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
 
 #include "Charset.h"
 #include "TempDir.h"
@@ -71,6 +74,33 @@ TEST(IniReader, EmptyArgumentOrMissingFileReadsNothing) {
     EXPECT_EQ(ReadIniValue(path, "s", ""), "");
     EXPECT_EQ(ReadIniValue((dir.path() / "missing.ini").string(), "s", "k"), "");
     EXPECT_EQ(ReadIniValue(dir.path().string(), "s", "k"), "");
+}
+
+TEST(IniReader, OnlyARegularFileIsRead) {
+    TempDir dir;
+    const std::string fifo = (dir.path() / "fifo.ini").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A FIFO would wait for a writer, /dev/zero never ends: both read as missing.
+    for (const std::string& path : {fifo, std::string("/dev/zero"), dir.path().string()}) {
+        EXPECT_EQ(ReadAccessKey(path), "") << path;
+    }
+}
+
+TEST(IniReader, ReadsNoFurtherThanTheCap) {
+    TempDir dir;
+    const std::string head = "[配置]\nkey=early\n";
+    std::string filler;
+    while (filler.size() < kMaxIniFileBytes) {
+        filler += ";" + std::string(99, 'x') + "\n";
+    }
+    // The key in the head is found; a key past the cap is not.
+    EXPECT_EQ(ReadAccessKey(dir.Write("big.ini", head + filler).string()), "early");
+    EXPECT_EQ(ReadAccessKey(dir.Write("late.ini", "[配置]\n" + filler + "key=late\n").string()),
+              "");
+    // The line that the cap cuts is left out, not read in part.
+    const std::string cut =
+        "[配置]\n" + std::string(kMaxIniFileBytes - 20, ';') + "\nkey=cut-here\n";
+    EXPECT_EQ(ReadAccessKey(dir.Write("cut.ini", cut).string()), "");
 }
 
 TEST(IniReader, GbkPathOpensTheUtf8NamedFile) {

@@ -71,7 +71,7 @@ TEST_F(PloverPlugin, EmptyAddressSendsAnEmptyUrl) {
 }
 
 TEST_F(PloverPlugin, ReplyIsReturnedAsItIsInGbk) {
-    server_.SetReply(CannedReply(403, "错误：密钥无效\r\n第二行\n"));
+    server_.SetReply(CannedReply(200, "错误：密钥无效\r\n第二行\n"));
     EXPECT_EQ(Shorten("plover", 0, nullptr, &kLongUrl), Gbk("错误：密钥无效\r\n第二行\n"));
 }
 

@@ -1,6 +1,8 @@
-// What the three service plug-ins share: info text, refused modes, a missing service host
-// and a service that is down.
+// What the three service plug-ins share: info text, refused modes, a missing service host,
+// a service that is down and one that answers with an error status.
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "LoopbackServer.h"
 #include "PluginTestSupport.h"
@@ -15,6 +17,9 @@ struct PluginCase {
     const char* builtInHost;
     const char* infoText;
     const char* downAnswerUtf8;  // what a shorten call answers when nobody listens
+    bool https;
+    const char* addressReply;  // a reply body that gives the short address below
+    const char* shortAddress;
 };
 
 const PluginCase kPlugins[] = {
@@ -26,7 +31,7 @@ const PluginCase kPlugins[] = {
      "    \"Author\": \"Quillan\",\r\n"
      "    \"Deploy\": false\r\n"
      "}",
-     "JSON解析失败"},
+     "JSON解析失败", false, R"({"tinyurl":"http:\/\/t.example\/a"})", "http://t.example/a"},
     {"plover", "BREVIX_PLOVER_HOST", PLOVER_SERVICE_HOST,
      "{\r\n"
      "    \"API\": \"Plover\",\r\n"
@@ -35,7 +40,7 @@ const PluginCase kPlugins[] = {
      "    \"Author\": \"Quillan\",\r\n"
      "    \"Deploy\": true\r\n"
      "}",
-     ""},
+     "", false, "http://p.example/a", "http://p.example/a"},
     {"gannet", "BREVIX_GANNET_HOST", GANNET_SERVICE_HOST,
      "{\r\n"
      "    \"API\": \"Gannet\",\r\n"
@@ -44,7 +49,7 @@ const PluginCase kPlugins[] = {
      "    \"Author\": \"Quillan\",\r\n"
      "    \"Deploy\": true\r\n"
      "}",
-     ""},
+     "", true, "https://g.example/a", "https://g.example/a"},
 };
 
 class EveryPlugin : public ::testing::TestWithParam<PluginCase> {
@@ -89,6 +94,31 @@ TEST_P(EveryPlugin, ServiceThatIsDownGivesTheFailureAnswer) {
     Text url = "http://a.example/";
     Text config = "/nonexistent/x.ini";
     EXPECT_EQ(Shorten(GetParam().plugin, 1, &config, &url), Gbk(GetParam().downAnswerUtf8));
+}
+
+TEST_P(EveryPlugin, ErrorStatusAnswersTheStatusWhateverTheBody) {
+    std::optional<LoopbackServer> server;
+    GetParam().https ? server.emplace(Certificate::kTrusted) : server.emplace();
+    ASSERT_TRUE(server->IsRunning());
+    ScopedEnv host(GetParam().hostVariable, "127.0.0.1:" + std::to_string(server->Port()));
+    Text url = "http://a.example/";
+    Text config = "/nonexistent/x.ini";
+    struct Row {
+        int status;
+        std::string answerUtf8;
+    };
+    const Row rows[] = {
+        {500, "服务出错（HTTP 500）"},
+        {503, "服务出错（HTTP 503）"},
+        {404, "服务出错（HTTP 404）"},
+        {300, "服务出错（HTTP 300）"},  // a redirect without a place to go
+        {201, GetParam().shortAddress},
+    };
+    for (const Row& row : rows) {
+        server->SetReply(CannedReply(row.status, GetParam().addressReply));
+        EXPECT_EQ(Shorten(GetParam().plugin, 1, &config, &url), Gbk(row.answerUtf8))
+            << "status " << row.status;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, EveryPlugin, ::testing::ValuesIn(kPlugins),

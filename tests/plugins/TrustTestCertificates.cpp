@@ -1,5 +1,5 @@
-// Every plug-in reads BREVIX_CA_BUNDLE once, at its first request: point it at the test
-// certificates before any test runs.
+// The plug-ins trust what BREVIX_CA_BUNDLE names at the time of each request: point it at
+// the test certificates before any test runs, so every test finds them trusted.
 #include <gtest/gtest.h>
 
 #include "TestCertificates.h"

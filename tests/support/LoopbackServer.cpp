@@ -99,6 +99,34 @@ class Connection {
     bool failed_ = false;
 };
 
+// A reply that never ends: the body one byte at a time, or chunks of it without
+// end; stops when the client has gone (or the server stops).
+void SendSlowly(Connection& conn, const CannedReply& reply) {
+    std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason + "\r\n";
+    for (const auto& line : reply.headers) {
+        head += line + "\r\n";
+    }
+    head += reply.endless ? "Transfer-Encoding: chunked\r\n\r\n"
+                          : "Content-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n";
+    if (!conn.WriteAll(head)) {
+        return;
+    }
+    if (reply.endless) {
+        char size[32];
+        snprintf(size, sizeof size, "%zx\r\n", reply.body.size());
+        const std::string chunk = size + reply.body + "\r\n";
+        while (!reply.body.empty() && conn.WriteAll(chunk)) {
+        }
+        return;
+    }
+    for (char byte : reply.body) {
+        std::this_thread::sleep_for(reply.drip);
+        if (!conn.WriteAll(std::string_view(&byte, 1))) {
+            return;
+        }
+    }
+}
+
 // Reads exactly `count` bytes from the front of `buffer`, reading more as needed.
 bool Take(Connection& conn, std::string& buffer, size_t count, std::string& out) {
     while (buffer.size() < count) {
@@ -313,7 +341,7 @@ struct LoopbackServer::State {
         return chosen(request);
     }
 
-    void Serve(int fd) {
+    void Serve(int fd, int connection) {
         {
             Connection conn(fd, tls.get());
             if (conn.Failed()) {
@@ -322,10 +350,18 @@ struct LoopbackServer::State {
             }
             std::string buffer;
             while (auto request = ReadRequest(conn, buffer)) {
+                request->connection = connection;
                 const CannedReply answer = ReplyFor(*request);
                 if (answer.neverAnswer) {
                     while (conn.ReadMore(buffer)) {
                     }
+                    break;
+                }
+                if (answer.closeWithoutAnswer) {
+                    break;
+                }
+                if (answer.endless || answer.drip.count() > 0) {
+                    SendSlowly(conn, answer);
                     break;
                 }
                 const bool closeAfter =
@@ -334,7 +370,8 @@ struct LoopbackServer::State {
                     std::any_of(answer.headers.begin(), answer.headers.end(),
                                 [](const std::string& l) {
                                     return SameIgnoringCase(l, "Connection: close");
-                                });
+                                }) ||
+                    answer.closeAfterReply;
                 if (!conn.WriteAll(Serialize(answer, request->method == "HEAD")) || closeAfter) {
                     break;
                 }
@@ -384,9 +421,9 @@ struct LoopbackServer::State {
             const int on = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             JoinFinished();
-            ++connections;
+            const int connection = ++connections;
             openFds.insert(fd);
-            workers.emplace_back([this, fd] { Serve(fd); });
+            workers.emplace_back([this, fd, connection] { Serve(fd, connection); });
         }
     }
 

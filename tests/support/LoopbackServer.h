@@ -13,6 +13,7 @@
 // SetHandler (chosen per request). Connections are kept alive, one thread each.
 // The HTTPS server presents a certificate generated for this process (see
 // TestCertificates.h), and starting one points BREVIX_CA_BUNDLE at the bundle.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,6 +29,7 @@ struct RecordedRequest {
     std::string version;  // e.g. "HTTP/1.1"
     std::vector<std::string> headerLines;
     std::string body;
+    int connection = 0;  // which accepted connection carried it: 1 for the first
 
     // The header lines joined by CR LF, without a CR LF at the end.
     std::string HeaderBlock() const;
@@ -50,6 +52,15 @@ struct CannedReply {
     bool chunked = false;
     // Accept and read the request, then never answer (until the client leaves).
     bool neverAnswer = false;
+    // Read the request, then close the connection without a word, as a server
+    // does with a kept connection it has given up on.
+    bool closeWithoutAnswer = false;
+    // Close the connection after the reply without announcing it.
+    bool closeAfterReply = false;
+    // Send the body one byte per interval (0: all at once).
+    std::chrono::milliseconds drip{0};
+    // After the header lines, send chunks of `body` without end (chunked framing).
+    bool endless = false;
 };
 
 enum class Certificate {

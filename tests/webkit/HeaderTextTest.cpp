@@ -46,6 +46,10 @@ TEST(NormalizeHeaderNames, CasesTable) {
         {"empty name", ": v", ": v"},
         {"name ending in a dash", "x-: 1", "X-: 1"},
         {"empty block", "", ""},
+        // A first byte takes the byte behind it as its second, line breaks and colons too.
+        {"line break inside a character", "a-b: \x81\r\nx-y: 1\r\nz: 2",
+         "A-B: \x81\r\nx-y: 1\r\nZ: 2"},
+        {"colon inside a character", "n\x81:-x: 1", "N\x81:-X: 1"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NormalizeHeaderNames(c.block), c.expected) << c.name;

@@ -35,6 +35,10 @@ TEST(UrlParts, CasesTable) {
         {"http://a.com:99999999999999999999999/", "a.com", "a.com:99999999999999999999999", 0, "/"},
         // The second byte of 丄 has the value of "A" and is not lowered.
         {"http://\x81\x41.COM/", "\x81\x41.com", "\x81\x41.com", 80, "/"},
+        // A "/" behind a first byte is the second byte of a character, no end of the host.
+        {"http://a\x81/b/c", "a\x81/b", "a\x81/b", 80, "/c"},
+        {":\x81//x", "", ":\x81/", 0, "/x"},
+        {"http://h\x81", "", "", 80, "/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
@@ -42,6 +46,10 @@ TEST(UrlParts, CasesTable) {
         EXPECT_EQ(UrlHost(c.address, true), c.hostWithPort);
         EXPECT_EQ(UrlPort(c.address), c.port);
         EXPECT_EQ(UrlPath(c.address), c.path);
+        const UrlTarget target = SplitUrl(c.address);
+        EXPECT_EQ(target.host, c.host);
+        EXPECT_EQ(target.port, c.port);
+        EXPECT_EQ(target.path, c.path);
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "LoopbackServer.h"
 #include "RequestHeaders.h"
+#include "TestCertificates.h"
 #include "TextSearch.h"
 
 namespace brevix {
@@ -208,13 +209,18 @@ TEST(UserAgentFrom, TakesTheCallersLineOrTheDefault) {
 // --- Methods and bodies -----------------------------------------------------
 
 struct MethodCase {
+    const char* label;
     int32_t method;
-    const char* name;
-    bool carriesBody;
+    const char* sentMethod;
+    Text body;
+    ByteString bodyBytes;       // passed in
+    ByteString sentBody;        // what the server receives
+    bool carriesBody;           // a Content-Length line goes out
+    ByteString bodyBytesAfter;  // `bodyBytes` on return
 };
 
 void PrintTo(const MethodCase& c, std::ostream* os) {
-    *os << c.name << " " << c.method;
+    *os << c.label;
 }
 
 class MethodTest : public WebRequestTest, public ::testing::WithParamInterface<MethodCase> {};
@@ -222,53 +228,45 @@ class MethodTest : public WebRequestTest, public ::testing::WithParamInterface<M
 TEST_P(MethodTest, SendsTheMethodAndItsBody) {
     const MethodCase& c = GetParam();
     server_.SetReply(CannedReply(200, "reply"));
-    ByteString bodyBytes;
+    ByteString bodyBytes = c.bodyBytes;
 
-    const ByteString result = WebRequest(Url("/m"), c.method, "a=1&b=2", nullptr, nullptr, nullptr,
+    const ByteString result = WebRequest(Url("/m"), c.method, c.body, nullptr, nullptr, nullptr,
                                          nullptr, false, &bodyBytes);
 
     const RecordedRequest sent = server_.LastRequest();
-    EXPECT_EQ(sent.method, c.name);
+    EXPECT_EQ(sent.method, c.sentMethod);
     EXPECT_EQ(sent.target, "/m");
     EXPECT_EQ(sent.version, "HTTP/1.1");
-    EXPECT_EQ(sent.body, c.carriesBody ? "a=1&b=2" : "");
+    EXPECT_EQ(sent.body, c.sentBody);
     EXPECT_EQ(sent.Header("Content-Length"),
-              c.carriesBody ? std::optional<std::string>("7") : std::nullopt);
-    EXPECT_EQ(bodyBytes, c.carriesBody ? "a=1&b=2" : "");
-    EXPECT_EQ(result, std::string(c.name) == "HEAD" ? "" : "reply");
+              c.carriesBody ? std::optional(std::to_string(c.sentBody.size())) : std::nullopt);
+    EXPECT_EQ(bodyBytes, c.bodyBytesAfter);
+    EXPECT_EQ(result, c.method == kMethodHead ? "" : "reply");
 }
+
+const ByteString kForm = "a=1&b=2";
+const ByteString kBinary("\0\x01\xff binary", 10);
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MethodTest,
-    ::testing::Values(MethodCase{0, "GET", false}, MethodCase{1, "POST", true},
-                      MethodCase{2, "HEAD", false}, MethodCase{3, "PUT", true},
-                      MethodCase{4, "OPTIONS", true}, MethodCase{5, "DELETE", true},
-                      MethodCase{6, "TRACE", true}, MethodCase{7, "CONNECT", true},
-                      MethodCase{8, "GET", false}, MethodCase{-1, "GET", false}),
-    [](const auto& info) {
-        return std::string(info.param.name) +
-               (info.param.method < 0 ? "Minus1" : std::to_string(info.param.method));
-    });
-
-TEST_F(WebRequestTest, BodyBytesGoOutInsteadOfBodyExactly) {
-    ByteString bytes("\0\x01\xff binary", 10);
-    WebRequest(Url(), 3, "text body", nullptr, nullptr, nullptr, nullptr, false, &bytes);
-    EXPECT_EQ(server_.LastRequest().body, std::string("\0\x01\xff binary", 10));
-    EXPECT_EQ(bytes, std::string("\0\x01\xff binary", 10));
-}
-
-TEST_F(WebRequestTest, EmptyBodyIsStillABody) {
-    WebRequest(Url(), kMethodPost);
-    EXPECT_EQ(server_.LastRequest().Header("Content-Length"), "0");
-}
-
-TEST_F(WebRequestTest, GetIgnoresBodyBytes) {
-    ByteString bytes = "given";
-    WebRequest(Url(), kMethodGet, "body", nullptr, nullptr, nullptr, nullptr, false, &bytes);
-    EXPECT_EQ(server_.LastRequest().body, "");
-    EXPECT_FALSE(server_.LastRequest().Header("Content-Length"));
-    EXPECT_EQ(bytes, "given");
-}
+    ::testing::Values(
+        // The body goes out with every method but GET and HEAD, and comes back in bodyBytes.
+        MethodCase{"GET0", 0, "GET", kForm, "", "", false, ""},
+        MethodCase{"POST1", 1, "POST", kForm, "", kForm, true, kForm},
+        MethodCase{"HEAD2", 2, "HEAD", kForm, "", "", false, ""},
+        MethodCase{"PUT3", 3, "PUT", kForm, "", kForm, true, kForm},
+        MethodCase{"OPTIONS4", 4, "OPTIONS", kForm, "", kForm, true, kForm},
+        MethodCase{"DELETE5", 5, "DELETE", kForm, "", kForm, true, kForm},
+        MethodCase{"TRACE6", 6, "TRACE", kForm, "", kForm, true, kForm},
+        MethodCase{"CONNECT7", 7, "CONNECT", kForm, "", kForm, true, kForm},
+        MethodCase{"GET8", 8, "GET", kForm, "", "", false, ""},
+        MethodCase{"GETMinus1", -1, "GET", kForm, "", "", false, ""},
+        // Given body bytes go out instead of the body, exactly, and stay as they were.
+        MethodCase{"BodyBytesInsteadOfBody", 3, "PUT", "text body", kBinary, kBinary, true,
+                   kBinary},
+        MethodCase{"EmptyBodyIsStillABody", 1, "POST", "", "", "", true, ""},
+        MethodCase{"GetIgnoresBodyBytes", 0, "GET", "body", "given", "", false, "given"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // --- Replies ----------------------------------------------------------------
 
@@ -359,11 +357,84 @@ TEST_F(WebRequestTest, CookieStoreCarriesCookiesWhenTheCallerKeepsNone) {
     WebRequest(Url("/store/next"));
     EXPECT_EQ(server_.LastRequest().Header("Cookie"), "kept=1");
 
-    // A caller with its own cookie text bypasses the store.
+    // A caller with its own cookie text bypasses the store both ways, also when
+    // its request goes out on the same kept connection.
     Text own;
-    WebRequest(Url("/store/next"), 0, "", &own);
+    WebRequest(Url("/store/set"), 0, "", &own);
     EXPECT_FALSE(server_.LastRequest().Header("Cookie"));
+    EXPECT_EQ(own, "kept=1");
+    server_.SetHandler([](const RecordedRequest&) {
+        return CannedReply(200, "", {"Set-Cookie: own=2; Path=/store"});
+    });
+    Text ownAgain;
+    WebRequest(Url("/store/own"), 0, "", &ownAgain);
+    WebRequest(Url("/store/next"));
+    EXPECT_EQ(server_.LastRequest().Header("Cookie"), "kept=1");
 }
+
+// --- Kept connections -------------------------------------------------------
+
+TEST(WebRequestKeptConnection, NextRequestGoesOnTheSameConnectionWithTheSameBlock) {
+    for (bool secure : {false, true}) {
+        std::optional<LoopbackServer> server;
+        secure ? server.emplace(Certificate::kTrusted) : server.emplace();
+        ASSERT_TRUE(server->IsRunning());
+        server->SetReply(CannedReply(200, "short"));
+        const std::string url = server->BaseUrl() + "/api?x=1";
+        Text firstBlock = "X-Call: same";
+        Text secondBlock = firstBlock;
+
+        EXPECT_EQ(WebRequest(url, kMethodPost, "a=1", nullptr, nullptr, &firstBlock), "short");
+        EXPECT_EQ(WebRequest(url, kMethodPost, "a=1", nullptr, nullptr, &secondBlock), "short");
+
+        EXPECT_EQ(server->ConnectionCount(), 1) << "secure " << secure;
+        const std::vector<RecordedRequest> requests = server->Requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[1].headerLines, requests[0].headerLines);
+        EXPECT_EQ(requests[1].body, "a=1");
+        EXPECT_EQ(secondBlock, firstBlock);
+    }
+}
+
+struct ServerCloseCase {
+    const char* name;
+    int32_t method;
+    bool closeAfterReply;  // the server closes right after the first reply
+    bool dropNextRequest;  // the server closes when the next request arrives on it
+};
+
+class ServerCloseTest : public ::testing::TestWithParam<ServerCloseCase> {};
+
+TEST_P(ServerCloseTest, ClosedKeptConnectionCostsNothing) {
+    const ServerCloseCase& c = GetParam();
+    LoopbackServer server;
+    int onFirstConnection = 0;
+    server.SetHandler([&](const RecordedRequest& r) {
+        const bool first = r.connection == 1 && ++onFirstConnection == 1;
+        CannedReply reply(200, first ? "first" : "again");
+        reply.closeAfterReply = first && c.closeAfterReply;
+        reply.closeWithoutAnswer = !first && r.connection == 1 && c.dropNextRequest;
+        return reply;
+    });
+    Text first;
+    Text second;
+    WebRequest(server.BaseUrl() + "/", c.method, "", nullptr, nullptr, nullptr, &first);
+    const ByteString body =
+        WebRequest(server.BaseUrl() + "/", c.method, "", nullptr, nullptr, nullptr, &second);
+
+    EXPECT_EQ(first.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+    EXPECT_EQ(second.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+    EXPECT_EQ(body, c.method == kMethodHead ? "" : "again");
+    EXPECT_EQ(server.ConnectionCount(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServerCloseTest,
+    ::testing::Values(ServerCloseCase{"ClosedAfterReply", kMethodGet, true, false},
+                      ServerCloseCase{"GetDropped", kMethodGet, false, true},
+                      ServerCloseCase{"PostDropped", kMethodPost, false, true},
+                      ServerCloseCase{"HeadDropped", kMethodHead, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- Redirects --------------------------------------------------------------
 
@@ -459,6 +530,26 @@ TEST(WebRequestHttps, UnreadableBundleTrustsNothingAndTheSettingIsFollowed) {
     EXPECT_EQ(WebRequest(trusted.BaseUrl() + "/"), "secret");
 }
 
+TEST(WebRequestHttps, TrustChangeIsNeverSkippedByAKeptConnectionOrSession) {
+    LoopbackServer server(Certificate::kUntrusted);
+    ASSERT_TRUE(server.IsRunning());
+    const std::string ownBundle = test::CertificateFilesFor(Certificate::kUntrusted).certificate;
+    // Kept: the same connection would serve again. Closed: a new connection
+    // could resume the TLS session without looking at the certificate.
+    for (bool serverCloses : {false, true}) {
+        server.SetReply(CannedReply(200, "trusted then",
+                                    serverCloses ? std::vector<std::string>{"Connection: close"}
+                                                 : std::vector<std::string>{}));
+        {
+            ScopedEnv trustIt("BREVIX_CA_BUNDLE", ownBundle.c_str());
+            EXPECT_EQ(WebRequest(server.BaseUrl() + "/"), "trusted then");
+        }
+        // Back to the test bundle, which does not hold this certificate.
+        EXPECT_EQ(WebRequest(server.BaseUrl() + "/"), "") << "server closes " << serverCloses;
+    }
+    EXPECT_EQ(server.Requests().size(), 2u);
+}
+
 TEST(WebRequestHttps, RefusesUntrustedOrMisnamedCertificates) {
     for (Certificate certificate : {Certificate::kUntrusted, Certificate::kWrongName}) {
         LoopbackServer server(certificate);
@@ -506,6 +597,56 @@ TEST(WebRequestFailure, ServerThatNeverAnswersTimesOut) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(silent.Requests().size(), 1u);
 }
+
+// --- Bounds -----------------------------------------------------------------
+
+TEST(WebRequestBounds, ReplyThatNeverEndsIsCutByTheDeadline) {
+    ScopedEnv shortTimeout("BREVIX_HTTP_TIMEOUT", "1");
+    LoopbackServer server;
+    // Ten bytes a second, well above the lowest speed allowed, for a hundred seconds.
+    CannedReply drip(200, std::string(1000, 'd'));
+    drip.drip = std::chrono::milliseconds(100);
+    server.SetReply(drip);
+    Text replyHeaders = "untouched";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(WebRequest(server.BaseUrl() + "/", 0, "", nullptr, nullptr, nullptr, &replyHeaders),
+              "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(replyHeaders, "");
+}
+
+struct BodyCapCase {
+    const char* name;
+    size_t bodySize;
+    bool chunked;  // no length announced: the cap finds it out on the way
+    bool endless;
+    bool accepted;
+};
+
+class BodyCapTest : public ::testing::TestWithParam<BodyCapCase> {};
+
+TEST_P(BodyCapTest, BodyOverTheCapFailsTheRequest) {
+    const BodyCapCase& c = GetParam();
+    LoopbackServer server;
+    CannedReply reply(200, std::string(c.bodySize, 'b'));
+    reply.chunked = c.chunked;
+    reply.endless = c.endless;
+    server.SetReply(reply);
+    Text replyHeaders;
+    const ByteString body =
+        WebRequest(server.BaseUrl() + "/", 0, "", nullptr, nullptr, nullptr, &replyHeaders);
+    EXPECT_EQ(body.size(), c.accepted ? c.bodySize : 0u);
+    EXPECT_EQ(replyHeaders.empty(), !c.accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BodyCapTest,
+    ::testing::Values(BodyCapCase{"AtTheCap", kMaxReplyBodyBytes, false, false, true},
+                      BodyCapCase{"AnnouncedOverTheCap", kMaxReplyBodyBytes + 1, false, false,
+                                  false},
+                      BodyCapCase{"ChunkedOverTheCap", kMaxReplyBodyBytes + 1, true, false, false},
+                      BodyCapCase{"ChunksWithoutEnd", 65536, true, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- Proxy ------------------------------------------------------------------
 

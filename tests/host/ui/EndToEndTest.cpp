@@ -51,8 +51,8 @@ std::string Destination(const QString& shortAddress) {
 
 class EndToEnd : public testing::Test {
   protected:
-    // One set of stand-ins for the whole program: each plug-in reads the trusted
-    // certificates once, at its first HTTPS request.
+    // One set of stand-ins for the whole suite: each start makes its certificates
+    // with openssl, which takes a while.
     static void SetUpTestSuite() { services_ = std::make_unique<Services>(); }
     static void TearDownTestSuite() { services_.reset(); }
 
