@@ -1,7 +1,9 @@
 // "自定义线程" in figures:
 // - single mode through three stand-in services that each answer after 300 ms, one call at a
 //   time beside three at once (aim: three at once take at most 1.1 times the slowest service);
-// - refresh of a folder of 100 copies of a plug-in, one at a time beside four at once.
+// - refresh of a folder of 100 copies of a plug-in, one at a time beside four at once;
+// - batch mode, 100 lines through one service that answers after 100 ms, one line at a time
+//   beside eight at once (aim: eight at once at least 6 times faster).
 // The window is the in-memory one; the plug-ins are real libraries loaded by the host. A
 // library stays loaded once called, so every refresh round lists fresh copies.
 #include <algorithm>
@@ -24,6 +26,8 @@ constexpr int kServices = 3;
 constexpr double kServiceSeconds = BENCH_DELAY_MS / 1000.0;
 constexpr int kPlugins = 100;
 constexpr int kRounds = 5;
+constexpr int kBatchLines = 100;
+constexpr double kBatchServiceSeconds = BENCH_BATCH_DELAY_MS / 1000.0;
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -66,6 +70,16 @@ double RefreshOnce(const fs::path& root, const fs::path& plugin, int round, int 
     return controls.RowCount(brevix::Control::PluginList) == kPlugins ? seconds : -1;
 }
 
+// One batch run of kBatchLines lines through the service listed in `controls`; the time, or
+// -1 unless every line gave its row.
+double BatchOnce(brevix::InMemoryControls& controls, int threads) {
+    controls.SetSettings(WithThreads(threads));
+    controls.SetCurrentIndex(brevix::Control::BatchPlugin, 0);
+    brevix::WindowLogic logic(controls, "");
+    const double seconds = SecondsOf([&] { logic.generation().GenerateShortUrls(); });
+    return controls.RowCount(brevix::Control::ResultList) == kBatchLines ? seconds : -1;
+}
+
 }  // namespace
 
 int main() {
@@ -101,6 +115,24 @@ int main() {
         refreshOne.push_back(RefreshOnce(root, BREVIX_REFRESH_PLUGIN, round, 1));
         refreshFour.push_back(RefreshOnce(root, BREVIX_REFRESH_PLUGIN, round, 4));
     }
+    // Batch mode: one service, its item in the drop-down standing for row 0.
+    brevix::InMemoryControls batchControls;
+    const fs::path batchService = root / "batch.dll";
+    fs::copy_file(BREVIX_BATCH_PLUGIN, batchService);
+    batchControls.ReplaceRowsAndItems(
+        brevix::Control::PluginList,
+        {{"Batch", "", "", "", "false", batchService.filename(), batchService}},
+        brevix::Control::BatchPlugin, {"Batch"});
+    batchControls.SetChecked(brevix::Control::BatchSwitch, true);
+    std::string lines;
+    for (int i = 0; i < kBatchLines; ++i) {
+        lines += "https://example.com/line/" + std::to_string(i) + "\r\n";
+    }
+    batchControls.SetEditText(brevix::Control::LongUrlBox, lines);
+    const double batchOne = BatchOnce(batchControls, 1);
+    const double batchEight = BatchOnce(batchControls, 8);
+    complete &= batchOne > 0 && batchEight > 0;
+
     fs::remove_all(root);
     complete &= std::ranges::none_of(refreshOne, [](double s) { return s < 0; }) &&
                 std::ranges::none_of(refreshFour, [](double s) { return s < 0; });
@@ -118,5 +150,10 @@ int main() {
     std::printf("refresh of %d plug-ins, median of %d rounds on fresh copies\n", kPlugins, kRounds);
     std::printf("  one at a time      %7.1f ms\n", Median(refreshOne) * 1000);
     std::printf("  自定义线程 4       %7.1f ms\n", Median(refreshFour) * 1000);
+    std::printf("batch mode, %d lines through one service answering after %.0f ms\n", kBatchLines,
+                kBatchServiceSeconds * 1000);
+    std::printf("  one at a time      %7.1f ms\n", batchOne * 1000);
+    std::printf("  自定义线程 8       %7.1f ms  (%.1f x faster; aim: 6 or more)\n",
+                batchEight * 1000, batchOne / batchEight);
     return 0;
 }

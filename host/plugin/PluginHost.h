@@ -26,8 +26,9 @@ struct PluginResult {
 // run in different runners, each with its own copy of the library. Calls into one copy never
 // overlap; a call whose lane is busy (an older call still waiting on a hung plug-in) is served
 // by another copy rather than waiting. Info calls of all libraries share one runner per lane;
-// other modes use the library's own runner of the lane. A call that has not returned after CallTimeLimit() ends
-// its runner and fails with TimedOut; a runner that dies during the call gives Crashed.
+// other modes use the library's own runner of the lane. A call that has not returned after
+// CallTimeLimit() ends its runner and fails with TimedOut; a runner that dies during the call gives
+// Crashed.
 PluginResult CallPlugin(const Text& pluginPath, int32_t mode, int32_t deployFlag,
                         const Text* configPath, const Text* longUrl, int lane = 0);
 
