@@ -39,9 +39,9 @@ class MisbehavingPlugins : public testing::Test {
   protected:
     void SetUp() override {
         EndPluginRunners();
-        SetCallTimeLimit(1s);
+        SetCallTimeLimit(CallTimeLimit());
         for (const char* name : {"fixture_crash_info.dll", "fixture_crash_shorten.dll",
-                                 "fixture_hang.dll", "fixture_throw.dll"}) {
+                                 "fixture_hang.dll", "fixture_throw.dll", "fixture_huge.dll"}) {
             const QString file = QString::fromLatin1(name);
             ASSERT_TRUE(QFile::copy(QStringLiteral(BREVIX_MISBEHAVING_FIXTURE_DIR "/") + file,
                                     folder_.Path() + QStringLiteral("/") + file));
@@ -57,7 +57,19 @@ class MisbehavingPlugins : public testing::Test {
         SetCallTimeLimit(std::nullopt);
     }
 
+    virtual std::chrono::milliseconds CallTimeLimit() const { return 1s; }
     MainWindow& window() { return program_->Window(); }
+    void Refresh() {
+        window().Tabs()->setCurrentIndex(1);
+        QTest::mouseClick(window().Plugins()->RefreshButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitForStatus(QStringLiteral("插件已全部加载完成！")));
+    }
+    void Generate(const QString& longAddress) {
+        window().Tabs()->setCurrentIndex(0);
+        GeneratePage& page = *window().Generate();
+        page.LongAddress()->setPlainText(longAddress);
+        QTest::mouseClick(page.GenerateButton(), Qt::LeftButton);
+    }
     bool WaitForStatus(const QString& text) {
         return QTest::qWaitFor([&] { return window().StatusText() == text; }, 30'000);
     }
@@ -67,23 +79,18 @@ class MisbehavingPlugins : public testing::Test {
 };
 
 TEST_F(MisbehavingPlugins, EveryOtherRowIsThereAndNoRunnerOutlivesTheWindow) {
-    window().Tabs()->setCurrentIndex(1);
-    QTest::mouseClick(window().Plugins()->RefreshButton(), Qt::LeftButton);
-    ASSERT_TRUE(WaitForStatus(QStringLiteral("插件已全部加载完成！")));
+    Refresh();
     const QString loadFailed = QStringLiteral("插件加载失败");
     const QMap<QString, QString> versions = ByName(*window().Plugins()->Plugins(), 1);
-    EXPECT_EQ(versions.keys(),
-              QStringList({"Alpha", "Beta", "CrashShorten", "Gamma", "Hang", "Throw", loadFailed}));
+    EXPECT_EQ(versions.keys(), QStringList({"Alpha", "Beta", "CrashShorten", "Gamma", "Hang",
+                                            "Huge", "Throw", loadFailed}));
     EXPECT_EQ(versions.value(loadFailed), loadFailed);  // the plug-in that crashed in info mode
 
     // "throw" makes the exception fixture throw; the others take it as any address.
-    window().Tabs()->setCurrentIndex(0);
-    GeneratePage& page = *window().Generate();
-    page.LongAddress()->setPlainText(QStringLiteral("throw"));
-    QTest::mouseClick(page.GenerateButton(), Qt::LeftButton);
+    Generate(QStringLiteral("throw"));
     ASSERT_TRUE(WaitForStatus(QStringLiteral("网址已全部生成完毕")));
-    const QMap<QString, QString> answers = ByName(*page.Results(), 1);
-    ASSERT_EQ(answers.size(), 7);
+    const QMap<QString, QString> answers = ByName(*window().Generate()->Results(), 1);
+    ASSERT_EQ(answers.size(), 8);
     EXPECT_EQ(answers.value("Alpha"), "Alpha|0||throw");
     EXPECT_TRUE(answers.value("Beta").startsWith("Beta|1|"));
     EXPECT_TRUE(answers.value("Gamma").startsWith("Gamma|1|"));
@@ -91,11 +98,56 @@ TEST_F(MisbehavingPlugins, EveryOtherRowIsThereAndNoRunnerOutlivesTheWindow) {
     EXPECT_EQ(answers.value("Hang"), QStringLiteral("插件无响应"));
     EXPECT_EQ(answers.value("Throw"), "");
     EXPECT_EQ(answers.value(loadFailed), "still here");  // its shorten mode works
+    // 20 MiB arrive whole from the runner; the window shows a few KiB and says it cut them.
+    EXPECT_TRUE(answers.value("Huge").startsWith("throw5678901234"));
+    EXPECT_TRUE(answers.value("Huge").endsWith(QStringLiteral("…（已截断）")));
+    EXPECT_LT(answers.value("Huge").size(), 5000);
 
     ASSERT_TRUE(QTest::qWaitFor([] { return !AnyWorkerRunning(); }, 30'000));
     EXPECT_FALSE(ChildProcesses().empty());
     program_.reset();
     EXPECT_TRUE(ChildProcesses().empty()) << "a runner outlived the window";
+}
+
+// Points BREVIX_HANG_MARK at a file for as long as it lives.
+class ScopedHangMark {
+  public:
+    explicit ScopedHangMark(const QString& path) {
+        ::setenv("BREVIX_HANG_MARK", path.toUtf8().constData(), 1);
+    }
+    ~ScopedHangMark() { ::unsetenv("BREVIX_HANG_MARK"); }
+    ScopedHangMark(const ScopedHangMark&) = delete;
+    ScopedHangMark& operator=(const ScopedHangMark&) = delete;
+};
+
+// A run waiting on a plug-in that hangs for far longer than the test takes.
+class HungRun : public MisbehavingPlugins {
+  protected:
+    std::chrono::milliseconds CallTimeLimit() const override { return 60s; }
+    QString HangMark() const { return folder_.Path() + QStringLiteral("/hang.mark"); }
+    ScopedHangMark mark_{HangMark()};
+};
+
+TEST_F(HungRun, ANewerRunIsNotHeldUpAndTheOlderRunsLateAnswersAreDropped) {
+    Refresh();
+    Generate(QStringLiteral("first"));
+    // The older run is inside the hanging call.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(HangMark()); }, 30'000));
+    EXPECT_NE(window().StatusText(), QStringLiteral("网址已全部生成完毕"));
+
+    // "answer:" makes the hanging fixture answer at once: the newer run must not wait for the
+    // older call, which still holds its copy of the library.
+    Generate(QStringLiteral("answer:second"));
+    ASSERT_TRUE(WaitForStatus(QStringLiteral("网址已全部生成完毕")));
+    const QMap<QString, QString> answers = ByName(*window().Generate()->Results(), 1);
+    ASSERT_EQ(answers.size(), 8);
+    EXPECT_EQ(answers.value("Hang"), "second");
+    EXPECT_EQ(answers.value("Alpha"), "Alpha|0||answer:second");
+
+    // Ending the runners ends the hung call; its answer never reaches the list.
+    EndPluginRunners();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !AnyWorkerRunning(); }, 30'000));
+    EXPECT_EQ(ByName(*window().Generate()->Results(), 1), answers);
 }
 
 }  // namespace
