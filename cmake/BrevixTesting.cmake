@@ -15,9 +15,11 @@ function(brevix_add_test name)
     set_target_properties(${name} PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
         CROSSCOMPILING_EMULATOR "${BREVIX_TEST_LAUNCHER}")
-    # Listing the cases starts the program once; a sanitizer build starts slowly.
+    # Listing the cases starts the program once; a sanitizer build starts slowly. Disabled
+    # cases are helpers that another case of the program runs itself.
     gtest_discover_tests(${name}
         TEST_PREFIX "${name}."
+        TEST_FILTER "-*.DISABLED_*"
         DISCOVERY_TIMEOUT 60
         NO_PRETTY_VALUES
         PROPERTIES TIMEOUT 120)

@@ -161,11 +161,9 @@ TEST_F(RunnerTest, EndingTheRunnersLeavesNoChildProcessAndLaterCallsStartAfresh)
     EXPECT_EQ(ShortenWithPlugin(kEcho, false, "u").text, "0||u");
 }
 
-// Run as a copy of this test program in a folder without brevix-runner (see below).
-TEST(RunnerMissingTest, CallsFailAsNoRunnerAndStartNothing) {
-    if (std::getenv("BREVIX_TEST_WITHOUT_RUNNER") == nullptr) {
-        GTEST_SKIP() << "only meaningful in a folder without the runner";
-    }
+// Run only as a copy of this test program in a folder without brevix-runner (see below):
+// disabled, so that the test list does not offer it on its own.
+TEST(RunnerMissingTest, DISABLED_CallsFailAsNoRunnerAndStartNothing) {
     const PluginResult result = ShortenWithPlugin(kEcho, false, "u");
     EXPECT_EQ(result.error, PluginLoadError::NoRunner);
     EXPECT_FALSE(result.detail.empty());
@@ -174,14 +172,12 @@ TEST(RunnerMissingTest, CallsFailAsNoRunnerAndStartNothing) {
 }
 
 TEST(RunnerMissingTest, AProgramWithoutItsRunnerFailsEveryCallCleanly) {
-    if (std::getenv("BREVIX_TEST_WITHOUT_RUNNER") != nullptr) {
-        GTEST_SKIP();
-    }
     test::TempDir folder;
     const std::string copy = folder.Copy("/proc/self/exe", "alone_test").string();
     ASSERT_EQ(chmod(copy.c_str(), 0700), 0);
-    const std::string command = "BREVIX_TEST_WITHOUT_RUNNER=1 '" + copy +
-                                "' --gtest_filter=RunnerMissingTest.CallsFail* 2>&1";
+    const std::string command = "'" + copy +
+                                "' --gtest_also_run_disabled_tests"
+                                " --gtest_filter=RunnerMissingTest.DISABLED_CallsFail* 2>&1";
     std::string output;
     if (FILE* child = popen(command.c_str(), "r")) {
         char buffer[4096];
