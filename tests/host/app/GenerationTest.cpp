@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "ScopedEnv.h"
 #include "ShownText.h"
 #include "StatusTexts.h"
 #include "TempDir.h"
@@ -247,7 +248,11 @@ std::vector<std::string> LoggedCalls(const std::filesystem::path& log) {
 TEST_F(GenerationTest, ANewerRunSupersedesARunningOne) {
     test::TempDir folder;
     const auto log = folder.path() / "calls.log";
-    ::setenv("BREVIX_FIXTURE_LOG", log.c_str(), 1);
+    const test::ScopedEnv logVariable("BREVIX_FIXTURE_LOG", log.string());
+    // Destroyed first, also after a failed assertion: no call reads the variable once it goes.
+    struct WorkersDone {
+        ~WorkersDone() { WaitForWorkers(); }
+    } const workersDone;
 
     // Each call takes 100 ms; the second run starts once the first has a row.
     controls.SetEditText(Control::LongUrlBox, "slow:one");
@@ -256,7 +261,6 @@ TEST_F(GenerationTest, ANewerRunSupersedesARunningOne) {
     controls.SetEditText(Control::LongUrlBox, "slow:two");
     logic.OnGenerateClicked();
     WaitForWorkers();
-    ::unsetenv("BREVIX_FIXTURE_LOG");
 
     EXPECT_EQ(controls.Rows(Control::ResultList), SingleResults("slow:two"));
     EXPECT_EQ(controls.StatusHistory(), TextList{StatusText(status::kAllGenerated)});

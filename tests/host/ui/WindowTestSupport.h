@@ -8,6 +8,7 @@
 
 #include "MainWindow.h"
 #include "Opener.h"
+#include "ReportList.h"
 
 namespace brevix::test {
 
@@ -15,6 +16,15 @@ namespace brevix::test {
 template <typename Kind>
 Kind* Named(const QWidget& window, const QString& name) {
     return window.findChild<Kind*>(name);
+}
+
+// The texts of one column of a list, top to bottom.
+inline QStringList Column(const ReportList& list, int column) {
+    QStringList cells;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        cells << list.CellText(row, column);
+    }
+    return cells;
 }
 
 // Records what the window asked to open instead of starting a browser or an editor.
