@@ -52,12 +52,12 @@ class DescriptionEndToEnd : public testing::Test {
     }
 
     MainWindow& window() { return program_->Window(); }
-    GeneratePage& generate() { return *window().Generate(); }
-    const ReportList& plugins() { return *window().Plugins()->Plugins(); }
+    GeneratePage& generate() { return *window().GenerateTab(); }
+    const ReportList& plugins() { return *window().PluginTab()->PluginList(); }
 
     void Refresh() {
         window().Tabs()->setCurrentIndex(1);
-        QTest::mouseClick(window().Plugins()->RefreshButton(), Qt::LeftButton);
+        QTest::mouseClick(window().PluginTab()->RefreshButton(), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return window().StatusText() == QStringLiteral("插件已全部加载完成！"); },
             60'000));

@@ -68,17 +68,17 @@ class MisbehavingPlugins : public testing::Test {
 
 TEST_F(MisbehavingPlugins, EveryOtherRowIsThereAndNoRunnerOutlivesTheWindow) {
     window().Tabs()->setCurrentIndex(1);
-    QTest::mouseClick(window().Plugins()->RefreshButton(), Qt::LeftButton);
+    QTest::mouseClick(window().PluginTab()->RefreshButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitForStatus(QStringLiteral("插件已全部加载完成！")));
     const QString loadFailed = QStringLiteral("插件加载失败");
-    const QMap<QString, QString> versions = ByName(*window().Plugins()->Plugins(), 1);
+    const QMap<QString, QString> versions = ByName(*window().PluginTab()->PluginList(), 1);
     EXPECT_EQ(versions.keys(),
               QStringList({"Alpha", "Beta", "CrashShorten", "Gamma", "Hang", "Throw", loadFailed}));
     EXPECT_EQ(versions.value(loadFailed), loadFailed);  // the plug-in that crashed in info mode
 
     // "throw" makes the exception fixture throw; the others take it as any address.
     window().Tabs()->setCurrentIndex(0);
-    GeneratePage& page = *window().Generate();
+    GeneratePage& page = *window().GenerateTab();
     page.LongAddress()->setPlainText(QStringLiteral("throw"));
     QTest::mouseClick(page.GenerateButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitForStatus(QStringLiteral("网址已全部生成完毕")));
