@@ -1,58 +1,17 @@
 #include "TextEscapes.h"
 
-#include <cstdio>
 #include <utility>
 
+#include "JsonValue.h"
 #include "PercentEncode.h"
 
 namespace brevix::sxcu {
 namespace {
 
-constexpr char kHex[] = "0123456789ABCDEF";
-
-void AppendPercent(std::string& out, unsigned char byte) {
-    out += '%';
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0x0F];
-}
-
 std::string JsonEscaped(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 8);
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (byte < 0x20) {
-                    char code[8];
-                    std::snprintf(code, sizeof code, "\\u%04X", byte);
-                    out += code;
-                } else {
-                    out += c;
-                }
-        }
-    }
+    AppendJsonEscaped(out, text);
     return out;
 }
 
@@ -138,7 +97,7 @@ std::string EncodeUnsafeAddressBytes(std::string_view address) {
     for (char c : address) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte <= 0x20 || byte >= 0x7F) {
-            AppendPercent(out, byte);
+            AppendPercentEncodedByte(out, byte);
         } else {
             out += c;
         }
