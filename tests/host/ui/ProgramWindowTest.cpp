@@ -102,6 +102,20 @@ TEST(ProgramWindow, RefreshFillsTheListAndTheDropDownInTheSameOrder) {
     }
 }
 
+// A name GBK cannot hold is shown, with "?" for what it cannot hold, as a load failure.
+TEST(ProgramWindow, AFileWhoseNameGbkCannotHoldIsShownAsALoadFailure) {
+    FixtureFolder folder;
+    ASSERT_TRUE(QFile::copy(QDir(folder.Path()).filePath("alpha.dll"),
+                            QDir(folder.Path()).filePath(QStringLiteral("emoji😀.dll"))));
+    ShownProgram shown(folder);
+    shown.Refresh();  // says that all were loaded
+    const ReportList& plugins = *shown.window().PluginTab()->PluginList();
+    ASSERT_EQ(plugins.rowCount(), 4);
+    EXPECT_EQ(plugins.CellText(3, 0), QStringLiteral("插件加载失败"));
+    EXPECT_EQ(plugins.CellText(3, 5), QStringLiteral("emoji?.dll"));
+    EXPECT_EQ(plugins.CellText(3, 6), QString());
+}
+
 TEST(ProgramWindow, ConfigureFollowsTheClickedRowAndOpensItsConfigurationFile) {
     FixtureFolder folder;
     ShownProgram shown(folder);
