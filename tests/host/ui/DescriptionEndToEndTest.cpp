@@ -21,6 +21,7 @@
 #include "ReportList.h"
 #include "Standins.h"
 #include "TempDir.h"
+#include "WindowTestSupport.h"
 #include "Workers.h"
 
 namespace brevix::test {
@@ -56,11 +57,7 @@ class DescriptionEndToEnd : public testing::Test {
     const ReportList& plugins() { return *window().PluginTab()->PluginList(); }
 
     void Refresh() {
-        window().Tabs()->setCurrentIndex(1);
-        QTest::mouseClick(window().PluginTab()->RefreshButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return window().StatusText() == QStringLiteral("插件已全部加载完成！"); },
-            60'000));
+        ASSERT_TRUE(RefreshPluginList(window(), 60'000));
         window().Tabs()->setCurrentIndex(0);
     }
     bool IsDescriptionRow(int row) {

@@ -69,13 +69,9 @@ class EndToEnd : public testing::Test {
     MainWindow& window() { return program_->Window(); }
     GeneratePage& generate() { return *window().GenerateTab(); }
 
-    bool WaitForStatus(const QString& text) {
-        return QTest::qWaitFor([&] { return window().StatusText() == text; }, 60'000);
-    }
+    bool WaitForStatus(const QString& text) { return test::WaitForStatus(window(), text, 60'000); }
     void Refresh() {
-        window().Tabs()->setCurrentIndex(1);
-        QTest::mouseClick(window().PluginTab()->RefreshButton(), Qt::LeftButton);
-        ASSERT_TRUE(WaitForStatus(QStringLiteral("插件已全部加载完成！")));
+        ASSERT_TRUE(RefreshPluginList(window(), 60'000));
         window().Tabs()->setCurrentIndex(0);
     }
 

@@ -58,18 +58,14 @@ class MisbehavingPlugins : public testing::Test {
     }
 
     MainWindow& window() { return program_->Window(); }
-    bool WaitForStatus(const QString& text) {
-        return QTest::qWaitFor([&] { return window().StatusText() == text; }, 30'000);
-    }
+    bool WaitForStatus(const QString& text) { return test::WaitForStatus(window(), text); }
 
     FixtureFolder folder_;  // alpha, beta, gamma beside the misbehaving ones
     std::optional<ProgramWindow> program_;
 };
 
 TEST_F(MisbehavingPlugins, EveryOtherRowIsThereAndNoRunnerOutlivesTheWindow) {
-    window().Tabs()->setCurrentIndex(1);
-    QTest::mouseClick(window().PluginTab()->RefreshButton(), Qt::LeftButton);
-    ASSERT_TRUE(WaitForStatus(QStringLiteral("插件已全部加载完成！")));
+    ASSERT_TRUE(RefreshPluginList(window()));
     const QString loadFailed = QStringLiteral("插件加载失败");
     const QMap<QString, QString> versions = ByName(*window().PluginTab()->PluginList(), 1);
     EXPECT_EQ(versions.keys(),

@@ -33,15 +33,8 @@ struct ShownProgram {
         (void)QTest::qWaitFor([] { return !AnyWorkerRunning(); }, 30'000);
     }
     MainWindow& window() { return program.Window(); }
-    bool WaitForStatus(const QString& text) {
-        return QTest::qWaitFor([&] { return window().StatusText() == text; }, 30'000);
-    }
-    void Refresh() {
-        window().Tabs()->setCurrentIndex(1);
-        window().ShowStatus(QString());
-        QTest::mouseClick(window().PluginTab()->RefreshButton(), Qt::LeftButton);
-        ASSERT_TRUE(WaitForStatus(QStringLiteral("插件已全部加载完成！")));
-    }
+    bool WaitForStatus(const QString& text) { return test::WaitForStatus(window(), text); }
+    void Refresh() { ASSERT_TRUE(RefreshPluginList(window())); }
     ProgramWindow program;
     QStringList opened;
 };

@@ -66,9 +66,7 @@ struct ShownProgram {
     SettingsPage& settings() { return *window().Settings(); }
     ReportList& plugins() { return *window().PluginTab()->PluginList(); }
     QComboBox& batch() { return *window().GenerateTab()->BatchPlugin(); }
-    bool WaitForStatus(const QString& text) {
-        return QTest::qWaitFor([&] { return window().StatusText() == text; }, 30'000);
-    }
+    bool WaitForStatus(const QString& text) { return test::WaitForStatus(window(), text); }
     void Refresh() {
         window().ShowStatus(QString());
         QTest::mouseClick(window().PluginTab()->RefreshButton(), Qt::LeftButton);
