@@ -1,5 +1,4 @@
 #include "Charset.h"
-#include "Utf8Sequence.h"
 
 #include <iconv.h>
 
@@ -8,6 +7,8 @@
 #include <cerrno>
 #include <string>
 #include <string_view>
+
+#include "Utf8Sequence.h"
 
 namespace brevix {
 namespace {
