@@ -235,7 +235,7 @@ TEST_F(GenerationTest, ABatchRunStopsWhenARefreshTakesItsChoiceAway) {
     EXPECT_EQ(controls.Status(), StatusText(status::kChooseBatchPlugin));
 }
 
-// The calls the fixture plug-ins logged, as "begin API url" / "end API url".
+// The calls the fixture plug-ins logged, as "begin API url PID" / "end API url PID".
 std::vector<std::string> LoggedCalls(const std::filesystem::path& log) {
     std::vector<std::string> lines;
     std::ifstream in(log);
@@ -271,17 +271,20 @@ TEST_F(GenerationTest, ANewerRunSupersedesARunningOne) {
     const std::vector<std::string> calls = LoggedCalls(log);
     bool secondRunStarted = false;
     int olderCallsAfterwards = 0;
-    std::map<std::string, int> inside;  // calls running per plug-in
+    // A newer call may go to another copy of a plug-in while the older call still runs in
+    // its own; calls into one copy never overlap.
+    std::map<std::string, int> inside;  // calls running per copy of a plug-in
     for (const std::string& line : calls) {
         std::istringstream fields(line);
-        std::string what, api, url;
-        fields >> what >> api >> url;
+        std::string what, api, url, process;
+        fields >> what >> api >> url >> process;
         secondRunStarted = secondRunStarted || url == "slow:two";
+        const std::string copy = api + " in process " + process;
         if (what == "begin") {
             olderCallsAfterwards += secondRunStarted && url == "slow:one";
-            EXPECT_EQ(++inside[api], 1) << "calls into " << api << " overlap";
+            EXPECT_EQ(++inside[copy], 1) << "calls into " << copy << " overlap";
         } else {
-            --inside[api];
+            --inside[copy];
         }
     }
     EXPECT_LE(olderCallsAfterwards, 1) << "older run called on";
