@@ -356,8 +356,15 @@ TEST_F(ParallelGenerationTest, ANewerRunSupersedesOneThatWaitsOnAPlugin) {
         controls.SetEditText(Control::LongUrlBox, "two");
         logic.OnGenerateClicked();
         // The older run's row is gone and the newer one's is there while the
-        // older run still waits.
-        ASSERT_TRUE(WaitForResults({{"Alpha", Answer("Alpha", 0, "", "two")}}));
+        // older run still waits. Beta's and Gamma's newer rows may be there too:
+        // their calls go to other copies, as the older calls hold theirs.
+        const RowCells alphaTwo = {"Alpha", Answer("Alpha", 0, "", "two")};
+        ASSERT_TRUE(test::WaitUntil([&] {
+            const std::vector<RowCells> rows = Results();
+            return std::find(rows.begin(), rows.end(), alphaTwo) != rows.end() &&
+                   std::none_of(rows.begin(), rows.end(),
+                                [](const RowCells& row) { return row[1].ends_with("gate:one"); });
+        }));
 
         gates.OpenAll();
         WaitForWorkers();
