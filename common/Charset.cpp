@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "Utf8Sequence.h"
+
 namespace brevix {
 namespace {
 
@@ -86,19 +88,6 @@ SourceKind KindOf(std::string_view name) {
     return SourceKind::SingleByte;
 }
 
-size_t Utf8CharacterWidth(const unsigned char* in, size_t inLeft) {
-    size_t width = in[0] >= 0xF0 ? 4 : in[0] >= 0xE0 ? 3 : in[0] >= 0xC0 ? 2 : 1;
-    if (width > inLeft) {
-        return 1;
-    }
-    for (size_t i = 1; i < width; ++i) {
-        if ((in[i] & 0xC0) != 0x80) {
-            return 1;
-        }
-    }
-    return width;
-}
-
 // How many source bytes one "?" stands for: a whole well-formed character that
 // the target cannot hold (a UTF-16 surrogate pair counts as one), one code unit
 // of a UTF-16 or UTF-32 source, otherwise the one offending byte. Never more
@@ -107,7 +96,8 @@ size_t BadCharacterWidth(SourceKind kind, const char* bytes, size_t inLeft) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes);
     switch (kind) {
         case SourceKind::Utf8:
-            return Utf8CharacterWidth(in, inLeft);
+            return std::max<size_t>(
+                1, Utf8SequenceLength(std::string_view(bytes, inLeft), 0, Utf8Check::Shape));
         case SourceKind::Utf16Le: {
             bool surrogatePair = inLeft >= 4 && (in[1] & 0xFC) == 0xD8 && (in[3] & 0xFC) == 0xDC;
             return surrogatePair ? 4 : std::min<size_t>(2, inLeft);

@@ -1,44 +1,10 @@
 #include "LocalAddress.h"
 
 #include "Charset.h"
+#include "PercentEncode.h"
+#include "Utf8Sequence.h"
 
 namespace brevix {
-
-namespace {
-
-// Bytes of the UTF-8 sequence that starts at `at`; 1 for a byte that starts none.
-size_t SequenceLength(std::string_view utf8, size_t at) {
-    const auto lead = static_cast<unsigned char>(utf8[at]);
-    size_t length = 1;
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-    } else if (lead >= 0xE0) {
-        length = lead <= 0xEF ? 3 : 1;
-    } else if (lead >= 0xC2) {
-        length = 2;
-    }
-    if (at + length > utf8.size()) {
-        return 1;
-    }
-    for (size_t i = 1; i < length; ++i) {
-        if ((static_cast<unsigned char>(utf8[at + i]) & 0xC0) != 0x80) {
-            return 1;
-        }
-    }
-    return length;
-}
-
-void AppendPercentEncoded(std::string_view bytes, Text& out) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (const char byte : bytes) {
-        const auto value = static_cast<unsigned char>(byte);
-        out += '%';
-        out += kHex[value >> 4];
-        out += kHex[value & 0x0F];
-    }
-}
-
-}  // namespace
 
 Text ToLocalAddress(std::string_view utf8) {
     if (std::optional<Text> whole = ExactUtf8ToLocal(utf8)) {
@@ -53,11 +19,13 @@ Text ToLocalAddress(std::string_view utf8) {
             local += utf8[at++];
             continue;
         }
-        const std::string_view character = utf8.substr(at, SequenceLength(utf8, at));
+        // A byte that starts no character is encoded on its own.
+        const size_t length = Utf8SequenceLength(utf8, at, Utf8Check::WellFormed);
+        const std::string_view character = utf8.substr(at, length == 0 ? 1 : length);
         if (std::optional<Text> converted = ExactUtf8ToLocal(character)) {
             local += *converted;
         } else {
-            AppendPercentEncoded(character, local);
+            local += PercentEncode(character);
         }
         at += character.size();
     }

@@ -14,8 +14,14 @@ bool IsKeptSafe(unsigned char byte) {
 
 }  // namespace
 
-Text PercentEncode(std::string_view text, bool keepSafe, bool utf8First) {
+void AppendPercentEncodedByte(Text& out, unsigned char byte) {
     static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    out.push_back('%');
+    out.push_back(kHexDigits[byte >> 4]);
+    out.push_back(kHexDigits[byte & 0x0F]);
+}
+
+Text PercentEncode(std::string_view text, bool keepSafe, bool utf8First) {
     std::string utf8;
     if (utf8First) {
         utf8 = LocalToUtf8(text);
@@ -28,9 +34,7 @@ Text PercentEncode(std::string_view text, bool keepSafe, bool utf8First) {
         if (keepSafe && IsKeptSafe(byte)) {
             out.push_back(c);
         } else {
-            out.push_back('%');
-            out.push_back(kHexDigits[byte >> 4]);
-            out.push_back(kHexDigits[byte & 0x0F]);
+            AppendPercentEncodedByte(out, byte);
         }
     }
     return out;

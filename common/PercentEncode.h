@@ -13,4 +13,7 @@ namespace brevix {
 // GBK text is converted to UTF-8 before encoding.
 Text PercentEncode(std::string_view text, bool keepSafe = false, bool utf8First = false);
 
+// Appends "%" and the byte's two upper-case hex digits.
+void AppendPercentEncodedByte(Text& out, unsigned char byte);
+
 }  // namespace brevix

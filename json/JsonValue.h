@@ -29,8 +29,9 @@ std::optional<Json> ParseJson(std::string_view utf8);
 // the script language's shortest form, NaN and infinities as null.
 std::string StringifyJson(const Json& value);
 
-// Appends `text` (UTF-8) as it stands between the quotes of a JSON string: quote, backslash
-// and control characters escaped, everything else as it is.
+// Appends `text` escaped for the inside of a JSON string as JSON.stringify writes it: the
+// quote, the backslash and the control characters (\b \f \n \r \t by name, the others as
+// \u00xx); every other byte as it is.
 void AppendJsonEscaped(std::string& out, std::string_view text);
 
 // A number in the script language's shortest round-trip form (2.5, 1e+21, 1e-7, 100).

@@ -11,6 +11,7 @@
 #include "JsonValue.h"
 #include "SxcuMessages.h"
 #include "TextSearch.h"
+#include "UniqueFd.h"
 
 namespace brevix::sxcu {
 namespace {
@@ -19,28 +20,12 @@ namespace {
 constexpr off_t kMaxFileBytes = 1 << 20;
 constexpr int kFirstBraceVersion = 14;
 
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 std::optional<std::string> ReadSmallFile(const Text& path) {
     const std::optional<std::string> fsPath = ToFsPath(path);
     if (!fsPath) {
         return std::nullopt;
     }
-    const FileDescriptor file(open(fsPath->c_str(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd file(open(fsPath->c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     if (file.get() < 0 || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
         info.st_size > kMaxFileBytes) {

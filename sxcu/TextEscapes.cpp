@@ -8,14 +8,6 @@
 namespace brevix::sxcu {
 namespace {
 
-constexpr char kHex[] = "0123456789ABCDEF";
-
-void AppendPercent(std::string& out, unsigned char byte) {
-    out += '%';
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0x0F];
-}
-
 std::string JsonEscaped(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 8);
@@ -105,7 +97,7 @@ std::string EncodeUnsafeAddressBytes(std::string_view address) {
     for (char c : address) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte <= 0x20 || byte >= 0x7F) {
-            AppendPercent(out, byte);
+            AppendPercentEncodedByte(out, byte);
         } else {
             out += c;
         }

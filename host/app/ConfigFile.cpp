@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "FsPath.h"
+#include "UniqueFd.h"
 
 namespace brevix {
 namespace {
@@ -16,23 +17,6 @@ constexpr std::string_view kEmptyConfig = "[配置]\nkey=\n";
 
 // The file will hold the user's access key: readable and writable by its owner only.
 constexpr mode_t kConfigFileMode = 0600;
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -56,7 +40,7 @@ bool EnsureConfigFile(const Text& configPath) {
         return false;
     }
     // O_EXCL: an existing file (or one that appears meanwhile) is left as it is.
-    const FileDescriptor file(
+    const UniqueFd file(
         ::open(fsPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kConfigFileMode));
     if (file.get() < 0) {
         return errno == EEXIST;

@@ -52,6 +52,12 @@ void PluginActions::OnDeleteClicked() {
         return;
     }
     const Text fileName = controls_.CellText(Control::PluginList, row, kPluginColumnFileName);
+    if (!fileName.empty() &&
+        controls_.CellText(Control::PluginList, row, kPluginColumnPath).empty()) {
+        // A name GBK cannot hold: its cell shows "?" for some characters and names no file.
+        controls_.ShowStatus(StatusText(status::kUnnamableNotDeleted));
+        return;
+    }
     const Text folder = discovery_.ListedFolder();
     if (folder.empty() || fileName.empty()) {
         // Without the folder or a name there is no file of ours to delete.

@@ -120,7 +120,8 @@ void PluginDiscovery::RefreshPluginList() {
     // A chosen folder is searched or nothing is: never the one beside the program.
     const bool readable = !settings.customFolder || IsReadableFolder(folder);
     // Libraries and description files, in one search.
-    const TextList paths = readable ? PluginFiles(folder) : TextList();
+    std::vector<std::string> unnamable;
+    const TextList paths = readable ? PluginFiles(folder, &unnamable) : TextList();
 
     std::vector<std::optional<RowCells>> found(paths.size());
     RunOnLanes(paths.size(), settings.threads, [&](size_t index, int /*lane*/) {
@@ -145,6 +146,10 @@ void PluginDiscovery::RefreshPluginList() {
         if (row) {
             rows.push_back(std::move(*row));
         }
+    }
+    // Shown after the others, so that the user sees why a file is missing from the choices.
+    for (const std::string& fsPath : unnamable) {
+        rows.push_back(UnnamablePluginRow(fsPath));
     }
 
     std::vector<bool> switchedOn(rows.size());

@@ -6,11 +6,11 @@
 
 namespace brevix {
 
-TextList PluginFiles(const Text& folder) {
+TextList PluginFiles(const Text& folder, std::vector<std::string>* unnamable) {
     TextList paths;
     // FindFiles would take an empty folder text for "/".
     if (!folder.empty()) {
-        FindFilesMatchingAny(folder, {"*.dll", "*.sxcu"}, paths, true);
+        FindFilesMatchingAny(folder, {"*.dll", "*.sxcu"}, paths, true, unnamable);
     }
     return paths;
 }

@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "Charset.h"
 #include "FileTitle.h"
 #include "FsPath.h"
 #include "JsonMemberText.h"
@@ -64,6 +65,13 @@ std::optional<RowCells> PluginRow(const Text& path) {
         row->push_back(FileTitle(path));
         row->push_back(path);
     }
+    return row;
+}
+
+RowCells UnnamablePluginRow(std::string_view fsPath) {
+    RowCells row = FailedRow();
+    row.push_back(Utf8ToLocal(FileTitle(fsPath)));
+    row.push_back(Text());
     return row;
 }
 

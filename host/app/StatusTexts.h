@@ -34,6 +34,9 @@ inline constexpr std::string_view kDeleteQuestionBefore = "删除插件 ";
 inline constexpr std::string_view kDeleteQuestionAfter = "？";
 // The desktop has no trash (or the move failed): nothing was deleted.
 inline constexpr std::string_view kNoTrash = "无法移到回收站，插件未删除";
+// A listed file whose name the program cannot handle: the user deletes it by hand.
+inline constexpr std::string_view kUnnamableNotDeleted =
+    "文件名含有无法处理的字符，插件未删除，请手动删除";
 // Appended to an answer that was cut to what the window shows.
 inline constexpr std::string_view kCutMark = "…（已截断）";
 // The settings file could not be read; the defaults are in force.

@@ -24,6 +24,7 @@
 #include "StatusTexts.h"
 #include "UiFonts.h"
 #include "WebAddress.h"
+#include "WindowControls.h"
 
 namespace brevix {
 
@@ -113,13 +114,14 @@ void MainWindow::SetAlwaysOnTop(bool onTop) {
 
 void MainWindow::CopyCurrentResult() {
     const ReportList* results = generate_->Results();
-    QGuiApplication::clipboard()->setText(results->CellText(results->SelectedRow(), 1));
+    QGuiApplication::clipboard()->setText(
+        results->CellText(results->SelectedRow(), kResultColumnText));
     ShowStatus(QStringLiteral("网址已复制到剪辑板"));
 }
 
 void MainWindow::OpenCurrentResult() {
     const ReportList* results = generate_->Results();
-    OpenIfWebAddress(results->CellText(results->SelectedRow(), 1), true);
+    OpenIfWebAddress(results->CellText(results->SelectedRow(), kResultColumnText), true);
 }
 
 void MainWindow::OpenIfWebAddress(const QString& text, bool reportOutcome) {

@@ -35,8 +35,8 @@ class MainWindow : public QWidget {
     ~MainWindow() override;
 
     QTabWidget* Tabs() const { return tabs_; }
-    GeneratePage* Generate() const { return generate_; }
-    PluginPage* Plugins() const { return plugins_; }
+    GeneratePage* GenerateTab() const { return generate_; }
+    PluginPage* PluginTab() const { return plugins_; }
     SettingsPage* Settings() const { return settings_; }
     AboutPage* About() const { return about_; }
     ResultMenu* Menu() const { return menu_; }

@@ -19,7 +19,7 @@ class PluginPage : public TabPage {
     QPushButton* RefreshButton() const { return refresh_; }
     QPushButton* ConfigureButton() const { return configure_; }
     QPushButton* DeleteButton() const { return delete_; }
-    ReportList* Plugins() const { return plugins_; }
+    ReportList* PluginList() const { return plugins_; }
     QMenu* ListMenu() const { return listMenu_; }
 
     // "可直接删除插件": shows "删除" and lets the list's menu and the Delete key offer it.

@@ -14,8 +14,8 @@ namespace brevix {
 
 ProgramWindow::ProgramWindow(Text pluginFolder)
     : controls_(window_), logic_(controls_, std::move(pluginFolder)) {
-    GeneratePage* generate = window_.Generate();
-    PluginPage* plugins = window_.Plugins();
+    GeneratePage* generate = window_.GenerateTab();
+    PluginPage* plugins = window_.PluginTab();
     QObject::connect(generate, &GeneratePage::generateClicked, &window_,
                      [this] { logic_.OnGenerateClicked(); });
     QObject::connect(plugins, &PluginPage::refreshClicked, &window_,

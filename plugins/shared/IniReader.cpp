@@ -12,6 +12,8 @@
 #include "Charset.h"
 #include "FsPath.h"
 #include "GbkBytes.h"
+#include "UniqueFd.h"
+#include "Utf8Sequence.h"
 
 namespace brevix {
 namespace {
@@ -60,23 +62,6 @@ std::string_view StripOnePairOfQuotes(std::string_view value) {
     return value;
 }
 
-// Owns one open file descriptor.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 // The file's bytes, up to kMaxIniFileBytes; a longer file loses its incomplete last
 // line. Nothing for a missing file and for anything but a regular file: a FIFO
 // would wait for a writer forever and a device may never end.
@@ -86,7 +71,7 @@ std::optional<std::string> ReadWholeFile(const Text& gbkPath) {
         return std::nullopt;
     }
     // Without O_NONBLOCK, opening a FIFO alone would wait for a writer.
-    FileDescriptor file(open(fsPath->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    UniqueFd file(open(fsPath->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat status {};
     if (file.get() < 0 || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return std::nullopt;
@@ -112,35 +97,6 @@ std::optional<std::string> ReadWholeFile(const Text& gbkPath) {
     return contents;
 }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. Characters that
-// GBK cannot hold still count, so one emoji in a comment does not make a file "GBK".
-bool IsValidUtf8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        auto lead = static_cast<unsigned char>(text[i]);
-        size_t width = lead < 0x80                    ? 1
-                       : lead >= 0xC2 && lead <= 0xDF ? 2
-                       : lead >= 0xE0 && lead <= 0xEF ? 3
-                       : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                      : 0;
-        if (width == 0 || width > text.size() - i) {
-            return false;
-        }
-        for (size_t k = 1; k < width; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
-                return false;
-            }
-        }
-        auto second = static_cast<unsigned char>(width > 1 ? text[i + 1] : 0);
-        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
-            (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
-            return false;
-        }
-        i += width;
-    }
-    return true;
-}
-
 // The file's text as UTF-8, whichever of the two encodings it was saved in. UTF-8 has no
 // ASCII bytes inside its multi-byte characters, so "[", "]", "=" and ";" can be found
 // byte by byte afterwards; GBK puts "[" and "]" into second bytes.
@@ -148,7 +104,9 @@ std::string FileTextAsUtf8(std::string contents) {
     if (std::string_view(contents).starts_with(kUtf8Bom)) {
         return contents.substr(kUtf8Bom.size());
     }
-    if (IsValidUtf8(contents)) {
+    // Characters that GBK cannot hold still count: one emoji in a comment does not make the
+    // file "GBK".
+    if (IsWellFormedUtf8(contents)) {
         return contents;
     }
     return LocalToUtf8(contents);

@@ -6,16 +6,14 @@
 #include <string>
 
 #include "Charset.h"
+#include "GbkText.h"
 #include "TempDir.h"
 
 namespace brevix {
 namespace {
 
+using test::Gbk;
 using test::TempDir;
-
-Text Gbk(std::string_view utf8) {
-    return Utf8ToLocal(utf8);
-}
 
 struct FileCase {
     const char* name;
@@ -56,8 +54,20 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"KeyOnlyInOtherSection", "[别的]\nkey=no\n[配置]\nother=1\n", ""},
         FileCase{"KeyBeforeAnySection", "key=no\n", ""},
         FileCase{"SectionMissing", "[设置]\nkey=no\n", ""}, FileCase{"EmptyFile", "", ""},
-        FileCase{"EmptyValue", "[配置]\nkey=\n", ""}),
+        FileCase{"EmptyValue", "[配置]\nkey=\n", ""},
+        // A header without "]" names the section up to the line end.
+        FileCase{"UnclosedSectionLineNamesTheSection", "[配置\nkey=abc\n", "abc"},
+        FileCase{"UnclosedSectionLineEndsTheSectionBefore", "[配置]\n[别的\nkey=no\n", ""}),
     [](const auto& info) { return info.param.name; });
+
+// 乚 is 0x81 0x5D in GBK: its second byte is "]" and must not close the section name.
+TEST(IniReader, GbkSectionNameWhoseSecondByteIsABracket) {
+    TempDir dir;
+    const auto path = dir.Write("a.ini", Gbk("[乚]\r\nkey=one\r\n[乚配置]\r\nkey=two\r\n"));
+    ASSERT_EQ(Gbk("乚"), "\x81\x5D");
+    EXPECT_EQ(ReadIniValue(path.string(), Gbk("乚"), "key"), "one");
+    EXPECT_EQ(ReadIniValue(path.string(), Gbk("乚配置"), "key"), "two");
+}
 
 TEST(IniReader, LeadingBlanksAndControlsAreSkippedInEveryArgument) {
     TempDir dir;

@@ -76,11 +76,25 @@ TEST_P(EveryPlugin, WithoutServiceHostTheAnswerNamesTheVariableAndNothingIsSent)
     if (*GetParam().builtInHost != '\0') {
         GTEST_SKIP() << "built with a service host";
     }
-    ScopedEnv unset(GetParam().hostVariable, "");
+    // A service that was reachable a moment ago must not be used once the variable is gone.
+    std::optional<LoopbackServer> server;
+    GetParam().https ? server.emplace(Certificate::kTrusted) : server.emplace();
+    ASSERT_TRUE(server->IsRunning());
+    server->SetReply(CannedReply(200, GetParam().addressReply));
     Text url = "http://a.example/";
     Text config = "/nonexistent/x.ini";
+    {
+        ScopedEnv host(GetParam().hostVariable, "127.0.0.1:" + std::to_string(server->Port()));
+        ASSERT_EQ(Shorten(GetParam().plugin, 1, &config, &url), GetParam().shortAddress);
+    }
+    const int connectionsBefore = server->ConnectionCount();
+    server->ClearRequests();
+
+    ScopedEnv unset(GetParam().hostVariable, "");
     EXPECT_EQ(Shorten(GetParam().plugin, 1, &config, &url),
               Gbk("未设置服务地址：") + GetParam().hostVariable);
+    EXPECT_TRUE(server->Requests().empty());
+    EXPECT_EQ(server->ConnectionCount(), connectionsBefore);
 }
 
 TEST_P(EveryPlugin, ServiceThatIsDownGivesTheFailureAnswer) {

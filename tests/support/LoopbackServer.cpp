@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "TestCertificates.h"
+#include "UniqueFd.h"
 
 namespace brevix::test {
 namespace {
@@ -312,7 +313,7 @@ int RecordedRequest::CountHeader(const std::string& name) const {
 }
 
 struct LoopbackServer::State {
-    int listenFd = -1;
+    UniqueFd listenFd;
     uint16_t port = 0;
     bool https = false;
     std::unique_ptr<SSL_CTX, SslDeleter> tls;
@@ -405,7 +406,7 @@ struct LoopbackServer::State {
 
     void Accept() {
         for (;;) {
-            const int fd = accept(listenFd, nullptr, nullptr);
+            const int fd = accept(listenFd.get(), nullptr, nullptr);
             if (fd < 0) {
                 if (stopping) {
                     return;
@@ -441,17 +442,17 @@ struct LoopbackServer::State {
                 return false;
             }
         }
-        listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (listenFd < 0) {
+        listenFd.Reset(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (!listenFd.valid()) {
             return false;
         }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t size = sizeof address;
-        if (bind(listenFd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-            listen(listenFd, 64) != 0 ||
-            getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        if (bind(listenFd.get(), reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            listen(listenFd.get(), 64) != 0 ||
+            getsockname(listenFd.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0) {
             return false;
         }
         port = ntohs(address.sin_port);
@@ -461,8 +462,8 @@ struct LoopbackServer::State {
 
     void Stop() {
         stopping = true;
-        if (listenFd >= 0) {
-            shutdown(listenFd, SHUT_RDWR);
+        if (listenFd.valid()) {
+            shutdown(listenFd.get(), SHUT_RDWR);
         }
         if (acceptor.joinable()) {
             acceptor.join();
@@ -478,9 +479,7 @@ struct LoopbackServer::State {
         for (auto& worker : toJoin) {
             worker.join();
         }
-        if (listenFd >= 0) {
-            close(listenFd);
-        }
+        listenFd.Reset();
     }
 };
 

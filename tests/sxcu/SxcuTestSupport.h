@@ -10,6 +10,7 @@
 
 #include "Charset.h"
 #include "LoopbackServer.h"
+#include "ScopedEnv.h"
 #include "SxcuService.h"
 #include "TempDir.h"
 
@@ -23,30 +24,6 @@ inline const std::string kTrickyPercent =
 inline const std::string kTrickyJson = "http://a.example/?x=1&y=2 z&q=中文#top \\\"q\\\"";
 inline const std::string kTrickyXml =
     "http://a.example/?x=1&amp;y=2 z&amp;q=中文#top &quot;q&quot;";
-
-// Sets an environment variable for the life of the object, then puts the old value back.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // An outcome with its text back in UTF-8.
 struct Answer {

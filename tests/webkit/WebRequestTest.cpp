@@ -14,6 +14,7 @@
 
 #include "LoopbackServer.h"
 #include "RequestHeaders.h"
+#include "ScopedEnv.h"
 #include "TestCertificates.h"
 #include "TextSearch.h"
 
@@ -24,30 +25,9 @@ using test::CannedReply;
 using test::Certificate;
 using test::LoopbackServer;
 using test::RecordedRequest;
+using test::ScopedEnv;
 
 constexpr const char* kAgentLine = "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
-
-// Sets an environment variable for one scope.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // Every output parameter, so a test can see which were written.
 struct Outputs {

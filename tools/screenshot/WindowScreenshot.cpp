@@ -58,16 +58,16 @@ class Session : public QObject {
         const QString status = window_.StatusText();
         switch (stage_) {
             case Stage::kRefresh:
-                window_.Tabs()->setCurrentWidget(window_.Plugins());
-                window_.Plugins()->RefreshButton()->click();
+                window_.Tabs()->setCurrentWidget(window_.PluginTab());
+                window_.PluginTab()->RefreshButton()->click();
                 stage_ = Stage::kGenerate;
                 break;
             case Stage::kGenerate:
                 if (status == FromUtf8(brevix::status::kAllPluginsLoaded)) {
-                    window_.Tabs()->setCurrentWidget(window_.Generate());
-                    const bool anyPlugin = window_.Plugins()->Plugins()->rowCount() > 0;
+                    window_.Tabs()->setCurrentWidget(window_.GenerateTab());
+                    const bool anyPlugin = window_.PluginTab()->PluginList()->rowCount() > 0;
                     if (anyPlugin) {
-                        window_.Generate()->GenerateButton()->click();
+                        window_.GenerateTab()->GenerateButton()->click();
                     }
                     stage_ = anyPlugin ? Stage::kWaitForResults : Stage::kPicture;
                 }

@@ -12,17 +12,13 @@
 #include <thread>
 
 #include "Charset.h"
+#include "GbkText.h"
 #include "InMemoryControls.h"
 #include "TempDir.h"
 #include "Text.h"
 #include "Workers.h"
 
 namespace brevix::test {
-
-// GBK form of a UTF-8 literal.
-inline Text Gbk(std::string_view utf8) {
-    return Utf8ToLocal(utf8);
-}
 
 // A fixture plug-in by file name ("alpha.dll"), where the build put it.
 inline std::filesystem::path FixturePlugin(std::string_view fileName) {

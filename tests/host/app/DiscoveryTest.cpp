@@ -3,15 +3,17 @@
 #include <sys/time.h>
 
 #include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "AppTestSupport.h"
-#include "FileSearch.h"
 #include "FileTitle.h"
 #include "StatusTexts.h"
 #include "TempDir.h"
@@ -23,6 +25,28 @@ namespace {
 
 using test::CopyFixture;
 using test::Gbk;
+
+// Paths of the regular files of `dir` whose names end in one of `endings` (any letter case),
+// in the order the directory gives them: what a refresh must follow, read without the search
+// that the refresh itself uses.
+TextList InDirectoryOrder(const std::filesystem::path& dir,
+                          std::initializer_list<std::string_view> endings) {
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+    TextList paths;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = lower(entry.path().filename().string());
+        const bool matches = std::any_of(endings.begin(), endings.end(),
+                                         [&](auto ending) { return name.ends_with(ending); });
+        if (entry.is_regular_file() && matches) {
+            paths.push_back(entry.path().string());
+        }
+    }
+    return paths;
+}
 
 class DiscoveryTest : public ::testing::Test {
   protected:
@@ -50,8 +74,7 @@ TEST_F(DiscoveryTest, ListsEveryPluginOfTheFolderInSearchOrder) {
 
     Refresh();
 
-    TextList searchOrder;
-    FindFiles(folder.path().string(), "*.dll", searchOrder, true);
+    const TextList searchOrder = InDirectoryOrder(folder.path(), {".dll"});
     const std::vector<RowCells> rows = PluginRows();
     ASSERT_EQ(rows.size(), 3u);
     TextList names;
@@ -111,6 +134,35 @@ TEST_F(DiscoveryTest, AFileThatIsNoPluginIsListedAsALoadFailure) {
     EXPECT_EQ(controls.Items(Control::BatchPlugin).size(), 3u);
 }
 
+// A file whose name GBK cannot hold is listed as a failure the user can see; it is never
+// called, and deleting it says that it must be done by hand.
+TEST_F(DiscoveryTest, AFileWhoseNameGbkCannotHoldIsListedAsALoadFailure) {
+    CopyFixture("alpha.dll", folder.path(), "alpha.dll");
+    CopyFixture("alpha.dll", folder.path(), "emoji😀.dll");
+
+    Refresh();
+
+    const std::vector<RowCells> rows = PluginRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][kPluginColumnApi], "Alpha");
+    const RowCells& unnamable = rows[1];
+    for (int column = kPluginColumnApi; column <= kPluginColumnDeploy; ++column) {
+        EXPECT_EQ(unnamable[column], StatusText(status::kPluginLoadFailed)) << "column " << column;
+    }
+    EXPECT_EQ(unnamable[kPluginColumnFileName], "emoji?.dll");
+    EXPECT_EQ(unnamable[kPluginColumnPath], "") << "no GBK path reaches the file";
+    EXPECT_EQ(controls.Status(), StatusText(status::kAllPluginsLoaded));
+
+    test::TempDir trash;
+    controls.SetTrashFolder(trash.path().string());
+    controls.SetAnswer(true);
+    controls.SetCurrentRow(Control::PluginList, 1);
+    logic.OnDeleteClicked();
+    EXPECT_TRUE(controls.Questions().empty());
+    EXPECT_EQ(controls.Status(), StatusText(status::kUnnamableNotDeleted));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "emoji😀.dll"));
+}
+
 // Sets the file's modification time to noon of the given local day.
 void SetModificationDay(const std::filesystem::path& file, int year, int month, int day) {
     std::tm noon{};
@@ -144,8 +196,7 @@ TEST_F(DiscoveryTest, DescriptionFilesAreListedBesideTheLibrariesInSearchOrder) 
 
     Refresh();
 
-    TextList searchOrder;
-    FindFilesMatchingAny(folder.path().string(), {"*.dll", "*.sxcu"}, searchOrder, true);
+    TextList searchOrder = InDirectoryOrder(folder.path(), {".dll", ".sxcu"});
     std::erase(searchOrder, (folder.path() / "images.sxcu").string());  // an image uploader
     const Text failed = StatusText(status::kPluginLoadFailed);
     const Text author = Gbk("描述文件");
@@ -275,8 +326,7 @@ TEST_F(DiscoverySettingsTest, AParallelRefreshListsInSearchOrderWithTheFailures)
     }
     CopyFixture("alpha.dll", folder.path(), "alpha.dll");
     folder.Write("broken.dll", "not a library");
-    TextList searchOrder;
-    FindFiles(folder.path().string(), "*.dll", searchOrder, true);
+    const TextList searchOrder = InDirectoryOrder(folder.path(), {".dll"});
 
     Refresh();  // one at a time
     const std::vector<RowCells> oneAtATime = PluginRows();

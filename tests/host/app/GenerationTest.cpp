@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "ScopedEnv.h"
 #include "ShownText.h"
 #include "StatusTexts.h"
 #include "TempDir.h"
@@ -234,7 +235,7 @@ TEST_F(GenerationTest, ABatchRunStopsWhenARefreshTakesItsChoiceAway) {
     EXPECT_EQ(controls.Status(), StatusText(status::kChooseBatchPlugin));
 }
 
-// The calls the fixture plug-ins logged, as "begin API url" / "end API url".
+// The calls the fixture plug-ins logged, as "begin API url PID" / "end API url PID".
 std::vector<std::string> LoggedCalls(const std::filesystem::path& log) {
     std::vector<std::string> lines;
     std::ifstream in(log);
@@ -247,7 +248,11 @@ std::vector<std::string> LoggedCalls(const std::filesystem::path& log) {
 TEST_F(GenerationTest, ANewerRunSupersedesARunningOne) {
     test::TempDir folder;
     const auto log = folder.path() / "calls.log";
-    ::setenv("BREVIX_FIXTURE_LOG", log.c_str(), 1);
+    const test::ScopedEnv logVariable("BREVIX_FIXTURE_LOG", log.string());
+    // Destroyed first, also after a failed assertion: no call reads the variable once it goes.
+    struct WorkersDone {
+        ~WorkersDone() { WaitForWorkers(); }
+    } const workersDone;
 
     // Each call takes 100 ms; the second run starts once the first has a row.
     controls.SetEditText(Control::LongUrlBox, "slow:one");
@@ -256,7 +261,6 @@ TEST_F(GenerationTest, ANewerRunSupersedesARunningOne) {
     controls.SetEditText(Control::LongUrlBox, "slow:two");
     logic.OnGenerateClicked();
     WaitForWorkers();
-    ::unsetenv("BREVIX_FIXTURE_LOG");
 
     EXPECT_EQ(controls.Rows(Control::ResultList), SingleResults("slow:two"));
     EXPECT_EQ(controls.StatusHistory(), TextList{StatusText(status::kAllGenerated)});
@@ -267,17 +271,20 @@ TEST_F(GenerationTest, ANewerRunSupersedesARunningOne) {
     const std::vector<std::string> calls = LoggedCalls(log);
     bool secondRunStarted = false;
     int olderCallsAfterwards = 0;
-    std::map<std::string, int> inside;  // calls running per plug-in
+    // A newer call may go to another copy of a plug-in while the older call still runs in
+    // its own; calls into one copy never overlap.
+    std::map<std::string, int> inside;  // calls running per copy of a plug-in
     for (const std::string& line : calls) {
         std::istringstream fields(line);
-        std::string what, api, url;
-        fields >> what >> api >> url;
+        std::string what, api, url, process;
+        fields >> what >> api >> url >> process;
         secondRunStarted = secondRunStarted || url == "slow:two";
+        const std::string copy = api + " in process " + process;
         if (what == "begin") {
             olderCallsAfterwards += secondRunStarted && url == "slow:one";
-            EXPECT_EQ(++inside[api], 1) << "calls into " << api << " overlap";
+            EXPECT_EQ(++inside[copy], 1) << "calls into " << copy << " overlap";
         } else {
-            --inside[api];
+            --inside[copy];
         }
     }
     EXPECT_LE(olderCallsAfterwards, 1) << "older run called on";
@@ -349,8 +356,15 @@ TEST_F(ParallelGenerationTest, ANewerRunSupersedesOneThatWaitsOnAPlugin) {
         controls.SetEditText(Control::LongUrlBox, "two");
         logic.OnGenerateClicked();
         // The older run's row is gone and the newer one's is there while the
-        // older run still waits.
-        ASSERT_TRUE(WaitForResults({{"Alpha", Answer("Alpha", 0, "", "two")}}));
+        // older run still waits. Beta's and Gamma's newer rows may be there too:
+        // their calls go to other copies, as the older calls hold theirs.
+        const RowCells alphaTwo = {"Alpha", Answer("Alpha", 0, "", "two")};
+        ASSERT_TRUE(test::WaitUntil([&] {
+            const std::vector<RowCells> rows = Results();
+            return std::find(rows.begin(), rows.end(), alphaTwo) != rows.end() &&
+                   std::none_of(rows.begin(), rows.end(),
+                                [](const RowCells& row) { return row[1].ends_with("gate:one"); });
+        }));
 
         gates.OpenAll();
         WaitForWorkers();

@@ -68,6 +68,16 @@ TEST_F(PluginActionsTest, ConfigureCreatesAMissingFileBeforeOpeningIt) {
               fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// The tests run as root, whom a read-only folder does not stop: a "folder" that is a regular
+// file stops everyone.
+TEST_F(PluginActionsTest, ConfigureOpensNothingWhenTheFileCannotBeCreated) {
+    const auto notAFolder = folder.Write("plain", "a regular file");
+    SelectPlugin("plain/plover.dll");
+    logic.OnConfigureClicked();
+    EXPECT_TRUE(controls.OpenedPaths().empty());
+    EXPECT_EQ(ReadFile(notAFolder), "a regular file");
+}
+
 TEST_F(PluginActionsTest, ConfigureOnADescriptionOpensTheDescriptionItself) {
     const auto description = folder.Write("short.SXCU", R"({"RequestURL": "https://a.example/"})");
     SelectPlugin("short.SXCU");
@@ -163,6 +173,27 @@ TEST_F(PluginActionsTest, DeleteAsksThenMovesTheFileToTheTrash) {
     EXPECT_EQ(controls.Rows(Control::PluginList), expected);
     EXPECT_EQ(controls.Items(Control::BatchPlugin),
               (TextList{expected[0][kPluginColumnApi], expected[1][kPluginColumnApi]}));
+}
+
+// A trash that cannot take the file (here: it is gone since the list was filled) is reported,
+// never taken for a deletion.
+TEST_F(PluginActionsTest, ADeleteThatFailsSaysSoAndKeepsTheList) {
+    CopyFixture("alpha.dll", folder.path(), "alpha.dll");
+    logic.OnRefreshClicked();
+    WaitForWorkers();
+    const std::vector<RowCells> listed = controls.Rows(Control::PluginList);
+    ASSERT_EQ(listed.size(), 1u);
+    std::filesystem::remove(folder.path() / "alpha.dll");
+    test::TempDir trash;
+    controls.SetTrashFolder(trash.path().string());
+    controls.SetAnswer(true);
+    controls.SetCurrentRow(Control::PluginList, 0);
+
+    logic.OnDeleteClicked();
+
+    EXPECT_EQ(controls.Status(), StatusText(status::kNoTrash));
+    EXPECT_EQ(controls.Rows(Control::PluginList), listed);
+    EXPECT_TRUE(std::filesystem::is_empty(trash.path()));
 }
 
 // Deletion works in the folder the list was filled from, the chosen one too.

@@ -62,6 +62,9 @@ TEST(ServiceCallTest, AnAnswerCountsAsShortenedOnlyWhenItIsAShortAddress) {
     const ServiceAnswer unloadable = ShortenThrough(text, true, "http://a.example/");
     EXPECT_EQ(unloadable.text, failed);
     EXPECT_FALSE(unloadable.shortened);
+    // The row of a file whose name GBK cannot hold has no path: a failure, never a load of
+    // whatever an empty name would give the loader.
+    EXPECT_EQ(ShortenThrough("", false, "http://a.example/").text, failed);
 
     // A description goes to the description engine, never to the library loader.
     const Text description = folder.Write("broken.sxcu", "{not json").string();

@@ -18,6 +18,7 @@
 
 #include "Standins.h"
 #include "TempDir.h"
+#include "UniqueFd.h"
 
 extern char** environ;
 
@@ -233,25 +234,23 @@ TEST_F(CliEndToEnd, ReadsTheNonEmptyLinesOfStandardInputAndWritesJson) {
 }
 
 TEST_F(CliEndToEnd, ShowsProgressOnlyWhenStandardErrorIsATerminal) {
-    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
-    ASSERT_EQ(grantpt(terminal), 0);
-    ASSERT_EQ(unlockpt(terminal), 0);
-    const std::string side = ptsname(terminal);
+    const UniqueFd terminal(posix_openpt(O_RDWR | O_NOCTTY));
+    ASSERT_TRUE(terminal.valid());
+    ASSERT_EQ(grantpt(terminal.get()), 0);
+    ASSERT_EQ(unlockpt(terminal.get()), 0);
+    const std::string side = ptsname(terminal.get());
     // Held open here too, so what the program wrote stays readable after it has ended.
-    const int held = open(side.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(held, 0);
+    const UniqueFd held(open(side.c_str(), O_RDWR | O_NOCTTY));
+    ASSERT_TRUE(held.valid());
 
     const Finished run = RunCli({"--plugins", Plugins(), "--service", "tern"},
                                 "http://one.example/\nhttp://two.example/\n", {}, side);
-    fcntl(terminal, F_SETFL, O_NONBLOCK);
+    fcntl(terminal.get(), F_SETFL, O_NONBLOCK);
     std::string shown;
     char buffer[4096];
-    for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) {
+    for (ssize_t got; (got = read(terminal.get(), buffer, sizeof buffer)) > 0;) {
         shown.append(buffer, static_cast<size_t>(got));
     }
-    close(held);
-    close(terminal);
 
     EXPECT_EQ(run.status, 0) << shown;
     EXPECT_EQ(Lines(run.out).size(), 2u) << "results stay on standard output: " << run.out;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ScopedEnv.h"
 #include "TempDir.h"
 
 namespace brevix {
@@ -36,15 +37,6 @@ TEST(ProgramFolderTest, StartedThroughALinkIsTheRealFilesFolder) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// BREVIX_PLUGIN_DIR for the life of the object; unset again afterwards.
-class PluginDirVariable {
-  public:
-    explicit PluginDirVariable(const char* value) { setenv("BREVIX_PLUGIN_DIR", value, 1); }
-    ~PluginDirVariable() { unsetenv("BREVIX_PLUGIN_DIR"); }
-    PluginDirVariable(const PluginDirVariable&) = delete;
-    PluginDirVariable& operator=(const PluginDirVariable&) = delete;
-};
-
 TEST(ProgramFolderTest, TheEnvironmentMayChooseAnotherPluginFolder) {
     const std::string working = std::filesystem::current_path().string();
     const struct {
@@ -58,7 +50,7 @@ TEST(ProgramFolderTest, TheEnvironmentMayChooseAnotherPluginFolder) {
         {"", ProgramFolder() + "/DLL"},  // set but empty: as if unset
     };
     for (const auto& c : cases) {
-        const PluginDirVariable variable(c.value);
+        const test::ScopedEnv variable("BREVIX_PLUGIN_DIR", c.value);
         EXPECT_EQ(PluginFolder(), c.folder) << c.value;
     }
 }

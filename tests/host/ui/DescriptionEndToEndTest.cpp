@@ -21,6 +21,7 @@
 #include "ReportList.h"
 #include "Standins.h"
 #include "TempDir.h"
+#include "WindowTestSupport.h"
 #include "Workers.h"
 
 namespace brevix::test {
@@ -52,15 +53,11 @@ class DescriptionEndToEnd : public testing::Test {
     }
 
     MainWindow& window() { return program_->Window(); }
-    GeneratePage& generate() { return *window().Generate(); }
-    const ReportList& plugins() { return *window().Plugins()->Plugins(); }
+    GeneratePage& generate() { return *window().GenerateTab(); }
+    const ReportList& plugins() { return *window().PluginTab()->PluginList(); }
 
     void Refresh() {
-        window().Tabs()->setCurrentIndex(1);
-        QTest::mouseClick(window().Plugins()->RefreshButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return window().StatusText() == QStringLiteral("插件已全部加载完成！"); },
-            60'000));
+        ASSERT_TRUE(RefreshPluginList(window(), 60'000));
         window().Tabs()->setCurrentIndex(0);
     }
     bool IsDescriptionRow(int row) {

@@ -22,18 +22,11 @@
 #include "TempDir.h"
 #include "TextSearch.h"
 #include "WebRequest.h"
+#include "WindowTestSupport.h"
 #include "Workers.h"
 
 namespace brevix::test {
 namespace {
-
-QStringList Column(const ReportList& list, int column) {
-    QStringList cells;
-    for (int row = 0; row < list.rowCount(); ++row) {
-        cells << list.CellText(row, column);
-    }
-    return cells;
-}
 
 // The part of a short address after its last "/": the stand-ins give one long address the
 // same code whichever service is asked.
@@ -74,15 +67,11 @@ class EndToEnd : public testing::Test {
     }
 
     MainWindow& window() { return program_->Window(); }
-    GeneratePage& generate() { return *window().Generate(); }
+    GeneratePage& generate() { return *window().GenerateTab(); }
 
-    bool WaitForStatus(const QString& text) {
-        return QTest::qWaitFor([&] { return window().StatusText() == text; }, 60'000);
-    }
+    bool WaitForStatus(const QString& text) { return test::WaitForStatus(window(), text, 60'000); }
     void Refresh() {
-        window().Tabs()->setCurrentIndex(1);
-        QTest::mouseClick(window().Plugins()->RefreshButton(), Qt::LeftButton);
-        ASSERT_TRUE(WaitForStatus(QStringLiteral("插件已全部加载完成！")));
+        ASSERT_TRUE(RefreshPluginList(window(), 60'000));
         window().Tabs()->setCurrentIndex(0);
     }
 
@@ -110,7 +99,7 @@ class EndToEnd : public testing::Test {
 
 TEST_F(EndToEnd, RefreshListsTheShippedPluginsInTheListAndTheDropDown) {
     Refresh();
-    const ReportList& plugins = *window().Plugins()->Plugins();
+    const ReportList& plugins = *window().PluginTab()->PluginList();
     QStringList names = Column(plugins, 0);
     QStringList items;
     for (int i = 0; i < generate().BatchPlugin()->count(); ++i) {
@@ -133,7 +122,7 @@ TEST_F(EndToEnd, SingleGenerationShortensTheAddressWholeThroughEveryService) {
     ASSERT_TRUE(WaitForStatus(QStringLiteral("网址已全部生成完毕")));
 
     const ReportList& results = *generate().Results();
-    ASSERT_EQ(Column(results, 0), Column(*window().Plugins()->Plugins(), 0));
+    ASSERT_EQ(Column(results, 0), Column(*window().PluginTab()->PluginList(), 0));
     const QString loopback = QStringLiteral("://127.0.0.1:");
     for (int row = 0; row < results.rowCount(); ++row) {
         const QString answer = results.CellText(row, 1);

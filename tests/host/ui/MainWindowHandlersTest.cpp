@@ -48,7 +48,7 @@ void ChooseFromMenu(MainWindow& window, ReportList& list, QPoint point, const QS
 
 TEST(ResultMenuCommands, CopyPutsTheSelectedRowsTextOnTheClipboard) {
     ShownWindow shown;
-    ReportList& results = *shown.window.Generate()->Results();
+    ReportList& results = *shown.window.GenerateTab()->Results();
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 
     // Right-click on an empty list: an empty text is placed all the same.
@@ -92,7 +92,7 @@ TEST(ResultMenuCommands, OpenHandsOnlyWebAddressesToTheOpener) {
         {QStringLiteral("t.example/a"), false},
     };
     ShownWindow shown;
-    ReportList& results = *shown.window.Generate()->Results();
+    ReportList& results = *shown.window.GenerateTab()->Results();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         results.setRowCount(0);
@@ -112,7 +112,7 @@ TEST(ResultMenuCommands, OpenHandsOnlyWebAddressesToTheOpener) {
 
 TEST(ResultMenuCommands, OpenWithNoSelectedRowOpensNothing) {
     ShownWindow shown;
-    ReportList& results = *shown.window.Generate()->Results();
+    ReportList& results = *shown.window.GenerateTab()->Results();
     AddResult(results, QStringLiteral("Tern"), QStringLiteral("http://t.example/a"));
     // A right-click below the last row leaves no row selected.
     ChooseFromMenu(shown.window, results, {100, 150}, QStringLiteral("打开网址"));
@@ -123,8 +123,8 @@ TEST(ResultMenuCommands, OpenWithNoSelectedRowOpensNothing) {
 
 TEST(MainWindowHandlers, BatchSwitchEnablesTheDropDownAndKeepsItsSelection) {
     ShownWindow shown;
-    QCheckBox* batchSwitch = shown.window.Generate()->BatchSwitch();
-    QComboBox* batch = shown.window.Generate()->BatchPlugin();
+    QCheckBox* batchSwitch = shown.window.GenerateTab()->BatchSwitch();
+    QComboBox* batch = shown.window.GenerateTab()->BatchPlugin();
     batch->addItems({QStringLiteral("Tern"), QStringLiteral("Plover")});
     batch->setCurrentIndex(1);
 
@@ -238,7 +238,7 @@ TEST(AboutPage, DocumentHoldsItsTextsAndTheLinkGoesThroughTheOpener) {
 
 TEST(MainWindowHandlers, EscClosesTheWindowUnlessTheFocusedControlTakesIt) {
     ShownWindow shown;
-    QComboBox* batch = shown.window.Generate()->BatchPlugin();
+    QComboBox* batch = shown.window.GenerateTab()->BatchPlugin();
     batch->setEnabled(true);
     batch->addItem(QStringLiteral("Tern"));
     batch->showPopup();
@@ -253,7 +253,7 @@ TEST(MainWindowHandlers, EscClosesTheWindowUnlessTheFocusedControlTakesIt) {
         QTest::keyClick(&other.window, Qt::Key_Escape);
         EXPECT_FALSE(other.window.isVisible()) << "page " << page;
     }
-    QTest::keyClick(shown.window.Generate()->LongAddress(), Qt::Key_Escape);
+    QTest::keyClick(shown.window.GenerateTab()->LongAddress(), Qt::Key_Escape);
     EXPECT_FALSE(shown.window.isVisible());
 }
 

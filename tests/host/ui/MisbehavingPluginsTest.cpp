@@ -18,6 +18,7 @@
 #include "PluginPage.h"
 #include "ProgramWindow.h"
 #include "ReportList.h"
+#include "ScopedEnv.h"
 #include "WindowTestSupport.h"
 #include "Workers.h"
 
@@ -59,20 +60,14 @@ class MisbehavingPlugins : public testing::Test {
 
     virtual std::chrono::milliseconds CallTimeLimit() const { return 1s; }
     MainWindow& window() { return program_->Window(); }
-    void Refresh() {
-        window().Tabs()->setCurrentIndex(1);
-        QTest::mouseClick(window().Plugins()->RefreshButton(), Qt::LeftButton);
-        ASSERT_TRUE(WaitForStatus(QStringLiteral("插件已全部加载完成！")));
-    }
+    void Refresh() { ASSERT_TRUE(RefreshPluginList(window())); }
     void Generate(const QString& longAddress) {
         window().Tabs()->setCurrentIndex(0);
-        GeneratePage& page = *window().Generate();
+        GeneratePage& page = *window().GenerateTab();
         page.LongAddress()->setPlainText(longAddress);
         QTest::mouseClick(page.GenerateButton(), Qt::LeftButton);
     }
-    bool WaitForStatus(const QString& text) {
-        return QTest::qWaitFor([&] { return window().StatusText() == text; }, 30'000);
-    }
+    bool WaitForStatus(const QString& text) { return test::WaitForStatus(window(), text); }
 
     FixtureFolder folder_;  // alpha, beta, gamma beside the misbehaving ones
     std::optional<ProgramWindow> program_;
@@ -81,7 +76,7 @@ class MisbehavingPlugins : public testing::Test {
 TEST_F(MisbehavingPlugins, EveryOtherRowIsThereAndNoRunnerOutlivesTheWindow) {
     Refresh();
     const QString loadFailed = QStringLiteral("插件加载失败");
-    const QMap<QString, QString> versions = ByName(*window().Plugins()->Plugins(), 1);
+    const QMap<QString, QString> versions = ByName(*window().PluginTab()->PluginList(), 1);
     EXPECT_EQ(versions.keys(), QStringList({"Alpha", "Beta", "CrashShorten", "Gamma", "Hang",
                                             "Huge", "Throw", loadFailed}));
     EXPECT_EQ(versions.value(loadFailed), loadFailed);  // the plug-in that crashed in info mode
@@ -89,7 +84,7 @@ TEST_F(MisbehavingPlugins, EveryOtherRowIsThereAndNoRunnerOutlivesTheWindow) {
     // "throw" makes the exception fixture throw; the others take it as any address.
     Generate(QStringLiteral("throw"));
     ASSERT_TRUE(WaitForStatus(QStringLiteral("网址已全部生成完毕")));
-    const QMap<QString, QString> answers = ByName(*window().Generate()->Results(), 1);
+    const QMap<QString, QString> answers = ByName(*window().GenerateTab()->Results(), 1);
     ASSERT_EQ(answers.size(), 8);
     EXPECT_EQ(answers.value("Alpha"), "Alpha|0||throw");
     EXPECT_TRUE(answers.value("Beta").startsWith("Beta|1|"));
@@ -109,23 +104,12 @@ TEST_F(MisbehavingPlugins, EveryOtherRowIsThereAndNoRunnerOutlivesTheWindow) {
     EXPECT_TRUE(ChildProcesses().empty()) << "a runner outlived the window";
 }
 
-// Points BREVIX_HANG_MARK at a file for as long as it lives.
-class ScopedHangMark {
-  public:
-    explicit ScopedHangMark(const QString& path) {
-        ::setenv("BREVIX_HANG_MARK", path.toUtf8().constData(), 1);
-    }
-    ~ScopedHangMark() { ::unsetenv("BREVIX_HANG_MARK"); }
-    ScopedHangMark(const ScopedHangMark&) = delete;
-    ScopedHangMark& operator=(const ScopedHangMark&) = delete;
-};
-
 // A run waiting on a plug-in that hangs for far longer than the test takes.
 class HungRun : public MisbehavingPlugins {
   protected:
     std::chrono::milliseconds CallTimeLimit() const override { return 60s; }
     QString HangMark() const { return folder_.Path() + QStringLiteral("/hang.mark"); }
-    ScopedHangMark mark_{HangMark()};
+    ScopedEnv mark_{"BREVIX_HANG_MARK", HangMark().toStdString()};
 };
 
 TEST_F(HungRun, ANewerRunIsNotHeldUpAndTheOlderRunsLateAnswersAreDropped) {
@@ -139,7 +123,7 @@ TEST_F(HungRun, ANewerRunIsNotHeldUpAndTheOlderRunsLateAnswersAreDropped) {
     // older call, which still holds its copy of the library.
     Generate(QStringLiteral("answer:second"));
     ASSERT_TRUE(WaitForStatus(QStringLiteral("网址已全部生成完毕")));
-    const QMap<QString, QString> answers = ByName(*window().Generate()->Results(), 1);
+    const QMap<QString, QString> answers = ByName(*window().GenerateTab()->Results(), 1);
     ASSERT_EQ(answers.size(), 8);
     EXPECT_EQ(answers.value("Hang"), "second");
     EXPECT_EQ(answers.value("Alpha"), "Alpha|0||answer:second");
@@ -147,7 +131,7 @@ TEST_F(HungRun, ANewerRunIsNotHeldUpAndTheOlderRunsLateAnswersAreDropped) {
     // Ending the runners ends the hung call; its answer never reaches the list.
     EndPluginRunners();
     ASSERT_TRUE(QTest::qWaitFor([] { return !AnyWorkerRunning(); }, 30'000));
-    EXPECT_EQ(ByName(*window().Generate()->Results(), 1), answers);
+    EXPECT_EQ(ByName(*window().GenerateTab()->Results(), 1), answers);
 }
 
 }  // namespace

@@ -71,8 +71,8 @@ int CloseDuringGeneration() {
     ProgramWindow program(folder.LocalPath());
     MainWindow& window = program.Window();
     window.show();
-    GeneratePage& page = *window.Generate();
-    window.Plugins()->RefreshButton()->click();
+    GeneratePage& page = *window.GenerateTab();
+    window.PluginTab()->RefreshButton()->click();
     QStringList lines;
     for (int i = 0; i < 100; ++i) {
         lines << QStringLiteral("slow:%1").arg(i);

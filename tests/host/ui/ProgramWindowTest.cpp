@@ -33,26 +33,11 @@ struct ShownProgram {
         (void)QTest::qWaitFor([] { return !AnyWorkerRunning(); }, 30'000);
     }
     MainWindow& window() { return program.Window(); }
-    bool WaitForStatus(const QString& text) {
-        return QTest::qWaitFor([&] { return window().StatusText() == text; }, 30'000);
-    }
-    void Refresh() {
-        window().Tabs()->setCurrentIndex(1);
-        window().ShowStatus(QString());
-        QTest::mouseClick(window().Plugins()->RefreshButton(), Qt::LeftButton);
-        ASSERT_TRUE(WaitForStatus(QStringLiteral("插件已全部加载完成！")));
-    }
+    bool WaitForStatus(const QString& text) { return test::WaitForStatus(window(), text); }
+    void Refresh() { ASSERT_TRUE(RefreshPluginList(window())); }
     ProgramWindow program;
     QStringList opened;
 };
-
-QStringList Column(const ReportList& list, int column) {
-    QStringList cells;
-    for (int row = 0; row < list.rowCount(); ++row) {
-        cells << list.CellText(row, column);
-    }
-    return cells;
-}
 
 QStringList Items(const QComboBox& box) {
     QStringList items;
@@ -84,7 +69,7 @@ TEST(ProgramWindow, StartLoadsNothingUntilRefresh) {
     ShownProgram shown(folder);
     QTest::qWait(50);
     EXPECT_FALSE(AnyRunnerLoadedFrom(folder.Path()));
-    EXPECT_EQ(shown.window().Plugins()->Plugins()->rowCount(), 0);
+    EXPECT_EQ(shown.window().PluginTab()->PluginList()->rowCount(), 0);
     shown.Refresh();
     EXPECT_TRUE(AnyRunnerLoadedFrom(folder.Path()));
     EXPECT_FALSE(AnyLibraryLoadedFrom(folder.Path()));
@@ -94,11 +79,11 @@ TEST(ProgramWindow, RefreshFillsTheListAndTheDropDownInTheSameOrder) {
     FixtureFolder folder;
     ShownProgram shown(folder);
     shown.Refresh();
-    const ReportList& plugins = *shown.window().Plugins()->Plugins();
+    const ReportList& plugins = *shown.window().PluginTab()->PluginList();
     ASSERT_EQ(plugins.rowCount(), 3);
     QStringList names = Column(plugins, 0);
-    EXPECT_EQ(Items(*shown.window().Generate()->BatchPlugin()), names);
-    EXPECT_EQ(shown.window().Generate()->BatchPlugin()->currentIndex(), -1);
+    EXPECT_EQ(Items(*shown.window().GenerateTab()->BatchPlugin()), names);
+    EXPECT_EQ(shown.window().GenerateTab()->BatchPlugin()->currentIndex(), -1);
     names.sort();
     EXPECT_EQ(names, QStringList({"Alpha", "Beta", "Gamma"}));
     for (int row = 0; row < plugins.rowCount(); ++row) {
@@ -110,12 +95,26 @@ TEST(ProgramWindow, RefreshFillsTheListAndTheDropDownInTheSameOrder) {
     }
 }
 
+// A name GBK cannot hold is shown, with "?" for what it cannot hold, as a load failure.
+TEST(ProgramWindow, AFileWhoseNameGbkCannotHoldIsShownAsALoadFailure) {
+    FixtureFolder folder;
+    ASSERT_TRUE(QFile::copy(QDir(folder.Path()).filePath("alpha.dll"),
+                            QDir(folder.Path()).filePath(QStringLiteral("emoji😀.dll"))));
+    ShownProgram shown(folder);
+    shown.Refresh();  // says that all were loaded
+    const ReportList& plugins = *shown.window().PluginTab()->PluginList();
+    ASSERT_EQ(plugins.rowCount(), 4);
+    EXPECT_EQ(plugins.CellText(3, 0), QStringLiteral("插件加载失败"));
+    EXPECT_EQ(plugins.CellText(3, 5), QStringLiteral("emoji?.dll"));
+    EXPECT_EQ(plugins.CellText(3, 6), QString());
+}
+
 TEST(ProgramWindow, ConfigureFollowsTheClickedRowAndOpensItsConfigurationFile) {
     FixtureFolder folder;
     ShownProgram shown(folder);
     shown.Refresh();
-    ReportList& plugins = *shown.window().Plugins()->Plugins();
-    QPushButton* configure = shown.window().Plugins()->ConfigureButton();
+    ReportList& plugins = *shown.window().PluginTab()->PluginList();
+    QPushButton* configure = shown.window().PluginTab()->ConfigureButton();
     const int beta = static_cast<int>(Column(plugins, 0).indexOf(QStringLiteral("Beta")));
     const int alpha = static_cast<int>(Column(plugins, 0).indexOf(QStringLiteral("Alpha")));
 
@@ -133,29 +132,29 @@ TEST(ProgramWindow, ConfigureFollowsTheClickedRowAndOpensItsConfigurationFile) {
                       plugins.visualRect(plugins.model()->index(beta, 0)).center());
     EXPECT_TRUE(configure->isEnabled());
     // Refresh disables it at once.
-    QTest::mouseClick(shown.window().Plugins()->RefreshButton(), Qt::LeftButton);
+    QTest::mouseClick(shown.window().PluginTab()->RefreshButton(), Qt::LeftButton);
     EXPECT_FALSE(configure->isEnabled());
 }
 
 TEST(ProgramWindow, GenerateBeforeAnyRefreshAsksForOne) {
     FixtureFolder folder;
     ShownProgram shown(folder);
-    QTest::mouseClick(shown.window().Generate()->GenerateButton(), Qt::LeftButton);
+    QTest::mouseClick(shown.window().GenerateTab()->GenerateButton(), Qt::LeftButton);
     EXPECT_EQ(shown.window().StatusText(), QStringLiteral("插件未加载，请刷新插件列表"));
-    EXPECT_EQ(shown.window().Generate()->Results()->rowCount(), 0);
+    EXPECT_EQ(shown.window().GenerateTab()->Results()->rowCount(), 0);
 }
 
 TEST(ProgramWindow, SingleGenerationShortensTheFirstLineThroughEveryPlugin) {
     FixtureFolder folder;
     ShownProgram shown(folder);
     shown.Refresh();
-    GeneratePage& page = *shown.window().Generate();
+    GeneratePage& page = *shown.window().GenerateTab();
     shown.window().Tabs()->setCurrentIndex(0);
     page.LongAddress()->setPlainText(QStringLiteral("http://long.example/路径?😀\nsecond line"));
     QTest::mouseClick(page.GenerateButton(), Qt::LeftButton);
     ASSERT_TRUE(shown.WaitForStatus(QStringLiteral("网址已全部生成完毕")));
 
-    const ReportList& plugins = *shown.window().Plugins()->Plugins();
+    const ReportList& plugins = *shown.window().PluginTab()->PluginList();
     const ReportList& results = *page.Results();
     EXPECT_EQ(Column(results, 0), Column(plugins, 0));
     const QString address = QStringLiteral("http://long.example/路径?%F0%9F%98%80");
@@ -174,7 +173,7 @@ TEST(ProgramWindow, BatchGenerationShortensEveryLineThroughTheChosenPlugin) {
     FixtureFolder folder;
     ShownProgram shown(folder);
     shown.Refresh();
-    GeneratePage& page = *shown.window().Generate();
+    GeneratePage& page = *shown.window().GenerateTab();
     shown.window().Tabs()->setCurrentIndex(0);
     QTest::mouseClick(page.BatchSwitch(), Qt::LeftButton);
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "Charset.h"
+#include "GbkText.h"
 #include "GeneratePage.h"
 #include "PluginPage.h"
 #include "QtControls.h"
@@ -16,10 +17,6 @@
 
 namespace brevix::test {
 namespace {
-
-Text Gbk(const char* utf8) {
-    return Utf8ToLocal(utf8);
-}
 
 // Runs `work` on a worker thread while the GUI thread keeps its event loop turning.
 template <typename Work>
@@ -37,9 +34,9 @@ void OnWorker(Work work) {
 TEST(QtControls, WorkerReadsAndWritesTheControlsOnTheGuiThread) {
     ShownWindow shown;
     QtControls controls(shown.window);
-    shown.window.Generate()->LongAddress()->setPlainText(
+    shown.window.GenerateTab()->LongAddress()->setPlainText(
         QStringLiteral("第一行\n\nhttp://b.example"));
-    shown.window.Generate()->BatchSwitch()->setChecked(true);
+    shown.window.GenerateTab()->BatchSwitch()->setChecked(true);
 
     const std::vector<RowCells> rows = {
         {Gbk("甲"), "1", "2020.03.25", "Q", "true", "a.dll", "/p/a.dll"},
@@ -90,13 +87,13 @@ TEST(QtControls, WorkerReadsAndWritesTheControlsOnTheGuiThread) {
     EXPECT_EQ(seen.resultRow, 0);
     EXPECT_TRUE(seen.stepOnGuiThread);
 
-    ReportList* results = shown.window.Generate()->Results();
+    ReportList* results = shown.window.GenerateTab()->Results();
     ASSERT_EQ(results->rowCount(), 1);
     EXPECT_EQ(results->CellText(0, 1), QStringLiteral("短网址"));
-    EXPECT_EQ(shown.window.Plugins()->Plugins()->CellText(0, 6), QStringLiteral("/p/a.dll"));
-    EXPECT_EQ(shown.window.Generate()->BatchPlugin()->itemText(0), QStringLiteral("甲"));
-    EXPECT_TRUE(shown.window.Plugins()->ConfigureButton()->isEnabled());
-    EXPECT_FALSE(shown.window.Generate()->GenerateButton()->isEnabled());
+    EXPECT_EQ(shown.window.PluginTab()->PluginList()->CellText(0, 6), QStringLiteral("/p/a.dll"));
+    EXPECT_EQ(shown.window.GenerateTab()->BatchPlugin()->itemText(0), QStringLiteral("甲"));
+    EXPECT_TRUE(shown.window.PluginTab()->ConfigureButton()->isEnabled());
+    EXPECT_FALSE(shown.window.GenerateTab()->GenerateButton()->isEnabled());
     EXPECT_EQ(shown.window.StatusText(), QStringLiteral("插件已全部加载完成！"));
 }
 
@@ -105,9 +102,9 @@ TEST(QtControls, SelectionIsReadFromTheLists) {
     QtControls controls(shown.window);
     controls.ReplaceRowsAndItems(Control::PluginList, {{"A"}, {"B"}, {"C"}}, Control::BatchPlugin,
                                  {"A", "B", "C"});
-    ReportList* plugins = shown.window.Plugins()->Plugins();
+    ReportList* plugins = shown.window.PluginTab()->PluginList();
     plugins->selectRow(2);
-    shown.window.Generate()->BatchPlugin()->setCurrentIndex(1);
+    shown.window.GenerateTab()->BatchPlugin()->setCurrentIndex(1);
     EXPECT_EQ(controls.CurrentRow(Control::PluginList), 2);
     EXPECT_EQ(controls.CurrentIndex(Control::BatchPlugin), 1);
     // A click below the last row leaves no row current.
@@ -119,7 +116,7 @@ TEST(QtControls, SelectionIsReadFromTheLists) {
 TEST(QtControls, LongAddressKeepsWhatGbkCannotHoldPercentEncoded) {
     ShownWindow shown;
     QtControls controls(shown.window);
-    shown.window.Generate()->LongAddress()->setPlainText(
+    shown.window.GenerateTab()->LongAddress()->setPlainText(
         QStringLiteral("http://a.example/?q=😀&n=中\nx"));
     EXPECT_EQ(controls.EditText(Control::LongUrlBox),
               "http://a.example/?q=%F0%9F%98%80&n=" + Gbk("中") + "\r\nx");

@@ -64,14 +64,12 @@ struct ShownProgram {
     }
     MainWindow& window() { return program.Window(); }
     SettingsPage& settings() { return *window().Settings(); }
-    ReportList& plugins() { return *window().Plugins()->Plugins(); }
-    QComboBox& batch() { return *window().Generate()->BatchPlugin(); }
-    bool WaitForStatus(const QString& text) {
-        return QTest::qWaitFor([&] { return window().StatusText() == text; }, 30'000);
-    }
+    ReportList& plugins() { return *window().PluginTab()->PluginList(); }
+    QComboBox& batch() { return *window().GenerateTab()->BatchPlugin(); }
+    bool WaitForStatus(const QString& text) { return test::WaitForStatus(window(), text); }
     void Refresh() {
         window().ShowStatus(QString());
-        QTest::mouseClick(window().Plugins()->RefreshButton(), Qt::LeftButton);
+        QTest::mouseClick(window().PluginTab()->RefreshButton(), Qt::LeftButton);
         (void)QTest::qWaitFor([] { return !AnyWorkerRunning(); }, 30'000);
     }
     int RowOf(const QString& fileName) {
@@ -111,7 +109,7 @@ TEST(SettingsWindow, EveryControlIsWrittenAtOnceAndReadBackAfterARestart) {
         EXPECT_EQ(page.Values(), expected);
         EXPECT_EQ(SettingsStore().Values(), expected) << "written the moment they changed";
         EXPECT_TRUE(shown.window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        EXPECT_FALSE(shown.window.Plugins()->DeleteButton()->isHidden());
+        EXPECT_FALSE(shown.window.PluginTab()->DeleteButton()->isHidden());
     }
     ShownWindow restarted;
     SettingsPage& page = *restarted.window.Settings();
@@ -122,7 +120,7 @@ TEST(SettingsWindow, EveryControlIsWrittenAtOnceAndReadBackAfterARestart) {
     EXPECT_EQ(page.FolderEdit()->text(), chosen.Path());
     EXPECT_EQ(page.ThreadsEdit()->text(), QStringLiteral("8"));
     EXPECT_TRUE(restarted.window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_FALSE(restarted.window.Plugins()->DeleteButton()->isHidden());
+    EXPECT_FALSE(restarted.window.PluginTab()->DeleteButton()->isHidden());
 
     // Unchecked, the edits show the program's folder and "0" again, and keep what was chosen.
     QTest::mouseClick(page.CustomFolder(), Qt::LeftButton);
@@ -132,7 +130,7 @@ TEST(SettingsWindow, EveryControlIsWrittenAtOnceAndReadBackAfterARestart) {
     EXPECT_FALSE(page.FolderEdit()->isEnabled());
     EXPECT_EQ(page.ThreadsEdit()->text(), QStringLiteral("0"));
     EXPECT_FALSE(page.ThreadsEdit()->isEnabled());
-    EXPECT_TRUE(restarted.window.Plugins()->DeleteButton()->isHidden());
+    EXPECT_TRUE(restarted.window.PluginTab()->DeleteButton()->isHidden());
     EXPECT_EQ(SettingsStore().Values().folder, chosen.Path());
     EXPECT_EQ(SettingsStore().Values().threads, 8);
 }
@@ -257,7 +255,7 @@ TEST(SettingsWindow, DeleteAsksAndMovesThePluginToTheTrash) {
     ShownProgram shown(folder.LocalPath());
     shown.window().Tabs()->setCurrentIndex(1);
     shown.Refresh();
-    PluginPage& page = *shown.window().Plugins();
+    PluginPage& page = *shown.window().PluginTab();
     EXPECT_TRUE(page.DeleteButton()->isHidden()) << "only once it is allowed";
     QTest::mouseClick(shown.settings().DirectDelete(), Qt::LeftButton);
     EXPECT_FALSE(page.DeleteButton()->isHidden());
@@ -358,7 +356,7 @@ TEST(SettingsWindow, SwitchesSkipAPluginAndKeepTheBatchMappingRight) {
         EXPECT_EQ(items, QStringList({"Beta", "Gamma"}));
 
         // Batch mode through the last item calls the plug-in of its own row.
-        GeneratePage& generate = *shown.window().Generate();
+        GeneratePage& generate = *shown.window().GenerateTab();
         generate.LongAddress()->setPlainText(QStringLiteral("u"));
         if (!generate.BatchSwitch()->isChecked()) {
             QTest::mouseClick(generate.BatchSwitch(), Qt::LeftButton);

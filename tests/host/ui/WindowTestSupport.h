@@ -1,13 +1,17 @@
 #pragma once
 
 #include <QApplication>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QTabWidget>
 #include <QTest>
 #include <QUrl>
 
 #include "MainWindow.h"
 #include "Opener.h"
+#include "PluginPage.h"
+#include "ReportList.h"
 
 namespace brevix::test {
 
@@ -15,6 +19,15 @@ namespace brevix::test {
 template <typename Kind>
 Kind* Named(const QWidget& window, const QString& name) {
     return window.findChild<Kind*>(name);
+}
+
+// The texts of one column of a list, top to bottom.
+inline QStringList Column(const ReportList& list, int column) {
+    QStringList cells;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        cells << list.CellText(row, column);
+    }
+    return cells;
 }
 
 // Records what the window asked to open instead of starting a browser or an editor.
@@ -27,6 +40,20 @@ class RecordingOpener : public Opener {
   private:
     QStringList& opened_;
 };
+
+// Waits up to `timeoutMs` for the status line to read `text`.
+inline bool WaitForStatus(MainWindow& window, const QString& text, int timeoutMs = 30'000) {
+    return QTest::qWaitFor([&] { return window.StatusText() == text; }, timeoutMs);
+}
+
+// Shows the page "插件", clicks 插件_刷新 and waits for the text that ends a refresh; the
+// status line is cleared first, so an older refresh's text does not count.
+inline bool RefreshPluginList(MainWindow& window, int timeoutMs = 30'000) {
+    window.Tabs()->setCurrentIndex(1);
+    window.ShowStatus(QString());
+    QTest::mouseClick(window.PluginTab()->RefreshButton(), Qt::LeftButton);
+    return WaitForStatus(window, QStringLiteral("插件已全部加载完成！"), timeoutMs);
+}
 
 // A shown window with a recording opener.
 struct ShownWindow {
