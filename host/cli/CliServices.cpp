@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Charset.h"
+#include "FileTitle.h"
 #include "PluginFiles.h"
 #include "PluginRow.h"
 #include "StatusTexts.h"
@@ -30,7 +31,8 @@ bool Matches(const Service& service, const std::string& name) {
 std::vector<Service> ListServices(const Text& folder) {
     const Text failed = StatusText(status::kPluginLoadFailed);
     std::vector<Service> services;
-    for (const Text& path : PluginFiles(folder)) {
+    std::vector<std::string> unnamable;
+    for (const Text& path : PluginFiles(folder, &unnamable)) {
         const std::optional<RowCells> row = PluginRow(path);
         if (!row) {
             continue;
@@ -47,6 +49,15 @@ std::vector<Service> ListServices(const Text& folder) {
             service.loadFailed ? std::string() : LocalToUtf8((*row)[kPluginColumnVersion]);
         service.path = (*row)[kPluginColumnPath];
         service.deploy = (*row)[kPluginColumnDeploy] == "true";
+        services.push_back(std::move(service));
+    }
+    // A file whose name GBK cannot hold is no service the host can call; it is listed by its
+    // name all the same, as the window lists it, and every call through it fails.
+    for (const std::string& fsPath : unnamable) {
+        Service service;
+        service.loadFailed = true;
+        service.fileName = FileTitle(fsPath);
+        service.name = service.fileName;
         services.push_back(std::move(service));
     }
     return services;

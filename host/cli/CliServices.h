@@ -15,12 +15,13 @@ struct Service {
     std::string name;      // column "接口" (UTF-8); the file name when that is empty
     std::string version;   // column "版本" (UTF-8)
     std::string fileName;  // column "文件名" (UTF-8)
-    Text path;             // column "路径" (GBK), what ShortenThrough is given
+    Text path;             // column "路径" (GBK), what ShortenThrough is given; may be empty
     bool deploy = false;   // column "配置" reads "true"
     bool loadFailed = false;
 };
 
-// One service per listed file of `folder` (GBK), in the window's order.
+// One service per listed file of `folder` (GBK), in the window's order; files whose names
+// GBK cannot hold come last, as load failures without a path.
 std::vector<Service> ListServices(const Text& folder);
 
 struct ServiceChoice {

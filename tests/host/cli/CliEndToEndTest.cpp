@@ -149,6 +149,7 @@ class CliEndToEnd : public testing::Test {
             }
             std::filesystem::copy_file(BREVIX_PLUGIN_DIR "/tern.dll", plugins / "tern.dll");
             dir.Write("DLL/broken.sxcu", R"({"Name": "Broken", "RequestURL": )");
+            dir.Write("DLL/emoji😀.dll", "not GBK");
             ready = process.Started() && !vars.empty() &&
                     std::filesystem::exists(plugins / "is.gd.sxcu") &&
                     std::filesystem::exists(plugins / "da.gd.sxcu");
@@ -171,10 +172,9 @@ class CliEndToEnd : public testing::Test {
 
 TEST_F(CliEndToEnd, ListsEveryServiceOfTheFolder) {
     const std::set<std::string> wanted = {
-        "Tern\t2.0.0325\ttern.dll",
-        "is.gd\t14.0.0\tis.gd.sxcu",
-        "da.gd\t14.0.0\tda.gd.sxcu",
-        "插件加载失败\t\tbroken.sxcu",
+        "Tern\t2.0.0325\ttern.dll",   "is.gd\t14.0.0\tis.gd.sxcu",
+        "da.gd\t14.0.0\tda.gd.sxcu",  "插件加载失败\t\tbroken.sxcu",
+        "插件加载失败\t\temoji😀.dll",  // a name GBK cannot hold, shown as it is
     };
     // Given on the command line, or the window's folder, which the environment may choose.
     for (const Finished& run : {RunCli({"--list", "--plugins", Plugins()}),
