@@ -43,16 +43,12 @@ class DescriptionEndToEnd : public testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(services_->ready) << "the stand-in services did not start";
-        program_ = std::make_unique<ProgramWindow>(Utf8ToLocal(services_->plugins.string()));
-        window().show();
+        shown_.emplace(Utf8ToLocal(services_->plugins.string()));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
     }
-    void TearDown() override {
-        (void)QTest::qWaitFor([] { return !AnyWorkerRunning(); }, 60'000);
-        program_.reset();
-    }
+    void TearDown() override { shown_.reset(); }
 
-    MainWindow& window() { return program_->Window(); }
+    MainWindow& window() { return shown_->window(); }
     GeneratePage& generate() { return *window().GenerateTab(); }
     const ReportList& plugins() { return *window().PluginTab()->PluginList(); }
 
@@ -89,7 +85,7 @@ class DescriptionEndToEnd : public testing::Test {
     };
     static inline std::unique_ptr<Services> services_;
 
-    std::unique_ptr<ProgramWindow> program_;
+    std::optional<ShownProgram> shown_;
 };
 
 TEST_F(DescriptionEndToEnd, RefreshListsEveryShippedDescriptionBesideTheLibrary) {

@@ -56,17 +56,12 @@ class EndToEnd : public testing::Test {
         }
         folder_.Write("plover.ini", "[配置]\nkey=demo-key\n");
         folder_.Write("gannet.ini", "[配置]\nkey=demo-key\n");
-        program_ = std::make_unique<ProgramWindow>(Utf8ToLocal(folder_.path().string()));
-        window().show();
+        shown_.emplace(Utf8ToLocal(folder_.path().string()));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
     }
-    void TearDown() override {
-        // Workers use the window: let them finish while its events still turn.
-        (void)QTest::qWaitFor([] { return !AnyWorkerRunning(); }, 60'000);
-        program_.reset();
-    }
+    void TearDown() override { shown_.reset(); }
 
-    MainWindow& window() { return program_->Window(); }
+    MainWindow& window() { return shown_->window(); }
     GeneratePage& generate() { return *window().GenerateTab(); }
 
     bool WaitForStatus(const QString& text) { return test::WaitForStatus(window(), text, 60'000); }
@@ -94,7 +89,7 @@ class EndToEnd : public testing::Test {
     static inline std::unique_ptr<Services> services_;
 
     TempDir folder_;
-    std::unique_ptr<ProgramWindow> program_;
+    std::optional<ShownProgram> shown_;
 };
 
 TEST_F(EndToEnd, RefreshListsTheShippedPluginsInTheListAndTheDropDown) {

@@ -47,19 +47,16 @@ class MisbehavingPlugins : public testing::Test {
             ASSERT_TRUE(QFile::copy(QStringLiteral(BREVIX_MISBEHAVING_FIXTURE_DIR "/") + file,
                                     folder_.Path() + QStringLiteral("/") + file));
         }
-        program_.emplace(folder_.LocalPath());
-        window().show();
+        shown_.emplace(folder_.LocalPath());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
     }
     void TearDown() override {
-        // Workers use the window: let them finish while its events still turn.
-        (void)QTest::qWaitFor([] { return !AnyWorkerRunning(); }, 30'000);
-        program_.reset();
+        shown_.reset();
         SetCallTimeLimit(std::nullopt);
     }
 
     virtual std::chrono::milliseconds CallTimeLimit() const { return 1s; }
-    MainWindow& window() { return program_->Window(); }
+    MainWindow& window() { return shown_->window(); }
     void Refresh() { ASSERT_TRUE(RefreshPluginList(window())); }
     void Generate(const QString& longAddress) {
         window().Tabs()->setCurrentIndex(0);
@@ -70,7 +67,7 @@ class MisbehavingPlugins : public testing::Test {
     bool WaitForStatus(const QString& text) { return test::WaitForStatus(window(), text); }
 
     FixtureFolder folder_;  // alpha, beta, gamma beside the misbehaving ones
-    std::optional<ProgramWindow> program_;
+    std::optional<ShownProgram> shown_;
 };
 
 TEST_F(MisbehavingPlugins, EveryOtherRowIsThereAndNoRunnerOutlivesTheWindow) {
@@ -100,7 +97,7 @@ TEST_F(MisbehavingPlugins, EveryOtherRowIsThereAndNoRunnerOutlivesTheWindow) {
 
     ASSERT_TRUE(QTest::qWaitFor([] { return !AnyWorkerRunning(); }, 30'000));
     EXPECT_FALSE(ChildProcesses().empty());
-    program_.reset();
+    shown_.reset();
     EXPECT_TRUE(ChildProcesses().empty()) << "a runner outlived the window";
 }
 

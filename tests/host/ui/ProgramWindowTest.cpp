@@ -22,23 +22,6 @@
 namespace brevix::test {
 namespace {
 
-struct ShownProgram {
-    explicit ShownProgram(const FixtureFolder& folder) : program(folder.LocalPath()) {
-        window().SetOpener(std::make_unique<RecordingOpener>(opened));
-        window().show();
-        (void)QTest::qWaitForWindowExposed(&window());
-    }
-    ~ShownProgram() {
-        // Workers use the window: let them finish while its events still turn.
-        (void)QTest::qWaitFor([] { return !AnyWorkerRunning(); }, 30'000);
-    }
-    MainWindow& window() { return program.Window(); }
-    bool WaitForStatus(const QString& text) { return test::WaitForStatus(window(), text); }
-    void Refresh() { ASSERT_TRUE(RefreshPluginList(window())); }
-    ProgramWindow program;
-    QStringList opened;
-};
-
 QStringList Items(const QComboBox& box) {
     QStringList items;
     for (int i = 0; i < box.count(); ++i) {
@@ -66,19 +49,19 @@ bool AnyRunnerLoadedFrom(const QString& folder) {
 TEST(ProgramWindow, StartLoadsNothingUntilRefresh) {
     EndPluginRunners();
     FixtureFolder folder;
-    ShownProgram shown(folder);
+    ShownProgram shown(folder.LocalPath());
     QTest::qWait(50);
     EXPECT_FALSE(AnyRunnerLoadedFrom(folder.Path()));
     EXPECT_EQ(shown.window().PluginTab()->PluginList()->rowCount(), 0);
-    shown.Refresh();
+    ASSERT_TRUE(RefreshPluginList(shown.window()));
     EXPECT_TRUE(AnyRunnerLoadedFrom(folder.Path()));
     EXPECT_FALSE(AnyLibraryLoadedFrom(folder.Path()));
 }
 
 TEST(ProgramWindow, RefreshFillsTheListAndTheDropDownInTheSameOrder) {
     FixtureFolder folder;
-    ShownProgram shown(folder);
-    shown.Refresh();
+    ShownProgram shown(folder.LocalPath());
+    ASSERT_TRUE(RefreshPluginList(shown.window()));
     const ReportList& plugins = *shown.window().PluginTab()->PluginList();
     ASSERT_EQ(plugins.rowCount(), 3);
     QStringList names = Column(plugins, 0);
@@ -100,8 +83,8 @@ TEST(ProgramWindow, AFileWhoseNameGbkCannotHoldIsShownAsALoadFailure) {
     FixtureFolder folder;
     ASSERT_TRUE(QFile::copy(QDir(folder.Path()).filePath("alpha.dll"),
                             QDir(folder.Path()).filePath(QStringLiteral("emoji😀.dll"))));
-    ShownProgram shown(folder);
-    shown.Refresh();  // says that all were loaded
+    ShownProgram shown(folder.LocalPath());
+    ASSERT_TRUE(RefreshPluginList(shown.window()));  // says that all were loaded
     const ReportList& plugins = *shown.window().PluginTab()->PluginList();
     ASSERT_EQ(plugins.rowCount(), 4);
     EXPECT_EQ(plugins.CellText(3, 0), QStringLiteral("插件加载失败"));
@@ -111,8 +94,8 @@ TEST(ProgramWindow, AFileWhoseNameGbkCannotHoldIsShownAsALoadFailure) {
 
 TEST(ProgramWindow, ConfigureFollowsTheClickedRowAndOpensItsConfigurationFile) {
     FixtureFolder folder;
-    ShownProgram shown(folder);
-    shown.Refresh();
+    ShownProgram shown(folder.LocalPath());
+    ASSERT_TRUE(RefreshPluginList(shown.window()));
     ReportList& plugins = *shown.window().PluginTab()->PluginList();
     QPushButton* configure = shown.window().PluginTab()->ConfigureButton();
     const int beta = static_cast<int>(Column(plugins, 0).indexOf(QStringLiteral("Beta")));
@@ -138,7 +121,7 @@ TEST(ProgramWindow, ConfigureFollowsTheClickedRowAndOpensItsConfigurationFile) {
 
 TEST(ProgramWindow, GenerateBeforeAnyRefreshAsksForOne) {
     FixtureFolder folder;
-    ShownProgram shown(folder);
+    ShownProgram shown(folder.LocalPath());
     QTest::mouseClick(shown.window().GenerateTab()->GenerateButton(), Qt::LeftButton);
     EXPECT_EQ(shown.window().StatusText(), QStringLiteral("插件未加载，请刷新插件列表"));
     EXPECT_EQ(shown.window().GenerateTab()->Results()->rowCount(), 0);
@@ -146,8 +129,8 @@ TEST(ProgramWindow, GenerateBeforeAnyRefreshAsksForOne) {
 
 TEST(ProgramWindow, SingleGenerationShortensTheFirstLineThroughEveryPlugin) {
     FixtureFolder folder;
-    ShownProgram shown(folder);
-    shown.Refresh();
+    ShownProgram shown(folder.LocalPath());
+    ASSERT_TRUE(RefreshPluginList(shown.window()));
     GeneratePage& page = *shown.window().GenerateTab();
     shown.window().Tabs()->setCurrentIndex(0);
     page.LongAddress()->setPlainText(QStringLiteral("http://long.example/路径?😀\nsecond line"));
@@ -171,8 +154,8 @@ TEST(ProgramWindow, SingleGenerationShortensTheFirstLineThroughEveryPlugin) {
 
 TEST(ProgramWindow, BatchGenerationShortensEveryLineThroughTheChosenPlugin) {
     FixtureFolder folder;
-    ShownProgram shown(folder);
-    shown.Refresh();
+    ShownProgram shown(folder.LocalPath());
+    ASSERT_TRUE(RefreshPluginList(shown.window()));
     GeneratePage& page = *shown.window().GenerateTab();
     shown.window().Tabs()->setCurrentIndex(0);
     QTest::mouseClick(page.BatchSwitch(), Qt::LeftButton);

@@ -53,20 +53,13 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 }
 
 // The window joined to its logic over a folder of fixture plug-ins.
-struct ShownProgram {
-    explicit ShownProgram(const Text& folder) : program(folder) {
-        window().SetOpener(std::make_unique<RecordingOpener>(opened));
-        window().show();
-        (void)QTest::qWaitForWindowExposed(&window());
-    }
-    ~ShownProgram() {
-        (void)QTest::qWaitFor([] { return !AnyWorkerRunning(); }, 30'000);
-    }
-    MainWindow& window() { return program.Window(); }
+// The program's window with what the settings tests reach on it.
+struct SettingsProgram : ShownProgram {
+    using ShownProgram::ShownProgram;
     SettingsPage& settings() { return *window().Settings(); }
     ReportList& plugins() { return *window().PluginTab()->PluginList(); }
     QComboBox& batch() { return *window().GenerateTab()->BatchPlugin(); }
-    bool WaitForStatus(const QString& text) { return test::WaitForStatus(window(), text); }
+    // Clicks 插件_刷新 on whatever page is shown and waits for the refresh to end.
     void Refresh() {
         window().ShowStatus(QString());
         QTest::mouseClick(window().PluginTab()->RefreshButton(), Qt::LeftButton);
@@ -81,8 +74,6 @@ struct ShownProgram {
         return -1;
     }
     void Select(const QString& fileName) { plugins().selectRow(RowOf(fileName)); }
-    ProgramWindow program;
-    QStringList opened;
 };
 
 const QString kLoaded = QStringLiteral("插件已全部加载完成！");
@@ -217,7 +208,7 @@ TEST(SettingsWindow, AutoLoadRefreshesOnceTheWindowIsShown) {
         values.autoLoad = true;
         SettingsStore().Save(values);
     }
-    ShownProgram shown(folder.LocalPath());
+    SettingsProgram shown(folder.LocalPath());
     EXPECT_TRUE(shown.WaitForStatus(kLoaded));
     EXPECT_EQ(shown.plugins().rowCount(), 3);
     EXPECT_EQ(shown.batch().count(), 3);
@@ -252,7 +243,7 @@ TEST(SettingsWindow, DeleteAsksAndMovesThePluginToTheTrash) {
     // one at the top of another volume.
     const QByteArray home = qgetenv("HOME");
     qputenv("HOME", QFileInfo(QString::fromUtf8(qgetenv("XDG_DATA_HOME"))).path().toUtf8());
-    ShownProgram shown(folder.LocalPath());
+    SettingsProgram shown(folder.LocalPath());
     shown.window().Tabs()->setCurrentIndex(1);
     shown.Refresh();
     PluginPage& page = *shown.window().PluginTab();
@@ -306,7 +297,7 @@ TEST(SettingsWindow, AChosenFolderIsSearchedAndAMissingOneSaysSo) {
     FixtureFolder beside;
     FixtureFolder chosen;
     QFile::remove(QDir(chosen.Path()).filePath("alpha.dll"));
-    ShownProgram shown(beside.LocalPath());
+    SettingsProgram shown(beside.LocalPath());
     SettingsPage& page = shown.settings();
     shown.window().Tabs()->setCurrentIndex(2);
     QTest::mouseClick(page.CustomFolder(), Qt::LeftButton);
@@ -333,7 +324,7 @@ TEST(SettingsWindow, AChosenFolderIsSearchedAndAMissingOneSaysSo) {
 // the drop-down, whose items still lead to their own rows; it is remembered over a refresh.
 TEST(SettingsWindow, SwitchesSkipAPluginAndKeepTheBatchMappingRight) {
     FixtureFolder folder;
-    ShownProgram shown(folder.LocalPath());
+    SettingsProgram shown(folder.LocalPath());
     shown.Refresh();
     ReportList& plugins = shown.plugins();
     for (int row = 0; row < plugins.rowCount(); ++row) {

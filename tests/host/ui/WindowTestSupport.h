@@ -11,7 +11,10 @@
 #include "MainWindow.h"
 #include "Opener.h"
 #include "PluginPage.h"
+#include "ProgramWindow.h"
 #include "ReportList.h"
+#include "Text.h"
+#include "Workers.h"
 
 namespace brevix::test {
 
@@ -64,6 +67,30 @@ struct ShownWindow {
         (void)QTest::qWaitForWindowExposed(&window);
     }
     MainWindow window;
+    QStringList opened;
+};
+
+// The program's window joined to its logic over the plug-in folder `folder` (GBK), shown,
+// with a recording opener. Workers use the window: before it goes, they are let finish while
+// its events still turn.
+struct ShownProgram {
+    explicit ShownProgram(const Text& folder) : program(folder) {
+        window().SetOpener(std::make_unique<RecordingOpener>(opened));
+        window().show();
+        (void)QTest::qWaitForWindowExposed(&window());
+    }
+    ~ShownProgram() {
+        (void)QTest::qWaitFor([] { return !AnyWorkerRunning(); }, 60'000);
+    }
+    ShownProgram(const ShownProgram&) = delete;
+    ShownProgram& operator=(const ShownProgram&) = delete;
+
+    MainWindow& window() { return program.Window(); }
+    bool WaitForStatus(const QString& text, int timeoutMs = 30'000) {
+        return test::WaitForStatus(window(), text, timeoutMs);
+    }
+
+    ProgramWindow program;
     QStringList opened;
 };
 
