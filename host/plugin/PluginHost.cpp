@@ -1,8 +1,9 @@
 #include "PluginHost.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -20,8 +21,21 @@ constexpr std::chrono::seconds kTimeLimitBeyondRequest{30};
 // Far beyond any sensible setting; keeps the sums below from overflowing.
 constexpr long kLongestRequestTimeout = 365L * 24 * 3600;
 
-// Milliseconds; negative while no test has set a limit.
-std::atomic<int64_t> limitOverride{-1};
+// Limits of single libraries, by file name (tests).
+std::mutex libraryLimitsGuard;
+std::map<std::string, std::chrono::milliseconds, std::less<>> libraryLimits;
+
+std::chrono::milliseconds CallTimeLimitOf(std::string_view libraryPath) {
+    // npos + 1 is 0: a path without a folder is its own file name.
+    const std::string_view fileName = libraryPath.substr(libraryPath.rfind('/') + 1);
+    {
+        std::lock_guard lock(libraryLimitsGuard);
+        if (const auto found = libraryLimits.find(fileName); found != libraryLimits.end()) {
+            return found->second;
+        }
+    }
+    return CallTimeLimit();
+}
 
 PluginResult Failure(PluginLoadError error, std::string detail) {
     PluginResult result;
@@ -38,7 +52,7 @@ PluginResult Call(RunnerRequest request, int lane) {
     // Info calls are cheap and keep no state worth keeping apart: one runner answers them for
     // every library, so a refresh starts one process, not one per file.
     const RunnerKey key{request.mode == kModeInfo ? std::string() : request.libraryPath, lane};
-    const std::chrono::milliseconds limit = CallTimeLimit();
+    const std::chrono::milliseconds limit = CallTimeLimitOf(request.libraryPath);
     std::string payload;
     switch (CallInRunner(key, EncodeRequest(request), payload, limit)) {
         case RunnerCallOutcome::Answered:
@@ -105,9 +119,6 @@ void EndPluginRunners() {
 }
 
 std::chrono::milliseconds CallTimeLimit() {
-    if (const int64_t overridden = limitOverride.load(); overridden >= 0) {
-        return std::chrono::milliseconds(overridden);
-    }
     // Read as the request code reads it, so the two limits move together.
     std::chrono::seconds request = kDefaultRequestTimeout;
     if (const char* setting = std::getenv("BREVIX_HTTP_TIMEOUT")) {
@@ -119,8 +130,14 @@ std::chrono::milliseconds CallTimeLimit() {
     return request + kTimeLimitBeyondRequest;
 }
 
-void SetCallTimeLimit(std::optional<std::chrono::milliseconds> limit) {
-    limitOverride = limit ? limit->count() : -1;
+void SetCallTimeLimitFor(const std::string& fileName,
+                         std::optional<std::chrono::milliseconds> limit) {
+    std::lock_guard lock(libraryLimitsGuard);
+    if (limit) {
+        libraryLimits.insert_or_assign(fileName, *limit);
+    } else {
+        libraryLimits.erase(fileName);
+    }
 }
 
 }  // namespace brevix

@@ -52,7 +52,10 @@ void EndPluginRunners();
 // 60) plus 30 s, so that a plug-in's own network time-out always comes first.
 std::chrono::milliseconds CallTimeLimit();
 
-// Replaces CallTimeLimit() (tests use a short one); std::nullopt restores the usual one.
-void SetCallTimeLimit(std::optional<std::chrono::milliseconds> limit);
+// Replaces CallTimeLimit() for calls into the library whose file name is `fileName` only: a
+// test gives a hanging fixture a short limit of its own while every other call keeps one that
+// no machine misses. std::nullopt restores the usual limit.
+void SetCallTimeLimitFor(const std::string& fileName,
+                         std::optional<std::chrono::milliseconds> limit);
 
 }  // namespace brevix

@@ -1,5 +1,6 @@
 #include "RunnerPool.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,10 @@
 
 namespace brevix {
 namespace {
+
+// Starting a runner is the machine's time, not the plug-in's: even a call with a short limit
+// gives its runner at least this long to come up.
+constexpr std::chrono::milliseconds kShortestStartLimit = std::chrono::seconds(30);
 
 class RunnerPool {
   public:
@@ -28,7 +33,8 @@ class RunnerPool {
         // A runner that ended while idle can lose a request before reading it: a fresh one
         // takes it then. Once a runner had the request, its death is the call's outcome.
         for (int attempt = 0; attempt < 2; ++attempt) {
-            const std::shared_ptr<RunnerProcess> runner = LiveRunner(copy, timeLimit);
+            const std::shared_ptr<RunnerProcess> runner =
+                LiveRunner(copy, std::max(timeLimit, kShortestStartLimit));
             if (!runner) {
                 return RunnerCallOutcome::NoRunner;
             }

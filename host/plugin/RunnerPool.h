@@ -29,7 +29,7 @@ enum class RunnerCallOutcome {
 
 // Sends `request` to the runner of `key` and puts its answer into `answer`. The time limit
 // counts from when the request is sent (a runner being started gets as long again to come
-// up).
+// up, and never less than 30 s).
 RunnerCallOutcome CallInRunner(const RunnerKey& key, std::string_view request, std::string& answer,
                                std::chrono::milliseconds timeLimit);
 

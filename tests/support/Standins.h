@@ -50,10 +50,10 @@ class StandinsProcess {
 };
 
 // NAME=VALUE lines of the stand-ins' environment file, once it has been written whole
-// (the stand-ins write it in one go after every service listens); empty after 30 s.
+// (the stand-ins write it in one go after every service listens); empty after 2 minutes.
 inline std::vector<std::pair<std::string, std::string>> WaitForEnvFile(const std::string& path) {
     std::vector<std::pair<std::string, std::string>> vars;
-    for (int attempt = 0; attempt < 300 && vars.empty(); ++attempt) {
+    for (int attempt = 0; attempt < 1200 && vars.empty(); ++attempt) {
         std::ifstream in(path);
         for (std::string line; std::getline(in, line);) {
             size_t equals = line.find('=');

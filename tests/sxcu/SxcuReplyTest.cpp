@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -23,7 +24,6 @@ class DescribedReply : public ::testing::Test {
 
     LoopbackServer server_;
     DescriptionRunner runner_;
-    ScopedEnv timeout_{"BREVIX_HTTP_TIMEOUT", "1"};
 };
 
 // A description of the given syntax version whose result is `url` (a JSON string body).
@@ -289,9 +289,14 @@ TEST_F(DescribedReply, TransportFailures) {
 
     CannedReply silent(200, "http://s.example/late");
     silent.neverAnswer = true;
-    const Answer late = ShortenWith(json, silent);
-    EXPECT_FALSE(late.shortened);
-    EXPECT_EQ(late.text, "连接服务失败：127.0.0.1:" + std::to_string(server_.Port()));
+    std::optional<Answer> late;
+    {
+        // The silent server alone gets a short time-out: every other call keeps the usual one.
+        const ScopedEnv timeout("BREVIX_HTTP_TIMEOUT", "1");
+        late = ShortenWith(json, silent);
+    }
+    EXPECT_FALSE(late->shortened);
+    EXPECT_EQ(late->text, "连接服务失败：127.0.0.1:" + std::to_string(server_.Port()));
 
     server_.ClearRequests();
     server_.SetHandler([](const RecordedRequest& request) {

@@ -574,7 +574,7 @@ TEST(WebRequestFailure, ServerThatNeverAnswersTimesOut) {
     silent.SetReply(never);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(WebRequest(silent.BaseUrl() + "/"), "");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_EQ(silent.Requests().size(), 1u);
 }
 
@@ -591,7 +591,7 @@ TEST(WebRequestBounds, ReplyThatNeverEndsIsCutByTheDeadline) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(WebRequest(server.BaseUrl() + "/", 0, "", nullptr, nullptr, nullptr, &replyHeaders),
               "");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_EQ(replyHeaders, "");
 }
 

@@ -45,10 +45,11 @@ inline Text Answer(std::string_view api, int flag, std::string_view configPath,
     return Text(api) + "|" + std::to_string(flag) + "|" + Text(configPath) + "|" + Text(longUrl);
 }
 
-// Polls `done` until it holds or five seconds pass.
+// Polls `done` until it holds or a minute passes: far beyond what any machine needs, so only
+// a real fault makes it give up.
 template <typename Predicate>
 bool WaitUntil(Predicate done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
@@ -59,8 +60,8 @@ bool WaitUntil(Predicate done) {
 }
 
 // The gates of the fixture plug-ins: a call with the long address "gate:KEY"
-// returns once Open(API, KEY) has been called (or after 10 s). Set up before
-// any worker starts, as it sets an environment variable.
+// returns once Open(API, KEY) has been called (or after 3 minutes, beyond any WaitUntil). Set up
+// before any worker starts, as it sets an environment variable.
 class Gates {
   public:
     Gates() { ::setenv("BREVIX_FIXTURE_GATES", folder_.path().c_str(), 1); }

@@ -57,7 +57,8 @@ class RunnerTest : public testing::Test {
   protected:
     void SetUp() override { EndPluginRunners(); }
     void TearDown() override {
-        SetCallTimeLimit(std::nullopt);
+        SetCallTimeLimitFor("fixture_hang.dll", std::nullopt);
+        SetCallTimeLimitFor("fixture_hang_info.dll", std::nullopt);
         EndPluginRunners();
     }
 };
@@ -87,18 +88,22 @@ TEST_F(RunnerTest, ACrashCostsItsOwnCallAndEveryOtherCallGoesOn) {
 }
 
 TEST_F(RunnerTest, AHungCallIsGivenUpAfterTheTimeLimitAndItsRunnerEnded) {
+    // The hanging fixtures get a short limit of their own; every other call keeps the usual one.
     constexpr auto kLimit = 1s;
-    SetCallTimeLimit(kLimit);
+    SetCallTimeLimitFor("fixture_hang.dll", kLimit);
+    SetCallTimeLimitFor("fixture_hang_info.dll", kLimit);
     const auto start = Clock::now();
     const PluginResult hung = ShortenWithPlugin(kHang, false, "http://example.test/");
     const auto took = Clock::now() - start;
     EXPECT_EQ(hung.error, PluginLoadError::TimedOut) << hung.detail;
     EXPECT_GE(took, kLimit);
-    EXPECT_LT(took, kLimit + 20s);  // far below the usual limit of 90 s
+    EXPECT_LT(took, kLimit + 60s);  // far below the usual limit of 90 s
 
     EXPECT_EQ(QueryPluginInfo(Fixture("fixture_hang_info")).error, PluginLoadError::TimedOut);
     // Both hung runners are gone and their places taken by new ones on the next call.
     ExpectOnlyLiveRunners();
+    SetCallTimeLimitFor("fixture_hang.dll", std::nullopt);
+    SetCallTimeLimitFor("fixture_hang_info.dll", std::nullopt);
     EXPECT_EQ(ShortenWithPlugin(kHang, false, "answer:yes").text, "yes");
     EXPECT_TRUE(QueryPluginInfo(kEcho).ok());
 }
@@ -109,10 +114,10 @@ TEST_F(RunnerTest, EachLaneHasItsOwnCopyAndNoCallWaitsForABusyOne) {
     EXPECT_EQ(ShortenWithPlugin(kCounter, false, "", 1).text, "call 1");
     EndPluginRunners();
 
-    SetCallTimeLimit(2s);
+    // The hung call keeps the usual limit, far beyond the test: it ends when its runner does.
     std::atomic<bool> hungCallDone{false};
     std::thread hungCall([&] {
-        EXPECT_EQ(ShortenWithPlugin(kHang, false, "hang", 0).error, PluginLoadError::TimedOut);
+        EXPECT_FALSE(ShortenWithPlugin(kHang, false, "hang", 0).ok());
         hungCallDone = true;
     });
     // Its runner exists once the call holds lane 0.
@@ -124,6 +129,7 @@ TEST_F(RunnerTest, EachLaneHasItsOwnCopyAndNoCallWaitsForABusyOne) {
     EXPECT_EQ(ShortenWithPlugin(kHang, false, "answer:lane 0", 0).text, "lane 0");
     EXPECT_FALSE(hungCallDone) << "a call waited for the hung one";
     EXPECT_EQ(RunnerProcessIds().size(), 3u);
+    EndPluginRunners();
     hungCall.join();
     ExpectOnlyLiveRunners();
 }

@@ -40,7 +40,9 @@ class MisbehavingPlugins : public testing::Test {
   protected:
     void SetUp() override {
         EndPluginRunners();
-        SetCallTimeLimit(CallTimeLimit());
+        // Only the hanging fixture has a short limit: every other call keeps the usual one, so
+        // no verdict depends on how fast the machine builds and carries an answer.
+        SetCallTimeLimitFor("fixture_hang.dll", HangTimeLimit());
         for (const char* name : {"fixture_crash_info.dll", "fixture_crash_shorten.dll",
                                  "fixture_hang.dll", "fixture_throw.dll", "fixture_huge.dll"}) {
             const QString file = QString::fromLatin1(name);
@@ -52,10 +54,10 @@ class MisbehavingPlugins : public testing::Test {
     }
     void TearDown() override {
         shown_.reset();
-        SetCallTimeLimit(std::nullopt);
+        SetCallTimeLimitFor("fixture_hang.dll", std::nullopt);
     }
 
-    virtual std::chrono::milliseconds CallTimeLimit() const { return 1s; }
+    virtual std::optional<std::chrono::milliseconds> HangTimeLimit() const { return 1s; }
     MainWindow& window() { return shown_->window(); }
     void Refresh() { ASSERT_TRUE(RefreshPluginList(window())); }
     void Generate(const QString& longAddress) {
@@ -104,7 +106,9 @@ TEST_F(MisbehavingPlugins, EveryOtherRowIsThereAndNoRunnerOutlivesTheWindow) {
 // A run waiting on a plug-in that hangs for far longer than the test takes.
 class HungRun : public MisbehavingPlugins {
   protected:
-    std::chrono::milliseconds CallTimeLimit() const override { return 60s; }
+    std::optional<std::chrono::milliseconds> HangTimeLimit() const override {
+        return std::nullopt;  // the usual limit, far beyond the test
+    }
     QString HangMark() const { return folder_.Path() + QStringLiteral("/hang.mark"); }
     ScopedEnv mark_{"BREVIX_HANG_MARK", HangMark().toStdString()};
 };
