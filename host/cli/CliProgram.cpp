@@ -3,17 +3,23 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "BrevixVersion.h"
 #include "Charset.h"
 #include "CliOptions.h"
 #include "CliOutput.h"
+#include "CliQr.h"
 #include "CliServices.h"
 #include "FsPath.h"
+#include "HistoryStore.h"
+#include "HistoryWriter.h"
 #include "LocalAddress.h"
 #include "PluginHost.h"
 #include "ProgramFolder.h"
@@ -25,6 +31,8 @@ namespace {
 constexpr int kAllShortened = 0;
 constexpr int kSomeFailed = 1;
 constexpr int kUsageError = 2;
+// A LIMIT of -1: no limit.
+constexpr int kEveryEntry = -1;
 
 void Write(std::FILE* stream, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stream);
@@ -97,8 +105,55 @@ void ListOnStandardOutput(const std::vector<Service>& services) {
     }
 }
 
+// The QR code of one short address, as --qr asks. False when its picture could not be saved.
+bool WriteQr(const CliOptions& options, std::string_view shortAddress) {
+    if (!options.qrFolder) {
+        Write(stdout, QrTextOf(shortAddress));
+        return true;
+    }
+    const std::string failure = WriteQrPng(*options.qrFolder, shortAddress);
+    if (!failure.empty()) {
+        Write(stderr, "brevix-cli：" + failure + "\n");
+    }
+    return failure.empty();
+}
+
+// The history's entries that hold the search text, newest first, as result lines.
+int ListHistory(const CliOptions& options) {
+    const std::string path = history::DefaultHistoryPath();
+    std::string problem = "历史记录无法打开：未设置 HOME 或 XDG_DATA_HOME";
+    const std::unique_ptr<history::HistoryStore> store =
+        path.empty() ? nullptr : history::HistoryStore::Open(path, &problem);
+    const std::optional<std::vector<history::HistoryEntry>> entries =
+        store ? store->Search(options.urls.empty() ? std::string() : options.urls.front(),
+                              kEveryEntry, &problem)
+              : std::nullopt;
+    if (!entries) {
+        Write(stderr, "brevix-cli：" + problem + "\n");
+        return kSomeFailed;
+    }
+    for (const history::HistoryEntry& entry : *entries) {
+        Write(stdout, options.json
+                          ? JsonResultLine(entry.service, entry.longUrl, entry.shortUrl, true)
+                          : ResultLine(entry.service, entry.longUrl, entry.shortUrl, true));
+    }
+    return kAllShortened;
+}
+
+// Keeps the run's short addresses in the history, unless --no-history; a history that cannot
+// be kept is said once on standard error and costs nothing else.
+std::unique_ptr<history::HistoryWriter> HistoryFor(const CliOptions& options) {
+    const std::string path = history::DefaultHistoryPath();
+    if (options.noHistory || path.empty()) {
+        return nullptr;
+    }
+    return std::make_unique<history::HistoryWriter>(
+        path, [](const std::string& problem) { Write(stderr, "brevix-cli：" + problem + "\n"); });
+}
+
 int Shorten(const CliOptions& options, const std::vector<Service>& services) {
     const std::vector<std::string> urls = options.urls.empty() ? InputLines() : options.urls;
+    const std::unique_ptr<history::HistoryWriter> history = HistoryFor(options);
     Progress progress(urls.size() * services.size());
     int status = kAllShortened;
     for (const std::string& url : urls) {
@@ -113,6 +168,14 @@ int Shorten(const CliOptions& options, const std::vector<Service>& services) {
             Write(stdout, options.json ? JsonResultLine(service.name, url, result, answer.shortened)
                                        : ResultLine(service.name, url, result, answer.shortened));
             if (!answer.shortened) {
+                status = kSomeFailed;
+                continue;
+            }
+            if (history) {
+                history->Post({0, static_cast<int64_t>(std::time(nullptr)), service.name, url,
+                               std::string(Trimmed(result))});
+            }
+            if (options.qr && !WriteQr(options, Trimmed(result))) {
                 status = kSomeFailed;
             }
         }
@@ -135,6 +198,13 @@ int RunCli(int argc, char** argv) {
     const CliOptions& options = *parsed.options;
     if (options.help) {
         Write(stdout, UsageText());
+        return kAllShortened;
+    }
+    if (options.history) {
+        return ListHistory(options);
+    }
+    if (options.version) {
+        Write(stdout, std::string("brevix-cli ") + version::kFileVersion + "\n");
         return kAllShortened;
     }
     const std::optional<Text> folder = ChosenFolder(options);

@@ -19,6 +19,7 @@ const QString kFolder = QStringLiteral("plugins/folder");
 const QString kSwitchedOff = QStringLiteral("plugins/switchedOff");
 const QString kCustomThreads = QStringLiteral("threads/custom");
 const QString kThreads = QStringLiteral("threads/count");
+const QString kSaveHistory = QStringLiteral("history/save");
 
 // Reads the values that are present; a value that is present but not of its kind counts as
 // a failed read and leaves the default.
@@ -97,6 +98,7 @@ SettingsStore::SettingsStore() {
     read.Strings(kSwitchedOff, values_.switchedOff);
     read.Bool(kCustomThreads, values_.customThreads);
     read.Threads(kThreads, values_.threads);
+    read.Bool(kSaveHistory, values_.saveHistory);
     readFailed_ = read.Failed();
 }
 
@@ -117,6 +119,7 @@ bool SettingsStore::Save(const UserSettings& values) {
     file.setValue(kSwitchedOff, values.switchedOff);
     file.setValue(kCustomThreads, values.customThreads);
     file.setValue(kThreads, values.threads);
+    file.setValue(kSaveHistory, values.saveHistory);
     file.sync();
     return file.status() == QSettings::NoError;
 }
