@@ -36,29 +36,24 @@ int main() {
             return 1;
         }
     }
-    // Filled in one transaction straight through SQLite: the figures are about searching.
+    // Filled in one statement straight through SQLite: the figures are about searching.
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     const auto filling = Clock::now();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO entries(made_at, service, long_url, short_url) "
-                       "VALUES (?, 'is.gd', ?, ?)",
-                       -1, &insert, nullptr);
-    for (int i = 0; i < kEntries; ++i) {
-        const std::string longUrl =
-            "https://www.example.com/articles/" + std::to_string(i * 7919 % 1000003) + "/read";
-        const std::string shortUrl = "https://is.gd/" + std::to_string(i);
-        sqlite3_bind_int64(insert, 1, i);
-        sqlite3_bind_text(insert, 2, longUrl.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 3, shortUrl.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
+    sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA cache_size = -262144", nullptr, nullptr,
+                 nullptr);
+    const std::string fill =
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " +
+        std::to_string(kEntries) +
+        ") INSERT INTO entries(made_at, service, long_url, short_url) "
+        "SELECT i, 'is.gd', 'https://www.example.com/articles/' || (i * 7919 % 1000003) || "
+        "'/read', 'https://is.gd/' || i FROM n";
+    if (sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+        return 1;
     }
-    sqlite3_finalize(insert);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     std::printf("filled %d entries in %.1f s\n", kEntries, MillisecondsSince(filling) / 1000);
+    std::fflush(stdout);
 
     std::string problem;
     auto store = brevix::history::HistoryStore::Open(path, &problem);

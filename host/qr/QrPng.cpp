@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -32,22 +33,30 @@ std::string PngBytes(const QrMatrix& code, int modulePixels) {
         return {};
     }
     const uint32_t side = static_cast<uint32_t>(code.size() * modulePixels);
-    // Each line: filter type 0 (none), then one grey byte a pixel.
+    // Each line: filter type 0 (none), then one bit a pixel, eight to a byte, 1 for white.
+    const size_t lineBytes = (side + 7) / 8;
     std::string pixels;
-    pixels.reserve(static_cast<size_t>(side) * (side + 1));
+    pixels.reserve(static_cast<size_t>(side) * (lineBytes + 1));
+    std::string line(lineBytes, '\0');
     for (uint32_t y = 0; y < side; ++y) {
-        pixels += '\0';
-        for (uint32_t x = 0; x < side; ++x) {
-            const bool dark =
-                code.IsDark(static_cast<int>(y) / modulePixels, static_cast<int>(x) / modulePixels);
-            pixels += static_cast<char>(dark ? 0x00 : 0xFF);
+        // Lines within one row of modules are the same: made once a module row.
+        if (y % static_cast<uint32_t>(modulePixels) == 0) {
+            std::fill(line.begin(), line.end(), '\0');
+            for (uint32_t x = 0; x < side; ++x) {
+                if (!code.IsDark(static_cast<int>(y) / modulePixels,
+                                 static_cast<int>(x) / modulePixels)) {
+                    line[x / 8] = static_cast<char>(line[x / 8] | (0x80 >> (x % 8)));
+                }
+            }
         }
+        pixels += '\0';
+        pixels += line;
     }
     uLongf packedSize = compressBound(static_cast<uLong>(pixels.size()));
     std::string packed(packedSize, '\0');
     if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
                   reinterpret_cast<const Bytef*>(pixels.data()), static_cast<uLong>(pixels.size()),
-                  Z_BEST_COMPRESSION) != Z_OK) {
+                  Z_DEFAULT_COMPRESSION) != Z_OK) {
         return {};
     }
     packed.resize(packedSize);
@@ -55,7 +64,7 @@ std::string PngBytes(const QrMatrix& code, int modulePixels) {
     std::string header;
     AppendBigEndian(header, side);
     AppendBigEndian(header, side);
-    header += '\x08';  // bit depth
+    header += '\x01';  // bit depth
     header += '\x00';  // colour type: grey
     header += '\x00';  // compression: deflate
     header += '\x00';  // filter method

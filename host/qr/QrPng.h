@@ -10,7 +10,7 @@ namespace brevix::qr {
 // Pixels per module in a saved picture: large enough for any reader, small on disk.
 inline constexpr int kPngModulePixels = 8;
 
-// The code as a PNG file's bytes: 8-bit grey, black modules on white, `modulePixels` square
+// The code as a PNG file's bytes: 1-bit grey, black modules on white, `modulePixels` square
 // pixels a module, the quiet zone included. Empty when the picture cannot be made.
 std::string PngBytes(const QrMatrix& code, int modulePixels = kPngModulePixels);
 
