@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AsciiText.h"
 #include "Charset.h"
 #include "CliOptions.h"
 #include "CliOutput.h"
@@ -81,7 +82,7 @@ std::optional<Text> ChosenFolder(const CliOptions& options) {
 std::vector<std::string> InputLines() {
     std::vector<std::string> lines;
     for (std::string line; std::getline(std::cin, line);) {
-        const std::string_view address = Trimmed(line);
+        const std::string_view address = TrimAsciiSpace(line);
         if (!address.empty()) {
             lines.emplace_back(address);
         }

@@ -3,23 +3,16 @@
 #include <algorithm>
 #include <utility>
 
+#include "AsciiText.h"
 #include "Charset.h"
 #include "PluginFiles.h"
 
 namespace brevix::cli {
 namespace {
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 bool Matches(const ServiceEntry& service, const std::string& name) {
-    return (!service.LoadFailed() && SameIgnoringCase(ServiceName(service), name)) ||
-           SameIgnoringCase(service.fileName, name);
+    return (!service.LoadFailed() && EqualIgnoringAsciiCase(ServiceName(service), name)) ||
+           EqualIgnoringAsciiCase(service.fileName, name);
 }
 
 }  // namespace
