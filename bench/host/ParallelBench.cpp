@@ -92,8 +92,9 @@ brevix::ServiceEntry Entry(const std::string& name, const fs::path& file) {
 }  // namespace
 
 int main() {
-    char rootTemplate[] = "/tmp/brevix-parallel-XXXXXX";
-    if (mkdtemp(rootTemplate) == nullptr) {
+    // Under TMPDIR when it is set, as every temporary folder of the suite.
+    std::string rootTemplate = (fs::temp_directory_path() / "brevix-parallel-XXXXXX").string();
+    if (mkdtemp(rootTemplate.data()) == nullptr) {
         std::perror("mkdtemp");
         return 1;
     }

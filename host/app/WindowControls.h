@@ -165,7 +165,7 @@ class WindowControls {
     virtual bool AskYesNo(const Text& question) = 0;
     // Moves a local file (GBK path) to the desktop's trash. False, with the
     // file left where it is, when there is no trash or the move fails.
-    virtual bool MoveToTrash(const Text& path) = 0;
+    [[nodiscard]] virtual bool MoveToTrash(const Text& path) = 0;
 
     // Runs `step` as one step: its control operations happen with no other
     // control access in between (in Qt: the whole function runs on the GUI

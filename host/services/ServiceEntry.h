@@ -51,7 +51,7 @@ bool AsksForConfiguration(const Text& deployText);
 // The entry for the service file at `path` (GBK): a library, or a description file
 // (".sxcu"). Nothing for a description of an uploader that is no URL shortener: such a file
 // is no service.
-std::optional<ServiceEntry> ReadServiceEntry(const Text& path);
+[[nodiscard]] std::optional<ServiceEntry> ReadServiceEntry(const Text& path);
 
 // The entry for a service file whose name GBK cannot hold (`fsPath`: its UTF-8 file system
 // path): a load failure without a path.
