@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AsciiText.h"
 #include "Charset.h"
 #include "CliOptions.h"
 #include "CliOutput.h"
@@ -18,6 +19,7 @@
 #include "PluginHost.h"
 #include "ProgramFolder.h"
 #include "ServiceCall.h"
+#include "StatusTexts.h"
 
 namespace brevix::cli {
 namespace {
@@ -80,7 +82,7 @@ std::optional<Text> ChosenFolder(const CliOptions& options) {
 std::vector<std::string> InputLines() {
     std::vector<std::string> lines;
     for (std::string line; std::getline(std::cin, line);) {
-        const std::string_view address = Trimmed(line);
+        const std::string_view address = TrimAsciiSpace(line);
         if (!address.empty()) {
             lines.emplace_back(address);
         }
@@ -88,30 +90,33 @@ std::vector<std::string> InputLines() {
     return lines;
 }
 
-void ListOnStandardOutput(const std::vector<Service>& services) {
-    for (const Service& service : services) {
+void ListOnStandardOutput(const std::vector<ServiceEntry>& services) {
+    for (const ServiceEntry& service : services) {
         // A file that is no usable service reads as in the window's list.
-        const std::string name = service.loadFailed ? "插件加载失败" : service.name;
-        Write(stdout, OneField(name) + '\t' + OneField(service.version) + '\t' +
+        const std::string name =
+            service.LoadFailed() ? std::string(status::kPluginLoadFailed) : ServiceName(service);
+        Write(stdout, OneField(name) + '\t' + OneField(ServiceVersion(service)) + '\t' +
                           OneField(service.fileName) + '\n');
     }
 }
 
-int Shorten(const CliOptions& options, const std::vector<Service>& services) {
+int Shorten(const CliOptions& options, const std::vector<ServiceEntry>& services) {
     const std::vector<std::string> urls = options.urls.empty() ? InputLines() : options.urls;
     Progress progress(urls.size() * services.size());
     int status = kAllShortened;
     for (const std::string& url : urls) {
         // As the window does: what GBK cannot hold travels percent-encoded.
         const Text longUrl = ToLocalAddress(url);
-        for (const Service& service : services) {
+        for (const ServiceEntry& service : services) {
             progress.Show();
-            const ServiceAnswer answer = ShortenThrough(service.path, service.deploy, longUrl);
+            const ServiceAnswer answer =
+                ShortenThrough(service.path, service.HasConfiguration(), longUrl);
             const std::string result = LocalToUtf8(answer.text);
             progress.Step();
             progress.Clear();
-            Write(stdout, options.json ? JsonResultLine(service.name, url, result, answer.shortened)
-                                       : ResultLine(service.name, url, result, answer.shortened));
+            const std::string name = ServiceName(service);
+            Write(stdout, options.json ? JsonResultLine(name, url, result, answer.shortened)
+                                       : ResultLine(name, url, result, answer.shortened));
             if (!answer.shortened) {
                 status = kSomeFailed;
             }
@@ -141,7 +146,7 @@ int RunCli(int argc, char** argv) {
     if (!folder) {
         return UsageError("插件文件夹的名称无法使用：" + options.plugins.value_or(""));
     }
-    const std::vector<Service> services = ListServices(*folder);
+    const std::vector<ServiceEntry> services = ListServices(*folder);
     if (options.list) {
         ListOnStandardOutput(services);
         return kAllShortened;
