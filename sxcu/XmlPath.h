@@ -12,6 +12,6 @@ namespace brevix::sxcu {
 
 // The first value the path names; nothing when the text is not well-formed XML or
 // the path names nothing.
-std::optional<std::string> XmlPathValue(std::string_view xml, std::string_view path);
+[[nodiscard]] std::optional<std::string> XmlPathValue(std::string_view xml, std::string_view path);
 
 }  // namespace brevix::sxcu

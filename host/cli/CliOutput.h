@@ -12,9 +12,6 @@ namespace brevix::cli {
 // message may span lines; the line-per-result format must hold all the same.
 std::string OneField(std::string_view text);
 
-// `text` without blanks, tabs and line breaks around it.
-std::string_view Trimmed(std::string_view text);
-
 // SERVICE<TAB>LONG ADDRESS<TAB>RESULT and a line break; a short address is trimmed.
 std::string ResultLine(std::string_view service, std::string_view longUrl, std::string_view result,
                        bool shortened);

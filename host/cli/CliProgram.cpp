@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "AsciiText.h"
 #include "BrevixVersion.h"
 #include "Charset.h"
 #include "CliOptions.h"
@@ -24,6 +25,7 @@
 #include "PluginHost.h"
 #include "ProgramFolder.h"
 #include "ServiceCall.h"
+#include "StatusTexts.h"
 
 namespace brevix::cli {
 namespace {
@@ -88,7 +90,7 @@ std::optional<Text> ChosenFolder(const CliOptions& options) {
 std::vector<std::string> InputLines() {
     std::vector<std::string> lines;
     for (std::string line; std::getline(std::cin, line);) {
-        const std::string_view address = Trimmed(line);
+        const std::string_view address = TrimAsciiSpace(line);
         if (!address.empty()) {
             lines.emplace_back(address);
         }
@@ -96,11 +98,12 @@ std::vector<std::string> InputLines() {
     return lines;
 }
 
-void ListOnStandardOutput(const std::vector<Service>& services) {
-    for (const Service& service : services) {
+void ListOnStandardOutput(const std::vector<ServiceEntry>& services) {
+    for (const ServiceEntry& service : services) {
         // A file that is no usable service reads as in the window's list.
-        const std::string name = service.loadFailed ? "插件加载失败" : service.name;
-        Write(stdout, OneField(name) + '\t' + OneField(service.version) + '\t' +
+        const std::string name =
+            service.LoadFailed() ? std::string(status::kPluginLoadFailed) : ServiceName(service);
+        Write(stdout, OneField(name) + '\t' + OneField(ServiceVersion(service)) + '\t' +
                           OneField(service.fileName) + '\n');
     }
 }
@@ -151,7 +154,7 @@ std::unique_ptr<history::HistoryWriter> HistoryFor(const CliOptions& options) {
         path, [](const std::string& problem) { Write(stderr, "brevix-cli：" + problem + "\n"); });
 }
 
-int Shorten(const CliOptions& options, const std::vector<Service>& services) {
+int Shorten(const CliOptions& options, const std::vector<ServiceEntry>& services) {
     const std::vector<std::string> urls = options.urls.empty() ? InputLines() : options.urls;
     const std::unique_ptr<history::HistoryWriter> history = HistoryFor(options);
     Progress progress(urls.size() * services.size());
@@ -159,23 +162,25 @@ int Shorten(const CliOptions& options, const std::vector<Service>& services) {
     for (const std::string& url : urls) {
         // As the window does: what GBK cannot hold travels percent-encoded.
         const Text longUrl = ToLocalAddress(url);
-        for (const Service& service : services) {
+        for (const ServiceEntry& service : services) {
             progress.Show();
-            const ServiceAnswer answer = ShortenThrough(service.path, service.deploy, longUrl);
+            const ServiceAnswer answer =
+                ShortenThrough(service.path, service.HasConfiguration(), longUrl);
             const std::string result = LocalToUtf8(answer.text);
             progress.Step();
             progress.Clear();
-            Write(stdout, options.json ? JsonResultLine(service.name, url, result, answer.shortened)
-                                       : ResultLine(service.name, url, result, answer.shortened));
+            const std::string name = ServiceName(service);
+            Write(stdout, options.json ? JsonResultLine(name, url, result, answer.shortened)
+                                       : ResultLine(name, url, result, answer.shortened));
             if (!answer.shortened) {
                 status = kSomeFailed;
                 continue;
             }
             if (history) {
-                history->Post({0, static_cast<int64_t>(std::time(nullptr)), service.name, url,
-                               std::string(Trimmed(result))});
+                history->Post({0, static_cast<int64_t>(std::time(nullptr)), name, url,
+                               std::string(TrimAsciiSpace(result))});
             }
-            if (options.qr && !WriteQr(options, Trimmed(result))) {
+            if (options.qr && !WriteQr(options, TrimAsciiSpace(result))) {
                 status = kSomeFailed;
             }
         }
@@ -211,7 +216,7 @@ int RunCli(int argc, char** argv) {
     if (!folder) {
         return UsageError("插件文件夹的名称无法使用：" + options.plugins.value_or(""));
     }
-    const std::vector<Service> services = ListServices(*folder);
+    const std::vector<ServiceEntry> services = ListServices(*folder);
     if (options.list) {
         ListOnStandardOutput(services);
         return kAllShortened;

@@ -12,7 +12,7 @@
 namespace brevix {
 
 // Rebuilds `result` with the entries of `folder` whose names match `pattern` ("*" for any run
-// of characters, "?" for one; ASCII letter case is ignored, as Windows' search ignores it).
+// of characters, "?" for one; letter case is ignored, so "A.DLL" is found as well as "a.dll").
 // Entries that are folders, or links to folders, are skipped; hidden files are listed. The
 // order is the one Windows' directory search delivers on NTFS, not the hash order of Linux
 // file systems: ByFileName below. With `withPath` each text is the folder prefix (`folder` with one

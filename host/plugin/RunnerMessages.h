@@ -40,10 +40,10 @@ struct RunnerAnswer {
 };
 
 std::string EncodeRequest(const RunnerRequest& request);
-std::optional<RunnerRequest> DecodeRequest(std::string_view payload);
+[[nodiscard]] std::optional<RunnerRequest> DecodeRequest(std::string_view payload);
 
 std::string EncodeAnswer(const RunnerAnswer& answer);
 // Takes the payload apart; the answer's text is moved out of it rather than copied.
-std::optional<RunnerAnswer> DecodeAnswer(std::string&& payload);
+[[nodiscard]] std::optional<RunnerAnswer> DecodeAnswer(std::string&& payload);
 
 }  // namespace brevix

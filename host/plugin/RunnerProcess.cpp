@@ -110,7 +110,8 @@ Spawned Spawn(const std::string& program) {
     const UniqueFd runnerEnd(ends[1]);
 
     SpawnActions actions;
-    // dup2 onto itself clears close-on-exec, as dup2 onto another number does.
+    // The copy that dup2 makes as descriptor 3 is without close-on-exec, so the runner
+    // keeps it; the socket pair's own ends close at exec.
     if (posix_spawn_file_actions_adddup2(actions.get(), runnerEnd.get(), kRunnerChannelFd) != 0 ||
         posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0) !=
             0 ||

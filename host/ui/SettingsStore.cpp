@@ -10,16 +10,20 @@ namespace brevix {
 
 namespace {
 
-// The keys of the file.
-const QString kAlwaysOnTop = QStringLiteral("window/alwaysOnTop");
-const QString kAutoLoad = QStringLiteral("plugins/autoLoad");
-const QString kDirectDelete = QStringLiteral("plugins/directDelete");
-const QString kCustomFolder = QStringLiteral("plugins/customFolder");
-const QString kFolder = QStringLiteral("plugins/folder");
-const QString kSwitchedOff = QStringLiteral("plugins/switchedOff");
-const QString kCustomThreads = QStringLiteral("threads/custom");
-const QString kThreads = QStringLiteral("threads/count");
-const QString kSaveHistory = QStringLiteral("history/save");
+// Every value of the file with its key, for reading and writing alike: `visit(key, member)`
+// for each member of `values` (UserSettings, const or not).
+template <typename Values, typename Visit>
+void ForEachValue(Values& values, Visit&& visit) {
+    visit(QStringLiteral("window/alwaysOnTop"), values.alwaysOnTop);
+    visit(QStringLiteral("plugins/autoLoad"), values.autoLoad);
+    visit(QStringLiteral("plugins/directDelete"), values.directDelete);
+    visit(QStringLiteral("plugins/customFolder"), values.customFolder);
+    visit(QStringLiteral("plugins/folder"), values.folder);
+    visit(QStringLiteral("plugins/switchedOff"), values.switchedOff);
+    visit(QStringLiteral("threads/custom"), values.customThreads);
+    visit(QStringLiteral("threads/count"), values.threads);
+    visit(QStringLiteral("history/save"), values.saveHistory);
+}
 
 // Reads the values that are present; a value that is present but not of its kind counts as
 // a failed read and leaves the default.
@@ -27,7 +31,7 @@ class Reader {
   public:
     explicit Reader(const QSettings& file) : file_(file) {}
 
-    void Bool(const QString& key, bool& into) {
+    void operator()(const QString& key, bool& into) {
         if (!file_.contains(key)) {
             return;
         }
@@ -38,17 +42,18 @@ class Reader {
             failed_ = true;
         }
     }
-    void String(const QString& key, QString& into) {
+    void operator()(const QString& key, QString& into) {
         if (file_.contains(key)) {
             into = file_.value(key).toString();
         }
     }
-    void Strings(const QString& key, QStringList& into) {
+    void operator()(const QString& key, QStringList& into) {
         if (file_.contains(key)) {
             into = file_.value(key).toStringList();
         }
     }
-    void Threads(const QString& key, int& into) {
+    // The one number of the file: the thread count.
+    void operator()(const QString& key, int& into) {
         if (!file_.contains(key)) {
             return;
         }
@@ -90,15 +95,7 @@ SettingsStore::SettingsStore() {
         return;
     }
     Reader read(file);
-    read.Bool(kAlwaysOnTop, values_.alwaysOnTop);
-    read.Bool(kAutoLoad, values_.autoLoad);
-    read.Bool(kDirectDelete, values_.directDelete);
-    read.Bool(kCustomFolder, values_.customFolder);
-    read.String(kFolder, values_.folder);
-    read.Strings(kSwitchedOff, values_.switchedOff);
-    read.Bool(kCustomThreads, values_.customThreads);
-    read.Threads(kThreads, values_.threads);
-    read.Bool(kSaveHistory, values_.saveHistory);
+    ForEachValue(values_, read);
     readFailed_ = read.Failed();
 }
 
@@ -111,15 +108,7 @@ bool SettingsStore::Save(const UserSettings& values) {
     }
     QDir().mkpath(info.absolutePath());
     QSettings file(path, QSettings::IniFormat);
-    file.setValue(kAlwaysOnTop, values.alwaysOnTop);
-    file.setValue(kAutoLoad, values.autoLoad);
-    file.setValue(kDirectDelete, values.directDelete);
-    file.setValue(kCustomFolder, values.customFolder);
-    file.setValue(kFolder, values.folder);
-    file.setValue(kSwitchedOff, values.switchedOff);
-    file.setValue(kCustomThreads, values.customThreads);
-    file.setValue(kThreads, values.threads);
-    file.setValue(kSaveHistory, values.saveHistory);
+    ForEachValue(values, [&](const QString& key, const auto& value) { file.setValue(key, value); });
     file.sync();
     return file.status() == QSettings::NoError;
 }

@@ -39,7 +39,7 @@ class SettingsStore {
 
     // Takes `values` and writes them at once. False when the file could not be written;
     // the values are in force all the same.
-    bool Save(const UserSettings& values);
+    [[nodiscard]] bool Save(const UserSettings& values);
 
     static QString FilePath();
 

@@ -142,24 +142,13 @@ class CliEndToEnd : public testing::Test {
     // The stand-ins, and a plug-in folder with tern, is.gd and da.gd pointed at them, and a
     // description that cannot be read.
     struct Services {
-        Services()
-            : source(WriteDescriptions(dir)),
-              plugins(dir.MakeFolder("DLL")),
-              envFile((dir.path() / "services.env").string()),
-              process(
-                  BREVIX_SOURCE_DIR "/tools/standins.py", envFile,
-                  {"--descriptions-from", source.string(), "--descriptions-to", plugins.string()}) {
-            const auto vars = WaitForEnvFile(envFile);
-            for (const auto& [name, value] : vars) {
-                setenv(name.c_str(), value.c_str(), 1);
-            }
+        Services() {
             // The runs' history goes here, never into the user's own.
             setenv("XDG_DATA_HOME", dir.MakeFolder("data").c_str(), 1);
             std::filesystem::copy_file(BREVIX_PLUGIN_DIR "/tern.dll", plugins / "tern.dll");
             dir.Write("DLL/broken.sxcu", R"({"Name": "Broken", "RequestURL": )");
             dir.Write("DLL/emoji😀.dll", "not GBK");
-            ready = process.Started() && !vars.empty() &&
-                    std::filesystem::exists(plugins / "is.gd.sxcu") &&
+            ready = standins.Announced() > 0 && std::filesystem::exists(plugins / "is.gd.sxcu") &&
                     std::filesystem::exists(plugins / "da.gd.sxcu");
         }
         static std::filesystem::path WriteDescriptions(const TempDir& dir) {
@@ -169,10 +158,12 @@ class CliEndToEnd : public testing::Test {
             return dir.path() / "descriptions";
         }
         TempDir dir;
-        std::filesystem::path source;
-        std::filesystem::path plugins;
-        std::string envFile;
-        StandinsProcess process;
+        std::filesystem::path source = WriteDescriptions(dir);
+        std::filesystem::path plugins = dir.MakeFolder("DLL");
+        StandinServices standins{
+            BREVIX_SOURCE_DIR "/tools/standins.py",
+            dir.path(),
+            {"--descriptions-from", source.string(), "--descriptions-to", plugins.string()}};
         bool ready = false;
     };
     static inline std::unique_ptr<Services> services_;

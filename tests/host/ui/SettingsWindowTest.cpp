@@ -206,7 +206,7 @@ TEST(SettingsWindow, AutoLoadRefreshesOnceTheWindowIsShown) {
     {
         UserSettings values;
         values.autoLoad = true;
-        SettingsStore().Save(values);
+        ASSERT_TRUE(SettingsStore().Save(values));
     }
     SettingsProgram shown(folder.LocalPath());
     EXPECT_TRUE(shown.WaitForStatus(kLoaded));
