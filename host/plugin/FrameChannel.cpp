@@ -110,7 +110,7 @@ ChannelStatus ReceiveFrame(int socket, std::string& payload, size_t maxBytes,
     if (size > maxBytes) {
         return ChannelStatus::Oversized;
     }
-    payload.resize(static_cast<size_t>(size));
+    payload.resize(size);
     return ReceiveAll(socket, payload.data(), payload.size(), deadline, false);
 }
 
