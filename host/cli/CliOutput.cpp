@@ -34,10 +34,14 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
+std::string_view FailureText(std::string_view message) {
+    return Trimmed(message).empty() ? std::string_view("插件未返回结果") : message;
+}
+
 std::string ResultLine(std::string_view service, std::string_view longUrl, std::string_view result,
                        bool shortened) {
     return OneField(service) + '\t' + OneField(longUrl) + '\t' +
-           OneField(shortened ? Trimmed(result) : result) + '\n';
+           OneField(shortened ? Trimmed(result) : FailureText(result)) + '\n';
 }
 
 std::string JsonResultLine(std::string_view service, std::string_view longUrl,
@@ -48,7 +52,7 @@ std::string JsonResultLine(std::string_view service, std::string_view longUrl,
     if (shortened) {
         line["short"] = Trimmed(result);
     } else {
-        line["error"] = result;
+        line["error"] = FailureText(result);
     }
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
 }
