@@ -58,9 +58,10 @@ RunnerAnswer Serve(const RunnerRequest& request, LoadedLibraries& libraries) {
 }
 
 // The parent-death signal: the host can no longer end this runner's group, so the runner
-// does, itself included. kill() is safe in a signal handler.
+// does, itself included; only its own, never a group it was merely started in. kill(),
+// getpid() and getpgrp() are safe in a signal handler.
 void EndOwnGroup(int) {
-    kill(0, SIGKILL);
+    kill(getpgrp() == getpid() ? 0 : getpid(), SIGKILL);
 }
 
 // True while the process that started this runner is its parent; after that parent died the

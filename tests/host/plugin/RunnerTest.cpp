@@ -159,8 +159,10 @@ TEST_F(RunnerTest, AnAnswerBeyondTheCapEndsItsRunnerAndNothingMore) {
     ExpectOnlyLiveRunners();
 }
 
-// True once `pid` is gone or a zombie that is not this process's to reap.
+// True once `pid` is gone or a zombie. One that became this process's child (when this
+// process is a subreaper, as another test makes it) is reaped here.
 bool Ended(pid_t pid) {
+    waitpid(pid, nullptr, WNOHANG);
     char state = '?';
     pid_t parent = 0;
     return !test::ReadProcessStat(pid, state, parent) || state == 'Z';
