@@ -46,7 +46,7 @@ CURLcode PerformWithPlainProxy(CURL* curl, const PlainProxyHops& hops) {
         if (left.count() <= 0) {
             return CURLE_OPERATION_TIMEDOUT;
         }
-        CURLcode rc = curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+        CURLcode rc = curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, left.count());
         if (rc == CURLE_OK) {
             rc = curl_easy_setopt(curl, CURLOPT_URL, next.c_str());
         }

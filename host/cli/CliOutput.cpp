@@ -25,10 +25,14 @@ std::string OneField(std::string_view text) {
     return field;
 }
 
+std::string_view FailureText(std::string_view message) {
+    return TrimAsciiSpace(message).empty() ? std::string_view("插件未返回结果") : message;
+}
+
 std::string ResultLine(std::string_view service, std::string_view longUrl, std::string_view result,
                        bool shortened) {
     return OneField(service) + '\t' + OneField(longUrl) + '\t' +
-           OneField(shortened ? TrimAsciiSpace(result) : result) + '\n';
+           OneField(shortened ? TrimAsciiSpace(result) : FailureText(result)) + '\n';
 }
 
 std::string JsonResultLine(std::string_view service, std::string_view longUrl,
@@ -39,7 +43,7 @@ std::string JsonResultLine(std::string_view service, std::string_view longUrl,
     if (shortened) {
         line["short"] = TrimAsciiSpace(result);
     } else {
-        line["error"] = result;
+        line["error"] = FailureText(result);
     }
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
 }

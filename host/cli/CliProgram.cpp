@@ -1,8 +1,10 @@
 #include "CliProgram.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -30,15 +32,35 @@
 namespace brevix::cli {
 namespace {
 
-constexpr int kAllShortened = 0;
-constexpr int kSomeFailed = 1;
-constexpr int kUsageError = 2;
 // A LIMIT of -1: no limit.
 constexpr int kEveryEntry = -1;
 
-void Write(std::FILE* stream, const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
+// False when the text did not reach the stream whole (a full disk, a closed descriptor).
+bool Write(std::FILE* stream, const std::string& text) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    return std::fflush(stream) == 0 && written;
+}
+
+// A result that was not written is a result lost: said on standard error, and no success.
+// (A reader that went away ends the program by SIGPIPE before this, as usual.)
+int OutputFailed() {
+    Write(stderr, "brevix-cli：结果无法写入标准输出\n");
+    return kSomeFailed;
+}
+
+// A standard descriptor that the caller closed is taken by /dev/null, so that no file or
+// socket the program opens later gets its number. Standard output then stays unwritable:
+// what is written to it fails and is reported.
+void HoldClosedStandardDescriptors() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) < 0) {
+            const int flags = fd == STDERR_FILENO ? O_WRONLY : O_RDONLY;
+            // open() takes the lowest free number: this one, as the ones below are open.
+            if (open("/dev/null", flags) != fd) {
+                std::_Exit(kSomeFailed);
+            }
+        }
+    }
 }
 
 int UsageError(const std::string& message) {
@@ -98,20 +120,42 @@ std::vector<std::string> InputLines() {
     return lines;
 }
 
-void ListOnStandardOutput(const std::vector<ServiceEntry>& services) {
+// The folder's problem when it cannot be listed, for the message; nothing when it can. An
+// empty list would otherwise read as a folder without services.
+std::optional<std::string> FolderProblem(const Text& folder) {
+    const std::optional<std::string> fsPath = ToFsPath(folder);
+    std::error_code error;
+    if (!fsPath || !std::filesystem::is_directory(*fsPath, error)) {
+        return "插件文件夹不存在：" + LocalToUtf8(folder);
+    }
+    const std::filesystem::directory_iterator entries(*fsPath, error);
+    if (error) {
+        return "插件文件夹无法读取：" + LocalToUtf8(folder);
+    }
+    return std::nullopt;
+}
+
+int ListOnStandardOutput(const std::vector<ServiceEntry>& services) {
     for (const ServiceEntry& service : services) {
         // A file that is no usable service reads as in the window's list.
         const std::string name =
             service.LoadFailed() ? std::string(status::kPluginLoadFailed) : ServiceName(service);
-        Write(stdout, OneField(name) + '\t' + OneField(ServiceVersion(service)) + '\t' +
-                          OneField(service.fileName) + '\n');
+        if (!Write(stdout, OneField(name) + '\t' + OneField(ServiceVersion(service)) + '\t' +
+                               OneField(service.fileName) + '\n')) {
+            return OutputFailed();
+        }
     }
+    return kAllShortened;
 }
 
-// The QR code of one short address, as --qr asks. False when its picture could not be saved.
+// The QR code of one short address, as --qr asks. False when it was lost (and said so on
+// standard error): standard output did not take it, or its picture could not be saved.
 bool WriteQr(const CliOptions& options, std::string_view shortAddress) {
     if (!options.qrFolder) {
-        Write(stdout, QrTextOf(shortAddress));
+        if (!Write(stdout, QrTextOf(shortAddress))) {
+            OutputFailed();
+            return false;
+        }
         return true;
     }
     const std::string failure = WriteQrPng(*options.qrFolder, shortAddress);
@@ -136,9 +180,11 @@ int ListHistory(const CliOptions& options) {
         return kSomeFailed;
     }
     for (const history::HistoryEntry& entry : *entries) {
-        Write(stdout, options.json
-                          ? JsonResultLine(entry.service, entry.longUrl, entry.shortUrl, true)
-                          : ResultLine(entry.service, entry.longUrl, entry.shortUrl, true));
+        if (!Write(stdout, options.json
+                               ? JsonResultLine(entry.service, entry.longUrl, entry.shortUrl, true)
+                               : ResultLine(entry.service, entry.longUrl, entry.shortUrl, true))) {
+            return OutputFailed();
+        }
     }
     return kAllShortened;
 }
@@ -170,10 +216,12 @@ int Shorten(const CliOptions& options, const std::vector<ServiceEntry>& services
             progress.Step();
             progress.Clear();
             const std::string name = ServiceName(service);
-            Write(stdout, options.json ? JsonResultLine(name, url, result, answer.shortened)
-                                       : ResultLine(name, url, result, answer.shortened));
+            if (!Write(stdout, options.json ? JsonResultLine(name, url, result, answer.shortened)
+                                            : ResultLine(name, url, result, answer.shortened))) {
+                return OutputFailed();
+            }
+            status = StatusAfterCall(status, answer.shortened);
             if (!answer.shortened) {
-                status = kSomeFailed;
                 continue;
             }
             if (history) {
@@ -195,6 +243,7 @@ int RunCli(int argc, char** argv) {
     struct RunnersEnd {
         ~RunnersEnd() { EndPluginRunners(); }
     } runnersEnd;
+    HoldClosedStandardDescriptors();
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const ParsedCommandLine parsed = ParseCommandLine(arguments);
     if (!parsed.options) {
@@ -202,24 +251,27 @@ int RunCli(int argc, char** argv) {
     }
     const CliOptions& options = *parsed.options;
     if (options.help) {
-        Write(stdout, UsageText());
-        return kAllShortened;
+        return Write(stdout, UsageText()) ? kAllShortened : OutputFailed();
     }
     if (options.history) {
         return ListHistory(options);
     }
     if (options.version) {
-        Write(stdout, std::string("brevix-cli ") + version::kFileVersion + "\n");
-        return kAllShortened;
+        return Write(stdout, std::string("brevix-cli ") + version::kFileVersion + "\n")
+                   ? kAllShortened
+                   : OutputFailed();
     }
     const std::optional<Text> folder = ChosenFolder(options);
     if (!folder) {
         return UsageError("插件文件夹的名称无法使用：" + options.plugins.value_or(""));
     }
+    if (const std::optional<std::string> problem = FolderProblem(*folder)) {
+        Write(stderr, "brevix-cli：" + *problem + "\n");
+        return kSomeFailed;
+    }
     const std::vector<ServiceEntry> services = ListServices(*folder);
     if (options.list) {
-        ListOnStandardOutput(services);
-        return kAllShortened;
+        return ListOnStandardOutput(services);
     }
     const ServiceChoice choice = ChooseServices(services, options.services);
     if (choice.unknownName) {

@@ -273,11 +273,12 @@ std::string ReasonFor(int status) {
 
 }  // namespace
 
-CannedReply::CannedReply(int status, std::string body, std::vector<std::string> headers)
-    : status(status),
-      reason(ReasonFor(status)),
-      body(std::move(body)),
-      headers(std::move(headers)) {}
+CannedReply::CannedReply(int replyStatus, std::string replyBody,
+                         std::vector<std::string> replyHeaders)
+    : status(replyStatus),
+      reason(ReasonFor(replyStatus)),
+      body(std::move(replyBody)),
+      headers(std::move(replyHeaders)) {}
 
 std::string RecordedRequest::HeaderBlock() const {
     std::string block;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,7 +47,9 @@ class GenerationTest : public ::testing::Test {
     GenerationTest() {
         SetPluginList(ThreePlugins());
         // The result rows there were when each status text was shown.
+        // Workers of an older and a newer run may both be between steps at once.
         controls.SetBetweenStepsHook([this](InMemoryControls& window) {
+            const std::lock_guard lock(rowsAtStatusGuard);
             const TextList statuses = window.StatusHistory();
             while (rowsAtStatus.size() < statuses.size()) {
                 rowsAtStatus.push_back(window.Rows(Control::ResultList).size());
@@ -67,7 +70,8 @@ class GenerationTest : public ::testing::Test {
 
     InMemoryControls controls;
     WindowLogic logic{controls, "/nonexistent"};
-    std::vector<size_t> rowsAtStatus;
+    std::mutex rowsAtStatusGuard;
+    std::vector<size_t> rowsAtStatus;  // read once the workers are done
 };
 
 TEST_F(GenerationTest, SingleModeShortensTheFirstLineThroughEveryPlugin) {

@@ -44,8 +44,9 @@ std::string Destination(const QString& shortAddress) {
 
 class EndToEnd : public testing::Test {
   protected:
-    // One set of stand-ins for the tests of this fixture: each start makes its
-    // certificates with openssl, which takes a while.
+    // One set of stand-ins for every case that this process runs (each start makes its
+    // certificates with openssl, which takes a while). CTest runs each case in a process of
+    // its own, so there it is one set per case; the program run whole shares one.
     static void SetUpTestSuite() { services_ = std::make_unique<Services>(); }
     static void TearDownTestSuite() { services_.reset(); }
 
