@@ -225,8 +225,8 @@ int Shorten(const CliOptions& options, const std::vector<ServiceEntry>& services
                 continue;
             }
             if (history) {
-                history->Post({0, static_cast<int64_t>(std::time(nullptr)), name, url,
-                               std::string(TrimAsciiSpace(result))});
+                history->Post(
+                    {0, std::time(nullptr), name, url, std::string(TrimAsciiSpace(result))});
             }
             if (options.qr && !WriteQr(options, TrimAsciiSpace(result))) {
                 status = kSomeFailed;

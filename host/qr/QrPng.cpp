@@ -52,10 +52,10 @@ std::string PngBytes(const QrMatrix& code, int modulePixels) {
         pixels += '\0';
         pixels += line;
     }
-    uLongf packedSize = compressBound(static_cast<uLong>(pixels.size()));
+    uLongf packedSize = compressBound(pixels.size());
     std::string packed(packedSize, '\0');
     if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
-                  reinterpret_cast<const Bytef*>(pixels.data()), static_cast<uLong>(pixels.size()),
+                  reinterpret_cast<const Bytef*>(pixels.data()), pixels.size(),
                   Z_DEFAULT_COMPRESSION) != Z_OK) {
         return {};
     }
