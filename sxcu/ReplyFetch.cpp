@@ -100,7 +100,8 @@ FetchResult FetchReply(const HttpRequest& request) {
         ByteString replyBody = WebRequest(url, method, body, &cookies, nullptr, &sentHeaders,
                                           &replyHeaders, /*noRedirect=*/true, nullptr, {},
                                           /*mergeCookies=*/false, /*addDefaultHeaders=*/false,
-                                          /*normalizeHeaders=*/false);
+                                          /*normalizeHeaders=*/false,
+                                          /*wholeReplyHeaders=*/true);
         if (replyHeaders.empty()) {
             return result;  // nothing came back
         }

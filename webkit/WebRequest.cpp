@@ -176,7 +176,7 @@ CURLcode Perform(CURL* curl, const Setup& setup, const Text& requestHeaders, Byt
 ByteString WebRequest(const Text& url, int32_t method, const Text& body, Text* cookies,
                       Text* replyCookies, Text* headers, Text* replyHeaders, bool noRedirect,
                       ByteString* bodyBytes, const Text& proxy, bool mergeCookies,
-                      bool addDefaultHeaders, bool normalizeHeaders) {
+                      bool addDefaultHeaders, bool normalizeHeaders, bool wholeReplyHeaders) {
     method = KnownMethodOrGet(method);
     Text requestHeaders = headers != nullptr ? *headers : Text();
     const Text agent = webkit::UserAgentFrom(requestHeaders);
@@ -238,7 +238,8 @@ ByteString WebRequest(const Text& url, int32_t method, const Text& body, Text* c
     if (!setup.collectHeaders) {
         return received;  // nobody asks for the reply's header block
     }
-    const Text replyBlock = ok ? receivedHeaders.Block() : Text();
+    const Text replyBlock =
+        !ok ? Text() : (wholeReplyHeaders ? receivedHeaders.WholeBlock() : receivedHeaders.Block());
     if (replyHeaders != nullptr) {
         *replyHeaders = replyBlock;
     }

@@ -34,7 +34,9 @@ inline constexpr const char* kDefaultUserAgent =
 //    header block that was sent (defaults, normalised names, cookie line).
 //  - `replyHeaders`: status line and header lines of the final reply, each ended
 //    by CR LF; empty after a failure or when the block exceeds 4999 bytes (then
-//    no cookie is taken from the reply either).
+//    no cookie is taken from the reply either). With `wholeReplyHeaders` the
+//    block comes whatever its size, up to 8 MiB (the description engine reads
+//    headers of services behind content-delivery networks).
 //  - `bodyBytes`: the body to send when not empty; when it is empty and a body
 //    is sent, it receives the bytes of `body`. Every method but GET and HEAD
 //    sends a body, an empty one included (libcurl cannot send one with HEAD
@@ -59,6 +61,7 @@ ByteString WebRequest(const Text& url, int32_t method = kMethodGet, const Text& 
                       Text* headers = nullptr, Text* replyHeaders = nullptr,
                       bool noRedirect = false, ByteString* bodyBytes = nullptr,
                       const Text& proxy = {}, bool mergeCookies = true,
-                      bool addDefaultHeaders = true, bool normalizeHeaders = true);
+                      bool addDefaultHeaders = true, bool normalizeHeaders = true,
+                      bool wholeReplyHeaders = false);
 
 }  // namespace brevix

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "Charset.h"
+#include "DescriptionCalls.h"
 #include "FileTitle.h"
 #include "FsPath.h"
 #include "JsonMemberText.h"
@@ -36,7 +37,7 @@ Text ModificationDate(const Text& path) {
 }
 
 std::optional<RowCells> DescriptionRow(const Text& path) {
-    const sxcu::DescriptionScan scan = sxcu::ScanDescription(path);
+    const sxcu::DescriptionScan scan = ListDescription(path);
     switch (scan.kind) {
         case sxcu::DescriptionKind::NotShortener:
             return std::nullopt;
