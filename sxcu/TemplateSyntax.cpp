@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "SxcuMessages.h"
+#include "TextSearch.h"
 
 namespace brevix::sxcu {
 namespace {
@@ -124,17 +125,7 @@ bool AllDigits(std::string_view text) {
 }
 
 bool IsRegexName(std::string_view name) {
-    static constexpr std::string_view kRegex = "regex";
-    if (name.size() != kRegex.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < name.size(); ++i) {
-        const char c = name[i];
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kRegex[i]) {
-            return false;
-        }
-    }
-    return true;
+    return name.size() == 5 && FindText(name, "regex", 1, true) == 1;
 }
 
 // The inside of "$...$" as a call, or nothing when it is not one.

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "TextSearch.h"
+
 namespace brevix::webkit {
 namespace {
 
@@ -14,33 +16,6 @@ struct PartFree {
     void operator()(char* part) const { curl_free(part); }
 };
 using UrlPart = std::unique_ptr<char, PartFree>;
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view lowerPrefix) {
-    if (text.size() < lowerPrefix.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < lowerPrefix.size(); ++i) {
-        const char c = text[i];
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lowerPrefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Characters no address a service hands out contains: what they show is a text in which a
 // value was missing or a template was left around the answer (JSON, HTML).
@@ -89,11 +64,11 @@ bool ParsesAsWebUrl(std::string_view text) {
 }  // namespace
 
 std::optional<std::string_view> ShortUrlIn(std::string_view text) {
-    text = Trim(text);
+    text = TrimWhiteSpace(text);
     size_t afterScheme = 0;
-    if (StartsWithIgnoringCase(text, "https://")) {
+    if (FindText(text, "https://", 1, true) == 1) {
         afterScheme = 8;
-    } else if (StartsWithIgnoringCase(text, "http://")) {
+    } else if (FindText(text, "http://", 1, true) == 1) {
         afterScheme = 7;
     } else {
         return std::nullopt;
