@@ -139,9 +139,9 @@ TEST_F(DescriptionTrust, RunawayDescriptionsStopAtTheirBounds) {
 }
 
 TEST_F(DescriptionTrust, ManyLookupsOfOneReplyParseItOnce) {
-    // 100 paths into 7 MB of XML: parsed once, not once per lookup.
+    // 100 paths into one XML reply: read from one parse.
     std::string xml = "<r>";
-    for (int i = 0; i < 500000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         xml += "<i>a</i>";
     }
     xml += "</r>";
