@@ -203,8 +203,9 @@ TEST(RunnerMissingTest, AProgramWithoutItsRunnerFailsEveryCallCleanly) {
 namespace brevix {
 namespace {
 
-// "Max address space" of /proc/PID/limits: its soft limit as written there.
-std::string AddressSpaceLimit(pid_t pid) {
+// "Max address space" of /proc/PID/limits: its soft limit as written there. Unused in the
+// sanitizer build, whose runners have no limit.
+[[maybe_unused]] std::string AddressSpaceLimit(pid_t pid) {
     std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/limits").c_str(), "r");
     if (file == nullptr) {
         return {};
