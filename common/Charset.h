@@ -33,7 +33,7 @@ Text Utf8ToLocal(std::string_view utf8);
 
 // Exact conversions for the edges where nothing may be replaced (file names):
 // nothing when a byte is invalid or a character cannot be held.
-std::optional<std::string> ExactLocalToUtf8(std::string_view gbk);
-std::optional<Text> ExactUtf8ToLocal(std::string_view utf8);
+[[nodiscard]] std::optional<std::string> ExactLocalToUtf8(std::string_view gbk);
+[[nodiscard]] std::optional<Text> ExactUtf8ToLocal(std::string_view utf8);
 
 }  // namespace brevix

@@ -11,10 +11,10 @@ namespace brevix {
 
 // The UTF-8 path to hand to open/opendir/dlopen/unlink. Nothing when the text
 // is not valid GBK or holds a NUL byte (the system call would see a shorter path).
-std::optional<std::string> ToFsPath(const Text& gbkPath);
+[[nodiscard]] std::optional<std::string> ToFsPath(const Text& gbkPath);
 
 // A name from a directory listing as GBK text. Nothing when the name is not
 // valid UTF-8 or holds a character GBK cannot hold: callers report it.
-std::optional<Text> FromFsPath(std::string_view fsName);
+[[nodiscard]] std::optional<Text> FromFsPath(std::string_view fsName);
 
 }  // namespace brevix

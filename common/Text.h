@@ -9,7 +9,7 @@ namespace brevix {
 
 using Text = std::string;
 using ByteString = std::string;
-// Ordered list of texts; the description's 1-based positions map to index + 1.
+// Ordered list of texts; a 1-based position n is index n - 1.
 using TextList = std::vector<Text>;
 
 }  // namespace brevix

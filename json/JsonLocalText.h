@@ -17,7 +17,7 @@ bool IsAscii(std::string_view text);
 Text JsonTextToLocal(std::string_view utf8);
 
 // ParseJson of a local text.
-std::optional<Json> ParseLocalJson(std::string_view local);
+[[nodiscard]] std::optional<Json> ParseLocalJson(std::string_view local);
 
 // The part of `root` that a local key or path names: null when it is missing,
 // nothing when the text is no path.

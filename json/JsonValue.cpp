@@ -258,6 +258,19 @@ std::string StringifyJson(const Json& value) {
     return out;
 }
 
+std::string ScalarText(const Json& value) {
+    if (value.is_string()) {
+        return value.get<std::string>();
+    }
+    if (value.is_number()) {
+        return FormatJsNumber(value.get<double>());
+    }
+    if (value.is_boolean()) {
+        return value.get<bool>() ? "true" : "false";
+    }
+    return {};
+}
+
 std::string FormatJsNumber(double number) {
     if (!std::isfinite(number)) {
         return "null";

@@ -23,7 +23,7 @@ int NestingOf(const Json& value);
 // numbers beyond the range of a double (1e400). Integers come back as the nearest
 // double. A repeated member keeps its first position and takes the last value. Time
 // grows in step with the length of the text, however many members an object has.
-std::optional<Json> ParseJson(std::string_view utf8);
+[[nodiscard]] std::optional<Json> ParseJson(std::string_view utf8);
 
 // The compact text of JSON.stringify: no spaces, members in insertion order, numbers in
 // the script language's shortest form, NaN and infinities as null.
@@ -33,6 +33,10 @@ std::string StringifyJson(const Json& value);
 // quote, the backslash and the control characters (\b \f \n \r \t by name, the others as
 // \u00xx); every other byte as it is.
 void AppendJsonEscaped(std::string& out, std::string_view text);
+
+// A string as it is (no quotes), a number in its shortest form (FormatJsNumber), a boolean as
+// "true" or "false"; empty for null, objects and arrays.
+std::string ScalarText(const Json& value);
 
 // A number in the script language's shortest round-trip form (2.5, 1e+21, 1e-7, 100).
 std::string FormatJsNumber(double number);

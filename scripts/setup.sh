@@ -11,6 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     python3
     dpkg-dev file desktop-file-utils appstream
+    clang-format ccache
 )
 # Extra packages a caller may ask for.
 packages+=("$@")

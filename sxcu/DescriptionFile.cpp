@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "AsciiText.h"
 #include "FsPath.h"
 #include "JsonValue.h"
 #include "SxcuMessages.h"
@@ -49,23 +50,9 @@ std::optional<std::string> ReadSmallFile(const Text& path) {
     }
 }
 
-// A member as text: strings as they are, numbers and booleans as written, else empty.
-std::string TextOf(const Json& value) {
-    if (value.is_string()) {
-        return value.get<std::string>();
-    }
-    if (value.is_number()) {
-        return FormatJsNumber(value.get<double>());
-    }
-    if (value.is_boolean()) {
-        return value.get<bool>() ? "true" : "false";
-    }
-    return {};
-}
-
 std::string Member(const Json& object, const char* key) {
     const auto found = object.find(key);
-    return found == object.end() ? std::string() : TextOf(*found);
+    return found == object.end() ? std::string() : ScalarText(*found);
 }
 
 std::vector<NamedValue> Pairs(const Json& object, const char* key) {
@@ -73,7 +60,7 @@ std::vector<NamedValue> Pairs(const Json& object, const char* key) {
     const auto found = object.find(key);
     if (found != object.end() && found->is_object()) {
         for (const auto& [name, value] : found->items()) {
-            pairs.push_back({name, TextOf(value)});
+            pairs.push_back({name, ScalarText(value)});
         }
     }
     return pairs;
@@ -86,15 +73,6 @@ std::string Upper(std::string text) {
         }
     }
     return text;
-}
-
-std::string Trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
 }
 
 // The major number of a version text such as "14.0.1"; 0 when it has none.
@@ -123,7 +101,7 @@ Outcome<Description> ParseDescription(std::string_view bytes) {
     }
     const Json& json = *parsed;
     Description d;
-    d.requestUrl = Trimmed(Member(json, "RequestURL"));
+    d.requestUrl = TrimAsciiSpace(Member(json, "RequestURL"));
     if (d.requestUrl.empty()) {
         return Outcome<Description>::Fail(std::string(msg::kNoRequestUrl));
     }
@@ -133,7 +111,8 @@ Outcome<Description> ParseDescription(std::string_view bytes) {
     const std::string types = Member(json, "DestinationType");
     for (size_t start = 0; start <= types.size();) {
         const size_t comma = std::min(types.find(',', start), types.size());
-        d.destinationTypes.push_back(Trimmed(std::string_view(types).substr(start, comma - start)));
+        d.destinationTypes.emplace_back(
+            TrimAsciiSpace(std::string_view(types).substr(start, comma - start)));
         start = comma + 1;
     }
     std::string method = Member(json, "RequestMethod");
@@ -141,11 +120,11 @@ Outcome<Description> ParseDescription(std::string_view bytes) {
         method = Member(json, "RequestType");
     }
     if (!method.empty()) {
-        d.method = Upper(Trimmed(method));
+        d.method = Upper(std::string(TrimAsciiSpace(method)));
     }
     d.parameters = Pairs(json, "Parameters");
     d.headers = Pairs(json, "Headers");
-    d.body = Trimmed(Member(json, "Body"));
+    d.body = TrimAsciiSpace(Member(json, "Body"));
     d.arguments = Pairs(json, "Arguments");
     d.data = Member(json, "Data");
     d.url = Member(json, "URL");
@@ -154,7 +133,7 @@ Outcome<Description> ParseDescription(std::string_view bytes) {
     const auto regexList = json.find("RegexList");
     if (regexList != json.end() && regexList->is_array()) {
         for (const Json& pattern : *regexList) {
-            d.regexList.push_back(TextOf(pattern));
+            d.regexList.push_back(ScalarText(pattern));
         }
     }
     return d;

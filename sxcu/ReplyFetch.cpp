@@ -23,11 +23,6 @@ bool IsRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-std::string Origin(const std::string& url) {
-    return (webkit::IsSecureAddress(url) ? "https://" : "http://") + UrlHost(url) + ":" +
-           std::to_string(UrlPort(url));
-}
-
 // Header lines of `block` without those named in `names` (any letter case).
 std::string WithoutHeaders(const std::string& block,
                            std::initializer_list<std::string_view> names) {
@@ -92,16 +87,23 @@ FetchResult FetchReply(const HttpRequest& request) {
     std::string headers = request.headers;
     std::string body = request.body;
     int32_t method = request.method;
-    const std::string firstOrigin = Origin(url);
+    const std::string firstOrigin = webkit::Origin(url);
     for (int hop = 0; hop <= kMaxRedirects; ++hop) {
         Text sentHeaders = headers;
         Text cookies;  // passed, so no cookie store is shared with other calls
         Text replyHeaders;
-        ByteString replyBody = WebRequest(url, method, body, &cookies, nullptr, &sentHeaders,
-                                          &replyHeaders, /*noRedirect=*/true, nullptr, {},
-                                          /*mergeCookies=*/false, /*addDefaultHeaders=*/false,
-                                          /*normalizeHeaders=*/false,
-                                          /*wholeReplyHeaders=*/true);
+        WebRequestOptions options;
+        options.method = method;
+        options.body = body;
+        options.cookies = &cookies;
+        options.headers = &sentHeaders;
+        options.replyHeaders = &replyHeaders;
+        options.noRedirect = true;  // each hop is judged here
+        options.mergeCookies = false;
+        options.addDefaultHeaders = false;
+        options.normalizeHeaders = false;
+        options.wholeReplyHeaders = true;  // a service may send long headers before its answer
+        ByteString replyBody = WebRequest(url, options);
         if (replyHeaders.empty()) {
             return result;  // nothing came back
         }
@@ -120,7 +122,7 @@ FetchResult FetchReply(const HttpRequest& request) {
             return result;  // the redirect itself is the answer
         }
         const bool keepsBody = reply.status == 307 || reply.status == 308;
-        const bool leavesFirstServer = Origin(next) != firstOrigin;
+        const bool leavesFirstServer = webkit::Origin(next) != firstOrigin;
         if (leavesFirstServer && keepsBody && !body.empty()) {
             return result;  // the body may hold a key: it stays with the first server
         }

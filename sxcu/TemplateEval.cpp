@@ -25,19 +25,7 @@ std::string Lower(std::string text) {
 // A JSON value as the result text: strings without quotes, numbers in their short
 // form, objects and arrays as compact JSON, null as nothing.
 std::string JsonText(const Json& value) {
-    if (value.is_string()) {
-        return value.get<std::string>();
-    }
-    if (value.is_number()) {
-        return FormatJsNumber(value.get<double>());
-    }
-    if (value.is_boolean()) {
-        return value.get<bool>() ? "true" : "false";
-    }
-    if (value.is_null()) {
-        return {};
-    }
-    return StringifyJson(value);
+    return value.is_object() || value.is_array() ? StringifyJson(value) : ScalarText(value);
 }
 
 // "$.data.url" and "$[0]" as written by some files mean "data.url" and "[0]".

@@ -15,12 +15,13 @@ namespace brevix::sxcu {
 struct XmlDocument;
 
 // The document; null when the text is not well-formed XML.
-std::shared_ptr<const XmlDocument> ParseXml(std::string_view xml);
+[[nodiscard]] std::shared_ptr<const XmlDocument> ParseXml(std::string_view xml);
 
 // The first value the path names; nothing when the path names nothing.
-std::optional<std::string> XmlPathValue(const XmlDocument& document, std::string_view path);
+[[nodiscard]] std::optional<std::string> XmlPathValue(const XmlDocument& document,
+                                                      std::string_view path);
 
 // The same on a text parsed for this one path; nothing when it is not well-formed XML.
-std::optional<std::string> XmlPathValue(std::string_view xml, std::string_view path);
+[[nodiscard]] std::optional<std::string> XmlPathValue(std::string_view xml, std::string_view path);
 
 }  // namespace brevix::sxcu

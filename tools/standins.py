@@ -395,12 +395,20 @@ def main():
         signal.signal(signal.SIGTERM, lambda *_: stop.set())
         signal.signal(signal.SIGINT, lambda *_: stop.set())
         every_server = list(servers.values()) + list(described.values())
-        threads = [threading.Thread(target=s.serve_forever, daemon=True) for s in every_server]
+        # A short poll, so that a stop takes effect at once rather than after half a second.
+        threads = [threading.Thread(target=s.serve_forever, kwargs={"poll_interval": 0.02},
+                                    daemon=True)
+                   for s in every_server]
         for t in threads:
             t.start()
         stop.wait()
+        # All servers are asked to stop together: shutdown() waits for its server's loop.
+        stoppers = [threading.Thread(target=s.shutdown) for s in every_server]
+        for t in stoppers:
+            t.start()
+        for t in stoppers:
+            t.join()
         for s in every_server:
-            s.shutdown()
             s.server_close()
     finally:
         shutil.rmtree(cert_folder, ignore_errors=True)

@@ -7,13 +7,6 @@
 namespace brevix::webkit {
 namespace {
 
-// Scheme, host and port: what decides whether a hop stays with one server.
-std::string Origin(std::string_view url) {
-    const UrlTarget target = SplitUrl(url);
-    return (IsSecureAddress(url) ? "https://" : "http://") + target.host + ":" +
-           std::to_string(target.port);
-}
-
 // libcurl's own rules: POST turns into GET after 301, 302 and 303, every
 // method but HEAD after 303.
 bool TurnsIntoGet(int32_t method, long status) {
@@ -53,7 +46,7 @@ CURLcode PerformWithPlainProxy(CURL* curl, const PlainProxyHops& hops) {
         if (left.count() <= 0) {
             return CURLE_OPERATION_TIMEDOUT;
         }
-        CURLcode rc = curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+        CURLcode rc = curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, left.count());
         if (rc == CURLE_OK) {
             rc = curl_easy_setopt(curl, CURLOPT_URL, next.c_str());
         }

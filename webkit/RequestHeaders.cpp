@@ -1,5 +1,6 @@
 #include "RequestHeaders.h"
 
+#include "AsciiText.h"
 #include "HttpMethods.h"
 #include "HttpText.h"
 #include "TextSearch.h"
@@ -10,10 +11,6 @@ namespace {
 
 bool Contains(std::string_view text, std::string_view what) {
     return FindText(text, what, 1, true) != -1;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && FindText(a, b, 1, true) == 1;
 }
 
 // The line of a CR LF separated block that holds the byte at `pos` (0-based).
@@ -90,8 +87,8 @@ CurlHeaderList ToCurlHeaderList(std::string_view headers, bool keepCredentials) 
             continue;  // not a header line; sending it would break the request
         }
         const std::string_view name = std::string_view(line).substr(0, colon);
-        if (!keepCredentials &&
-            (SameIgnoringCase(name, "Cookie") || SameIgnoringCase(name, "Authorization"))) {
+        if (!keepCredentials && (EqualIgnoringAsciiCase(name, "Cookie") ||
+                                 EqualIgnoringAsciiCase(name, "Authorization"))) {
             continue;
         }
         // libcurl drops "Name:" without a value; "Name;" is its way to send one.

@@ -17,6 +17,6 @@ std::string TrustSource();
 // loaded at the first handshake that needs it. `source` must outlive the
 // transfer. Verification of chain, host name and dates stays on. False when
 // libcurl refused a setting.
-bool UseSharedTrustStore(CURL* curl, const std::string& source);
+[[nodiscard]] bool UseSharedTrustStore(CURL* curl, const std::string& source);
 
 }  // namespace brevix::webkit

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "AsciiText.h"
 #include "GbkBytes.h"
 #include "TextSearch.h"
 
@@ -11,16 +12,12 @@ namespace {
 constexpr std::string_view kHttp = "http://";
 constexpr std::string_view kHttps = "https://";
 
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return gbk::MatchesAt(text, 0, prefix, true);
-}
-
 // Length of the scheme the address begins with; 0 for a bare host.
 size_t SchemeLength(std::string_view address) {
-    if (StartsWithIgnoringCase(address, kHttps)) {
+    if (StartsWithIgnoringAsciiCase(address, kHttps)) {
         return kHttps.size();
     }
-    return StartsWithIgnoringCase(address, kHttp) ? kHttp.size() : 0;
+    return StartsWithIgnoringAsciiCase(address, kHttp) ? kHttp.size() : 0;
 }
 
 // ASCII letters lowered; the second byte of a two-byte character is no letter.
@@ -89,7 +86,7 @@ int32_t PortOf(std::string_view address, const Text& hostWithPort) {
     if (FindText(hostWithPort, ":") != -1) {
         return LeadingNumber(TextAfterLast(hostWithPort, ":"));
     }
-    return StartsWithIgnoringCase(address, "https") ? 443 : 80;
+    return StartsWithIgnoringAsciiCase(address, "https") ? 443 : 80;
 }
 
 Text PathOf(std::string_view address, const Text& host) {

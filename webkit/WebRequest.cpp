@@ -3,7 +3,6 @@
 #include <fcntl.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +12,7 @@
 #include "PlainProxyRedirects.h"
 #include "ReplyHeaders.h"
 #include "RequestHeaders.h"
+#include "RequestTimeout.h"
 #include "Schemes.h"
 #include "TrustStore.h"
 
@@ -20,18 +20,6 @@ namespace brevix {
 namespace {
 
 constexpr long kMaxRedirects = 20;
-constexpr long kDefaultTimeoutSeconds = 60;
-
-// Seconds allowed for the whole request, for connecting, and for going without
-// any data.
-long TimeoutSeconds() {
-    const char* setting = std::getenv("BREVIX_HTTP_TIMEOUT");
-    if (setting == nullptr) {
-        return kDefaultTimeoutSeconds;
-    }
-    const long seconds = std::strtol(setting, nullptr, 10);
-    return seconds > 0 ? seconds : kDefaultTimeoutSeconds;
-}
 
 // The address libcurl connects to: scheme, host and port as the helpers read
 // them from `url`, and its path in its own letter case. A default port is left
@@ -91,7 +79,8 @@ struct Setup {
 };
 
 bool Configure(CURL* curl, const Setup& s, ByteString& body, webkit::ReplyHeaders& replyHeaders) {
-    const long timeout = TimeoutSeconds();
+    // Seconds allowed for the whole request, for connecting, and for going without any data.
+    const long timeout = RequestTimeout().count();
     CURLcode rc = CURLE_OK;
     auto set = [&](CURLoption option, auto value) {
         if (rc == CURLE_OK) {
@@ -167,52 +156,51 @@ CURLcode Perform(CURL* curl, const Setup& setup, const Text& requestHeaders, Byt
     hops.headersForFirstServer = setup.headerList;
     hops.headersForOtherServers = withoutCredentials.get();
     hops.body = &body;
-    hops.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(TimeoutSeconds());
+    hops.deadline = std::chrono::steady_clock::now() + RequestTimeout();
     return webkit::PerformWithPlainProxy(curl, hops);
 }
 
 }  // namespace
 
-ByteString WebRequest(const Text& url, int32_t method, const Text& body, Text* cookies,
-                      Text* replyCookies, Text* headers, Text* replyHeaders, bool noRedirect,
-                      ByteString* bodyBytes, const Text& proxy, bool mergeCookies,
-                      bool addDefaultHeaders, bool normalizeHeaders, bool wholeReplyHeaders) {
-    method = KnownMethodOrGet(method);
-    Text requestHeaders = headers != nullptr ? *headers : Text();
+ByteString WebRequest(const Text& url, const WebRequestOptions& options) {
+    const int32_t method = KnownMethodOrGet(options.method);
+    Text requestHeaders = options.headers != nullptr ? *options.headers : Text();
     const Text agent = webkit::UserAgentFrom(requestHeaders);
 
     // Read once: the handle's connections are kept under this very setting.
     const std::string trustSource = webkit::TrustSource();
-    std::optional<webkit::PooledCurl> curl(std::in_place,
-                                           webkit::PoolKey{cookies == nullptr, trustSource});
+    std::optional<webkit::PooledCurl> curl(
+        std::in_place, webkit::PoolKey{options.cookies == nullptr, trustSource});
     if (!*curl) {
         return {};
     }
 
-    if (addDefaultHeaders) {
+    if (options.addDefaultHeaders) {
         webkit::AddDefaultHeaderLines(requestHeaders, url, method);
     }
-    if (normalizeHeaders) {
+    if (options.normalizeHeaders) {
         requestHeaders = NormalizeHeaderNames(requestHeaders);
     }
-    if (cookies != nullptr) {
-        webkit::AddCookieLine(requestHeaders, *cookies);
+    if (options.cookies != nullptr) {
+        webkit::AddCookieLine(requestHeaders, *options.cookies);
     }
     const webkit::CurlHeaderList headerList = webkit::ToCurlHeaderList(requestHeaders);
 
-    const bool bodyFromBytes = bodyBytes != nullptr && !bodyBytes->empty();
+    const bool bodyFromBytes = options.bodyBytes != nullptr && !options.bodyBytes->empty();
     Setup setup;
     setup.secure = webkit::IsSecureAddress(url);
     setup.address = TargetAddress(url, setup.secure);
     setup.method = method;
-    setup.payload = bodyFromBytes ? std::string_view(*bodyBytes) : std::string_view(body);
+    setup.payload =
+        bodyFromBytes ? std::string_view(*options.bodyBytes) : std::string_view(options.body);
     setup.agent = &agent;
     setup.headerList = headerList.get();
-    setup.proxy = &proxy;
-    setup.noRedirect = noRedirect;
-    setup.useCookieStore = cookies == nullptr;
-    setup.followByHand = !proxy.empty() && !setup.secure && !noRedirect;
-    setup.collectHeaders = replyHeaders != nullptr || replyCookies != nullptr || cookies != nullptr;
+    setup.proxy = &options.proxy;
+    setup.noRedirect = options.noRedirect;
+    setup.useCookieStore = options.cookies == nullptr;
+    setup.followByHand = !options.proxy.empty() && !setup.secure && !options.noRedirect;
+    setup.collectHeaders = options.replyHeaders != nullptr || options.replyCookies != nullptr ||
+                           options.cookies != nullptr;
 
     ByteString received;
     webkit::ReplyHeaders receivedHeaders;
@@ -222,11 +210,11 @@ ByteString WebRequest(const Text& url, int32_t method, const Text& body, Text* c
     }
 
     // From here on the request counts as sent, whatever its outcome.
-    if (headers != nullptr) {
-        *headers = requestHeaders;
+    if (options.headers != nullptr) {
+        *options.headers = requestHeaders;
     }
-    if (CarriesBody(method) && bodyBytes != nullptr && !bodyFromBytes) {
-        *bodyBytes = body;
+    if (CarriesBody(method) && options.bodyBytes != nullptr && !bodyFromBytes) {
+        *options.bodyBytes = options.body;
     }
     const bool ok = Perform(curl->get(), setup, requestHeaders, received) == CURLE_OK;
     curl.reset();  // back to the pool, its connection kept for the next request
@@ -238,22 +226,41 @@ ByteString WebRequest(const Text& url, int32_t method, const Text& body, Text* c
     if (!setup.collectHeaders) {
         return received;  // nobody asks for the reply's header block
     }
-    const Text replyBlock =
-        !ok ? Text() : (wholeReplyHeaders ? receivedHeaders.WholeBlock() : receivedHeaders.Block());
-    if (replyHeaders != nullptr) {
-        *replyHeaders = replyBlock;
+    const Text replyBlock = !ok                         ? Text()
+                            : options.wholeReplyHeaders ? receivedHeaders.WholeBlock()
+                                                        : receivedHeaders.Block();
+    if (options.replyHeaders != nullptr) {
+        *options.replyHeaders = replyBlock;
     }
-    if (replyCookies == nullptr && (cookies == nullptr || !mergeCookies)) {
+    if (options.replyCookies == nullptr && (options.cookies == nullptr || !options.mergeCookies)) {
         return received;
     }
     Text newCookies = CookiesFromReply(replyBlock);
-    if (mergeCookies && cookies != nullptr) {
-        newCookies = MergeCookies(*cookies, newCookies);
+    if (options.mergeCookies && options.cookies != nullptr) {
+        newCookies = MergeCookies(*options.cookies, newCookies);
     }
-    if (replyCookies != nullptr) {
-        *replyCookies = std::move(newCookies);
+    if (options.replyCookies != nullptr) {
+        *options.replyCookies = std::move(newCookies);
     }
     return received;
+}
+
+ByteString WebRequest(const Text& url, int32_t method, const Text& body, Text* cookies,
+                      Text* replyCookies, Text* headers, Text* replyHeaders, bool noRedirect,
+                      ByteString* bodyBytes, const Text& proxy, bool mergeCookies,
+                      bool addDefaultHeaders, bool normalizeHeaders) {
+    return WebRequest(url, WebRequestOptions{.method = method,
+                                             .body = body,
+                                             .cookies = cookies,
+                                             .replyCookies = replyCookies,
+                                             .headers = headers,
+                                             .replyHeaders = replyHeaders,
+                                             .noRedirect = noRedirect,
+                                             .bodyBytes = bodyBytes,
+                                             .proxy = proxy,
+                                             .mergeCookies = mergeCookies,
+                                             .addDefaultHeaders = addDefaultHeaders,
+                                             .normalizeHeaders = normalizeHeaders});
 }
 
 }  // namespace brevix

@@ -80,11 +80,21 @@ double BatchOnce(brevix::InMemoryControls& controls, int threads) {
     return controls.RowCount(brevix::Control::ResultList) == kBatchLines ? seconds : -1;
 }
 
+// A listed service without a configuration file.
+brevix::ServiceEntry Entry(const std::string& name, const fs::path& file) {
+    brevix::ServiceEntry entry;
+    entry.fileName = file.filename();
+    entry.path = file;
+    entry.info = brevix::ServiceInfo{name, "", "", "", "false", false};
+    return entry;
+}
+
 }  // namespace
 
 int main() {
-    char rootTemplate[] = "/tmp/brevix-parallel-XXXXXX";
-    if (mkdtemp(rootTemplate) == nullptr) {
+    // Under TMPDIR when it is set, as every temporary folder of the suite.
+    std::string rootTemplate = (fs::temp_directory_path() / "brevix-parallel-XXXXXX").string();
+    if (mkdtemp(rootTemplate.data()) == nullptr) {
         std::perror("mkdtemp");
         return 1;
     }
@@ -92,13 +102,13 @@ int main() {
 
     // Three services, each a copy of its own.
     brevix::InMemoryControls controls;
-    std::vector<brevix::RowCells> rows;
+    std::vector<brevix::ServiceEntry> entries;
     for (int i = 0; i < kServices; ++i) {
         const fs::path copy = root / ("service" + std::to_string(i) + ".dll");
         fs::copy_file(BREVIX_DELAY_PLUGIN, copy);
-        rows.push_back({"Service" + std::to_string(i), "", "", "", "false", copy.filename(), copy});
+        entries.push_back(Entry("Service" + std::to_string(i), copy));
     }
-    controls.SetRows(brevix::Control::PluginList, rows);
+    controls.ReplaceServices(entries);
     controls.SetEditText(brevix::Control::LongUrlBox, "https://example.com/a/long/address");
 
     std::vector<double> oneAtATime;
@@ -119,10 +129,7 @@ int main() {
     brevix::InMemoryControls batchControls;
     const fs::path batchService = root / "batch.dll";
     fs::copy_file(BREVIX_BATCH_PLUGIN, batchService);
-    batchControls.ReplaceRowsAndItems(
-        brevix::Control::PluginList,
-        {{"Batch", "", "", "", "false", batchService.filename(), batchService}},
-        brevix::Control::BatchPlugin, {"Batch"});
+    batchControls.ReplaceServices({Entry("Batch", batchService)});
     batchControls.SetChecked(brevix::Control::BatchSwitch, true);
     std::string lines;
     for (int i = 0; i < kBatchLines; ++i) {

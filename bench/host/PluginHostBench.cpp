@@ -39,7 +39,7 @@ void BM_CallInProcess(benchmark::State& state) {
         brevix::Text copy = answer != nullptr ? answer : "";
         benchmark::DoNotOptimize(copy);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+    state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_CallInProcess)->Arg(64)->Arg(1 << 20)->UseRealTime();
 
@@ -49,7 +49,7 @@ void BM_CallThroughRunner(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(brevix::ShortenWithPlugin(kPlugin, false, url));
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+    state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_CallThroughRunner)->Arg(64)->Arg(1 << 20)->UseRealTime();
 
@@ -106,7 +106,7 @@ void BM_FindFiles(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(brevix::FindFiles(folder.path(), "*.dll", found, true));
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FindFiles)->Arg(100)->Arg(10000);
 

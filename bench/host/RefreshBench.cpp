@@ -166,8 +166,9 @@ void PrintLine(const char* what, const std::vector<Timing>& timings) {
 
 int main(int argc, char* argv[]) {
     const fs::path plugin = argc > 1 ? fs::path(argv[1]) : fs::path(BREVIX_BENCH_PLUGIN);
-    char rootTemplate[] = "/tmp/brevix-refresh-XXXXXX";
-    if (mkdtemp(rootTemplate) == nullptr) {
+    // Under TMPDIR when it is set, as every temporary folder of the suite.
+    std::string rootTemplate = (fs::temp_directory_path() / "brevix-refresh-XXXXXX").string();
+    if (mkdtemp(rootTemplate.data()) == nullptr) {
         std::perror("mkdtemp");
         return 1;
     }

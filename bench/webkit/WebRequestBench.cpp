@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     // a different amount than one that does not, whichever loop it serves.
     cpu_set_t one;
     CPU_ZERO(&one);
-    CPU_SET(static_cast<int>(sched_getcpu()), &one);
+    CPU_SET(sched_getcpu(), &one);
     sched_setaffinity(0, sizeof one, &one);
 
     LoopbackServer plain;

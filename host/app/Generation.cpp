@@ -64,8 +64,7 @@ std::vector<Generation::Target> Generation::SwitchedOnTargets() {
     for (int row = 0; row < rowCount; ++row) {
         if (controls_.IsRowChecked(Control::PluginList, row)) {
             targets.push_back({controls_.CellText(Control::PluginList, row, kPluginColumnApi),
-                               controls_.CellText(Control::PluginList, row, kPluginColumnDeploy),
-                               controls_.CellText(Control::PluginList, row, kPluginColumnPath)});
+                               controls_.ServiceAt(row).value_or(ServiceEntry())});
         }
     }
     return targets;
@@ -78,14 +77,13 @@ bool Generation::ReadBatchTarget(Target& target) {
         return false;
     }
     target = {controls_.ItemText(Control::BatchPlugin, index),
-              controls_.CellText(Control::PluginList, row, kPluginColumnDeploy),
-              controls_.CellText(Control::PluginList, row, kPluginColumnPath)};
+              controls_.ServiceAt(row).value_or(ServiceEntry())};
     return true;
 }
 
 Text Generation::Shorten(const Target& target, const Text& longUrl, int lane) {
-    return ShownText(
-        ShortenThrough(target.pluginPath, target.deploy == "true", longUrl, lane).text);
+    const ServiceEntry& entry = target.entry;
+    return ShownText(ShortenThrough(entry.path, entry.HasConfiguration(), longUrl, lane).text);
 }
 
 void Generation::AddResultRow(const Text& service, const Text& answer) {

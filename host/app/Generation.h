@@ -37,9 +37,8 @@ class Generation {
 
   private:
     struct Target {
-        Text service;     // the name written into the result row
-        Text deploy;      // column "配置"; only "true" passes the configuration file
-        Text pluginPath;  // column "路径"
+        Text service;  // the name written into the result row, as the list shows it
+        ServiceEntry entry;
     };
 
     void RunSingle(uint64_t run, const Text& longUrl, const std::vector<Target>& targets,

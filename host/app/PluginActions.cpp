@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Charset.h"
 #include "ConfigFile.h"
 #include "FsPath.h"
 #include "PluginFiles.h"
@@ -26,11 +27,12 @@ PluginActions::PluginActions(WindowControls& controls, PluginDiscovery& discover
     : controls_(controls), discovery_(discovery) {}
 
 void PluginActions::OnConfigureClicked() {
-    const int row = controls_.CurrentRow(Control::PluginList);
-    const Text pluginPath = controls_.CellText(Control::PluginList, row, kPluginColumnPath);
-    if (pluginPath.empty()) {
+    const std::optional<ServiceEntry> entry =
+        controls_.ServiceAt(controls_.CurrentRow(Control::PluginList));
+    if (!entry || entry->path.empty()) {
         return;
     }
+    const Text& pluginPath = entry->path;
     if (IsDescriptionFile(pluginPath)) {
         // A description holds its own settings: it is the file to open. It is never created.
         if (IsRegularFile(pluginPath)) {
@@ -51,9 +53,9 @@ void PluginActions::OnDeleteClicked() {
         controls_.ShowStatus(StatusText(status::kChoosePluginToDelete));
         return;
     }
-    const Text fileName = controls_.CellText(Control::PluginList, row, kPluginColumnFileName);
-    if (!fileName.empty() &&
-        controls_.CellText(Control::PluginList, row, kPluginColumnPath).empty()) {
+    const std::optional<ServiceEntry> entry = controls_.ServiceAt(row);
+    const Text fileName = entry ? Utf8ToLocal(entry->fileName) : Text();
+    if (entry && !entry->fileName.empty() && entry->path.empty()) {
         // A name GBK cannot hold: its cell shows "?" for some characters and names no file.
         controls_.ShowStatus(StatusText(status::kUnnamableNotDeleted));
         return;

@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "Charset.h"
 #include "FsPath.h"
 #include "Lanes.h"
 #include "PluginFiles.h"
-#include "PluginRow.h"
-#include "ShownText.h"
+#include "ServiceEntry.h"
 #include "StatusTexts.h"
 #include "Workers.h"
 
@@ -55,9 +55,9 @@ void PluginDiscovery::OnRefreshClicked() {
 
 void PluginDiscovery::OnPluginListClicked() {
     controls_.RunAsOneStep([this] {
-        const int row = controls_.CurrentRow(Control::PluginList);
-        const Text deploy = controls_.CellText(Control::PluginList, row, kPluginColumnDeploy);
-        controls_.SetEnabled(Control::ConfigureButton, deploy == "true");
+        const std::optional<ServiceEntry> entry =
+            controls_.ServiceAt(controls_.CurrentRow(Control::PluginList));
+        controls_.SetEnabled(Control::ConfigureButton, entry && entry->HasConfiguration());
         FollowSwitches();
     });
 }
@@ -123,47 +123,39 @@ void PluginDiscovery::RefreshPluginList() {
     std::vector<std::string> unnamable;
     const TextList paths = readable ? PluginFiles(folder, &unnamable) : TextList();
 
-    std::vector<std::optional<RowCells>> found(paths.size());
+    std::vector<std::optional<ServiceEntry>> found(paths.size());
     RunOnLanes(paths.size(), settings.threads, [&](size_t index, int /*lane*/) {
         if (superseded()) {
             return;
         }
-        std::optional<RowCells> row = PluginRow(paths[index]);
-        if (!row) {
-            return;  // a description of another kind of uploader is not listed
-        }
-        row->resize(kPluginColumnCount);
-        for (size_t column = kPluginColumnApi; column <= kPluginColumnDeploy; ++column) {
-            (*row)[column] = ShownText((*row)[column]);
-        }
-        found[index] = std::move(row);
+        // A description of another kind of uploader is no service and is not listed.
+        found[index] = ReadServiceEntry(paths[index]);
     });
     if (superseded()) {
         return;  // some rows were never asked for
     }
-    std::vector<RowCells> rows;
-    for (std::optional<RowCells>& row : found) {
-        if (row) {
-            rows.push_back(std::move(*row));
+    std::vector<ServiceEntry> entries;
+    for (std::optional<ServiceEntry>& entry : found) {
+        if (entry) {
+            entries.push_back(std::move(*entry));
         }
     }
     // Shown after the others, so that the user sees why a file is missing from the choices.
     for (const std::string& fsPath : unnamable) {
-        rows.push_back(UnnamablePluginRow(fsPath));
+        entries.push_back(UnnamableServiceEntry(fsPath));
     }
 
-    std::vector<bool> switchedOn(rows.size());
-    for (size_t row = 0; row < rows.size(); ++row) {
-        switchedOn[row] = !settings.switchedOff.contains(rows[row][kPluginColumnFileName]);
+    std::vector<bool> switchedOn(entries.size());
+    for (size_t row = 0; row < entries.size(); ++row) {
+        // Switches are remembered by the name the list shows.
+        switchedOn[row] = !settings.switchedOff.contains(Utf8ToLocal(entries[row].fileName));
     }
-    const std::vector<DropDownItem> items = ItemsOf(rows, switchedOn);
 
     controls_.RunAsOneStep([&] {
         if (superseded()) {
             return;
         }
-        controls_.ReplaceRowsAndItems(Control::PluginList, rows, switchedOn, Control::BatchPlugin,
-                                      items);
+        controls_.ReplaceServices(entries, switchedOn);
         {
             std::lock_guard lock(listedMutex_);
             listedFolder_ = folder;

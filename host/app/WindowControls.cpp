@@ -1,5 +1,7 @@
 #include "WindowControls.h"
 
+#include "PluginRow.h"
+
 namespace brevix {
 
 std::string_view LayoutName(Control control) {
@@ -34,6 +36,34 @@ void WindowControls::ReplaceRowsAndItems(Control list, const std::vector<RowCell
         mapped.push_back({item, static_cast<int>(mapped.size())});
     }
     ReplaceRowsAndItems(list, rows, std::vector<bool>(rows.size(), true), dropDown, mapped);
+}
+
+void WindowControls::ReplaceServices(const std::vector<ServiceEntry>& entries,
+                                     const std::vector<bool>& switchedOn) {
+    std::vector<RowCells> rows;
+    std::vector<bool> switches(entries.size(), true);
+    std::vector<DropDownItem> items;
+    rows.reserve(entries.size());
+    for (size_t row = 0; row < entries.size(); ++row) {
+        rows.push_back(PluginRow(entries[row]));
+        switches[row] = row >= switchedOn.size() || switchedOn[row];
+        if (switches[row]) {
+            items.push_back({rows.back()[kPluginColumnApi], static_cast<int>(row)});
+        }
+    }
+    {
+        std::lock_guard lock(servicesMutex_);
+        services_ = entries;
+    }
+    ReplaceRowsAndItems(Control::PluginList, rows, switches, Control::BatchPlugin, items);
+}
+
+std::optional<ServiceEntry> WindowControls::ServiceAt(int row) {
+    std::lock_guard lock(servicesMutex_);
+    if (row < 0 || static_cast<size_t>(row) >= services_.size()) {
+        return std::nullopt;
+    }
+    return services_[static_cast<size_t>(row)];
 }
 
 }  // namespace brevix

@@ -18,10 +18,13 @@
 // Rows, columns and items count from 0; -1 means "none".
 
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <vector>
 
+#include "ServiceEntry.h"
 #include "Text.h"
 
 namespace brevix {
@@ -127,6 +130,16 @@ class WindowControls {
     void ReplaceRowsAndItems(Control list, const std::vector<RowCells>& rows, Control dropDown,
                              const TextList& items);
 
+    // 插件_插件列表 and 生成_批量接口 filled from the discovery's entries, as
+    // ReplaceRowsAndItems does: one row per entry (PluginRow), its switch on when
+    // `switchedOn` says so (missing entries are on), and one drop-down item per switched-on
+    // row, named as the row. The entries are kept beside the rows for generation,
+    // configuration and removal to read. Call inside a step.
+    void ReplaceServices(const std::vector<ServiceEntry>& entries,
+                         const std::vector<bool>& switchedOn = {});
+    // The entry behind a row of 插件_插件列表; nothing for a row that does not exist.
+    std::optional<ServiceEntry> ServiceAt(int row);
+
     // Drop-down list: replaces the items and makes `current` the current one
     // (-1: none).
     virtual void ReplaceItems(Control dropDown, const std::vector<DropDownItem>& items,
@@ -152,13 +165,17 @@ class WindowControls {
     virtual bool AskYesNo(const Text& question) = 0;
     // Moves a local file (GBK path) to the desktop's trash. False, with the
     // file left where it is, when there is no trash or the move fails.
-    virtual bool MoveToTrash(const Text& path) = 0;
+    [[nodiscard]] virtual bool MoveToTrash(const Text& path) = 0;
 
     // Runs `step` as one step: its control operations happen with no other
     // control access in between (in Qt: the whole function runs on the GUI
     // thread, and the operations it calls there are direct). Keep `step` short:
     // control operations only, nothing that waits on another thread.
     virtual void RunAsOneStep(const std::function<void()>& step) = 0;
+
+  private:
+    std::mutex servicesMutex_;
+    std::vector<ServiceEntry> services_;  // row i of 插件_插件列表 shows services_[i]
 };
 
 }  // namespace brevix

@@ -15,8 +15,8 @@ namespace brevix {
 
 class WindowLogic {
   public:
-    // `pluginFolder`: the folder searched for "*.dll" files (GBK path, no
-    // trailing "/"); the program passes PluginFolder().
+    // `pluginFolder`: the folder searched for services, "*.dll" and "*.sxcu"
+    // files (GBK path, no trailing "/"); the program passes PluginFolder().
     WindowLogic(WindowControls& controls, Text pluginFolder);
 
     void OnGenerateClicked() { generation_.OnGenerateClicked(); }

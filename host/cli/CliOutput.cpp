@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "AsciiText.h"
+
 namespace brevix::cli {
 
 std::string OneField(std::string_view text) {
@@ -23,21 +25,14 @@ std::string OneField(std::string_view text) {
     return field;
 }
 
-std::string_view Trimmed(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (!text.empty() && blank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && blank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
+std::string_view FailureText(std::string_view message) {
+    return TrimAsciiSpace(message).empty() ? std::string_view("插件未返回结果") : message;
 }
 
 std::string ResultLine(std::string_view service, std::string_view longUrl, std::string_view result,
                        bool shortened) {
     return OneField(service) + '\t' + OneField(longUrl) + '\t' +
-           OneField(shortened ? Trimmed(result) : result) + '\n';
+           OneField(shortened ? TrimAsciiSpace(result) : FailureText(result)) + '\n';
 }
 
 std::string JsonResultLine(std::string_view service, std::string_view longUrl,
@@ -46,9 +41,9 @@ std::string JsonResultLine(std::string_view service, std::string_view longUrl,
     line["service"] = service;
     line["url"] = longUrl;
     if (shortened) {
-        line["short"] = Trimmed(result);
+        line["short"] = TrimAsciiSpace(result);
     } else {
-        line["error"] = result;
+        line["error"] = FailureText(result);
     }
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
 }

@@ -1,14 +1,17 @@
 #include "CliProgram.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "AsciiText.h"
 #include "Charset.h"
 #include "CliOptions.h"
 #include "CliOutput.h"
@@ -18,17 +21,37 @@
 #include "PluginHost.h"
 #include "ProgramFolder.h"
 #include "ServiceCall.h"
+#include "StatusTexts.h"
 
 namespace brevix::cli {
 namespace {
 
-constexpr int kAllShortened = 0;
-constexpr int kSomeFailed = 1;
-constexpr int kUsageError = 2;
+// False when the text did not reach the stream whole (a full disk, a closed descriptor).
+bool Write(std::FILE* stream, const std::string& text) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    return std::fflush(stream) == 0 && written;
+}
 
-void Write(std::FILE* stream, const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
+// A result that was not written is a result lost: said on standard error, and no success.
+// (A reader that went away ends the program by SIGPIPE before this, as usual.)
+int OutputFailed() {
+    Write(stderr, "brevix-cli：结果无法写入标准输出\n");
+    return kSomeFailed;
+}
+
+// A standard descriptor that the caller closed is taken by /dev/null, so that no file or
+// socket the program opens later gets its number. Standard output then stays unwritable:
+// what is written to it fails and is reported.
+void HoldClosedStandardDescriptors() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) < 0) {
+            const int flags = fd == STDERR_FILENO ? O_WRONLY : O_RDONLY;
+            // open() takes the lowest free number: this one, as the ones below are open.
+            if (open("/dev/null", flags) != fd) {
+                std::_Exit(kSomeFailed);
+            }
+        }
+    }
 }
 
 int UsageError(const std::string& message) {
@@ -80,7 +103,7 @@ std::optional<Text> ChosenFolder(const CliOptions& options) {
 std::vector<std::string> InputLines() {
     std::vector<std::string> lines;
     for (std::string line; std::getline(std::cin, line);) {
-        const std::string_view address = Trimmed(line);
+        const std::string_view address = TrimAsciiSpace(line);
         if (!address.empty()) {
             lines.emplace_back(address);
         }
@@ -88,33 +111,54 @@ std::vector<std::string> InputLines() {
     return lines;
 }
 
-void ListOnStandardOutput(const std::vector<Service>& services) {
-    for (const Service& service : services) {
-        // A file that is no usable service reads as in the window's list.
-        const std::string name = service.loadFailed ? "插件加载失败" : service.name;
-        Write(stdout, OneField(name) + '\t' + OneField(service.version) + '\t' +
-                          OneField(service.fileName) + '\n');
+// The folder's problem when it cannot be listed, for the message; nothing when it can. An
+// empty list would otherwise read as a folder without services.
+std::optional<std::string> FolderProblem(const Text& folder) {
+    const std::optional<std::string> fsPath = ToFsPath(folder);
+    std::error_code error;
+    if (!fsPath || !std::filesystem::is_directory(*fsPath, error)) {
+        return "插件文件夹不存在：" + LocalToUtf8(folder);
     }
+    const std::filesystem::directory_iterator entries(*fsPath, error);
+    if (error) {
+        return "插件文件夹无法读取：" + LocalToUtf8(folder);
+    }
+    return std::nullopt;
 }
 
-int Shorten(const CliOptions& options, const std::vector<Service>& services) {
+int ListOnStandardOutput(const std::vector<ServiceEntry>& services) {
+    for (const ServiceEntry& service : services) {
+        // A file that is no usable service reads as in the window's list.
+        const std::string name =
+            service.LoadFailed() ? std::string(status::kPluginLoadFailed) : ServiceName(service);
+        if (!Write(stdout, OneField(name) + '\t' + OneField(ServiceVersion(service)) + '\t' +
+                               OneField(service.fileName) + '\n')) {
+            return OutputFailed();
+        }
+    }
+    return kAllShortened;
+}
+
+int Shorten(const CliOptions& options, const std::vector<ServiceEntry>& services) {
     const std::vector<std::string> urls = options.urls.empty() ? InputLines() : options.urls;
     Progress progress(urls.size() * services.size());
     int status = kAllShortened;
     for (const std::string& url : urls) {
         // As the window does: what GBK cannot hold travels percent-encoded.
         const Text longUrl = ToLocalAddress(url);
-        for (const Service& service : services) {
+        for (const ServiceEntry& service : services) {
             progress.Show();
-            const ServiceAnswer answer = ShortenThrough(service.path, service.deploy, longUrl);
+            const ServiceAnswer answer =
+                ShortenThrough(service.path, service.HasConfiguration(), longUrl);
             const std::string result = LocalToUtf8(answer.text);
             progress.Step();
             progress.Clear();
-            Write(stdout, options.json ? JsonResultLine(service.name, url, result, answer.shortened)
-                                       : ResultLine(service.name, url, result, answer.shortened));
-            if (!answer.shortened) {
-                status = kSomeFailed;
+            const std::string name = ServiceName(service);
+            if (!Write(stdout, options.json ? JsonResultLine(name, url, result, answer.shortened)
+                                            : ResultLine(name, url, result, answer.shortened))) {
+                return OutputFailed();
             }
+            status = StatusAfterCall(status, answer.shortened);
         }
     }
     return status;
@@ -127,6 +171,7 @@ int RunCli(int argc, char** argv) {
     struct RunnersEnd {
         ~RunnersEnd() { EndPluginRunners(); }
     } runnersEnd;
+    HoldClosedStandardDescriptors();
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const ParsedCommandLine parsed = ParseCommandLine(arguments);
     if (!parsed.options) {
@@ -134,17 +179,19 @@ int RunCli(int argc, char** argv) {
     }
     const CliOptions& options = *parsed.options;
     if (options.help) {
-        Write(stdout, UsageText());
-        return kAllShortened;
+        return Write(stdout, UsageText()) ? kAllShortened : OutputFailed();
     }
     const std::optional<Text> folder = ChosenFolder(options);
     if (!folder) {
         return UsageError("插件文件夹的名称无法使用：" + options.plugins.value_or(""));
     }
-    const std::vector<Service> services = ListServices(*folder);
+    if (const std::optional<std::string> problem = FolderProblem(*folder)) {
+        Write(stderr, "brevix-cli：" + *problem + "\n");
+        return kSomeFailed;
+    }
+    const std::vector<ServiceEntry> services = ListServices(*folder);
     if (options.list) {
-        ListOnStandardOutput(services);
-        return kAllShortened;
+        return ListOnStandardOutput(services);
     }
     const ServiceChoice choice = ChooseServices(services, options.services);
     if (choice.unknownName) {

@@ -12,7 +12,7 @@
 namespace brevix {
 
 // Rebuilds `result` with the entries of `folder` whose names match `pattern` ("*" for any run
-// of characters, "?" for one; letter case is ignored as on the product's original platform).
+// of characters, "?" for one; letter case is ignored, so "A.DLL" is found as well as "a.dll").
 // Entries that are folders, or links to folders, are skipped; hidden files are listed; the
 // order is the directory's. With `withPath` each text is the folder prefix (`folder` with one
 // "/" after it; an empty folder becomes "/") followed by the name, otherwise the bare name.

@@ -1,7 +1,5 @@
 #include "PluginHost.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -9,6 +7,7 @@
 
 #include "FsPath.h"
 #include "GbkBytes.h"
+#include "RequestTimeout.h"
 #include "RunnerMessages.h"
 #include "RunnerPool.h"
 #include "UrlApi.h"
@@ -16,10 +15,7 @@
 namespace brevix {
 namespace {
 
-constexpr std::chrono::seconds kDefaultRequestTimeout{60};
 constexpr std::chrono::seconds kTimeLimitBeyondRequest{30};
-// Far beyond any sensible setting; keeps the sums below from overflowing.
-constexpr long kLongestRequestTimeout = 365L * 24 * 3600;
 
 // Limits of single libraries, by file name (tests).
 std::mutex libraryLimitsGuard;
@@ -128,15 +124,7 @@ void EndPluginRunners() {
 }
 
 std::chrono::milliseconds CallTimeLimit() {
-    // Read as the request code reads it, so the two limits move together.
-    std::chrono::seconds request = kDefaultRequestTimeout;
-    if (const char* setting = std::getenv("BREVIX_HTTP_TIMEOUT")) {
-        const long seconds = std::strtol(setting, nullptr, 10);
-        if (seconds > 0) {
-            request = std::chrono::seconds(std::min(seconds, kLongestRequestTimeout));
-        }
-    }
-    return request + kTimeLimitBeyondRequest;
+    return RequestTimeout() + kTimeLimitBeyondRequest;
 }
 
 void SetCallTimeLimitFor(const std::string& fileName,

@@ -57,8 +57,8 @@ PluginResult ShortenWithPlugin(const Text& pluginPath, bool deploy, const Text& 
 // Ends every runner at once (the window's close). Calls made afterwards start new ones.
 void EndPluginRunners();
 
-// How long one plug-in call may take: the request time-out (BREVIX_HTTP_TIMEOUT seconds, else
-// 60) plus 30 s, so that a plug-in's own network time-out always comes first.
+// How long one plug-in call may take: the request time-out (RequestTimeout) plus 30 s, so that
+// a plug-in's own network time-out always comes first.
 std::chrono::milliseconds CallTimeLimit();
 
 // Replaces CallTimeLimit() for calls into the library whose file name is `fileName` only: a

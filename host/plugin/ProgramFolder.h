@@ -21,6 +21,6 @@ Text PluginFolder();
 
 // The file system (UTF-8) path of the file `name` in the running executable's folder, for the
 // program's helper programs; nothing when the executable cannot be found.
-std::optional<std::string> FileBesideProgram(std::string_view name);
+[[nodiscard]] std::optional<std::string> FileBesideProgram(std::string_view name);
 
 }  // namespace brevix

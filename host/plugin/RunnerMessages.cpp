@@ -16,7 +16,7 @@ void AppendNumber(std::string& out, Number value) {
 }
 
 void AppendText(std::string& out, std::string_view text) {
-    AppendNumber(out, static_cast<uint64_t>(text.size()));
+    AppendNumber(out, text.size());
     out.append(text);
 }
 

@@ -44,11 +44,11 @@ struct RunnerAnswer {
 };
 
 std::string EncodeRequest(const RunnerRequest& request);
-std::optional<RunnerRequest> DecodeRequest(std::string_view payload);
+[[nodiscard]] std::optional<RunnerRequest> DecodeRequest(std::string_view payload);
 
 std::string EncodeAnswer(const RunnerAnswer& answer);
 // Takes the payload apart; the answer's text is moved out of it rather than copied.
-std::optional<RunnerAnswer> DecodeAnswer(std::string&& payload);
+[[nodiscard]] std::optional<RunnerAnswer> DecodeAnswer(std::string&& payload);
 
 // The text of a runner's answer about a description file: for a listing, the description's
 // kind, name and version; for a shorten call, whether it shortened (1 or 0), and the short

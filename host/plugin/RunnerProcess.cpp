@@ -4,7 +4,9 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <condition_variable>
@@ -99,8 +101,15 @@ struct Spawned {
     uint64_t environment = 0;
 };
 
-// Starts the runner with one end of a fresh socket pair as its descriptor 3, stdin from
-// /dev/null, no other descriptor of the host, no blocked signal and no ignored one.
+// A descriptor that becomes readable when the process ends, whoever holds its socket then.
+UniqueFd OpenPidFd(pid_t pid) {
+    return UniqueFd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+}
+
+// Starts the runner in a process group of its own (so that it ends with whatever its plug-ins
+// started), with one end of a fresh socket pair as its descriptor 3, /dev/null as standard
+// input, output and error (a plug-in's output never mixes into the program's), no other
+// descriptor of the host, no blocked signal and no ignored one.
 Spawned Spawn(const std::string& program) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
@@ -110,9 +119,14 @@ Spawned Spawn(const std::string& program) {
     const UniqueFd runnerEnd(ends[1]);
 
     SpawnActions actions;
-    // dup2 onto itself clears close-on-exec, as dup2 onto another number does.
+    // The copy that dup2 makes as descriptor 3 is without close-on-exec, so the runner
+    // keeps it; the socket pair's own ends close at exec.
     if (posix_spawn_file_actions_adddup2(actions.get(), runnerEnd.get(), kRunnerChannelFd) != 0 ||
         posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0) !=
+            0 ||
+        posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0) !=
+            0 ||
+        posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0) !=
             0 ||
         posix_spawn_file_actions_addclosefrom_np(actions.get(), kRunnerChannelFd + 1) != 0) {
         return {};
@@ -126,8 +140,9 @@ Spawned Spawn(const std::string& program) {
     sigdelset(&everySignal, SIGSTOP);
     if (posix_spawnattr_setsigmask(attributes.get(), &noSignals) != 0 ||
         posix_spawnattr_setsigdefault(attributes.get(), &everySignal) != 0 ||
-        posix_spawnattr_setflags(attributes.get(),
-                                 POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) != 0) {
+        posix_spawnattr_setpgroup(attributes.get(), 0) != 0 ||
+        posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                                       POSIX_SPAWN_SETPGROUP) != 0) {
         return {};
     }
 
@@ -165,18 +180,26 @@ std::unique_ptr<RunnerProcess> RunnerProcess::Start(
     if (spawned.pid <= 0) {
         return nullptr;
     }
-    std::unique_ptr<RunnerProcess> runner(
-        new RunnerProcess(spawned.pid, std::move(spawned.channel), spawned.environment));
+    UniqueFd ended = OpenPidFd(spawned.pid);
+    std::unique_ptr<RunnerProcess> runner(new RunnerProcess(spawned.pid, std::move(spawned.channel),
+                                                            std::move(ended), spawned.environment));
+    if (runner->ended_.get() < 0) {
+        return nullptr;  // without it a crash could go unseen while a child holds the socket
+    }
     // The runner's first frame is an empty one: it runs, and it is a runner.
     std::string hello;
-    if (ReceiveFrame(runner->channel_.get(), hello, 0, deadline) != ChannelStatus::Ok) {
+    if (ReceiveFrame(runner->channel_.get(), hello, 0, deadline, runner->ended_.get()) !=
+        ChannelStatus::Ok) {
         return nullptr;  // ended and reaped by the destructor
     }
     return runner;
 }
 
-RunnerProcess::RunnerProcess(pid_t pid, UniqueFd channel, uint64_t environment)
-    : pid_(pid), environment_(environment), channel_(std::move(channel)) {}
+RunnerProcess::RunnerProcess(pid_t pid, UniqueFd channel, UniqueFd ended, uint64_t environment)
+    : pid_(pid),
+      environment_(environment),
+      channel_(std::move(channel)),
+      ended_(std::move(ended)) {}
 
 RunnerProcess::~RunnerProcess() {
     End();
@@ -184,7 +207,7 @@ RunnerProcess::~RunnerProcess() {
 
 ExchangeOutcome RunnerProcess::Exchange(std::string_view request, std::string& answer,
                                         std::chrono::steady_clock::time_point deadline) {
-    switch (SendFrame(channel_.get(), request, deadline)) {
+    switch (SendFrame(channel_.get(), request, deadline, ended_.get())) {
         case ChannelStatus::Ok:
             break;
         case ChannelStatus::TimedOut:
@@ -192,7 +215,7 @@ ExchangeOutcome RunnerProcess::Exchange(std::string_view request, std::string& a
         default:
             return ExchangeOutcome::NotDelivered;
     }
-    switch (ReceiveFrame(channel_.get(), answer, kMaxAnswerBytes, deadline)) {
+    switch (ReceiveFrame(channel_.get(), answer, kMaxAnswerBytes, deadline, ended_.get())) {
         case ChannelStatus::Ok:
             return ExchangeOutcome::Answered;
         case ChannelStatus::TimedOut:
@@ -217,6 +240,8 @@ void RunnerProcess::End() {
     if (reaped_) {
         return;
     }
+    // The group first: while the runner is not reaped its number cannot name another group.
+    kill(-pid_, SIGKILL);
     kill(pid_, SIGKILL);
     while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
     }

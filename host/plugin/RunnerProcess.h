@@ -45,7 +45,8 @@ class RunnerProcess {
     // True once the process has ended (it is then reaped).
     bool HasEnded();
 
-    // Kills the process and reaps it; a no-op once done. Safe while another thread is inside
+    // Kills the process and its process group (whatever its plug-ins started) and reaps it; a
+    // no-op once done. Safe while another thread is inside
     // Exchange, which then sees the runner die.
     void End();
 
@@ -54,11 +55,12 @@ class RunnerProcess {
     uint64_t environment() const { return environment_; }
 
   private:
-    RunnerProcess(pid_t pid, UniqueFd channel, uint64_t environment);
+    RunnerProcess(pid_t pid, UniqueFd channel, UniqueFd ended, uint64_t environment);
 
     const pid_t pid_;
     const uint64_t environment_;
     const UniqueFd channel_;
+    const UniqueFd ended_;   // the runner's pidfd: readable once it has ended
     std::mutex stateGuard_;  // guards reaped_; held only briefly, never across a call
     bool reaped_ = false;
 };

@@ -2,7 +2,8 @@
 // files, answering the host's calls one at a time over the socket the host gave it. A plug-in
 // or a description that crashes, hangs or runs away with memory takes only its runner down. The
 // runner ends when its parent is gone: at once through the parent-death signal, and at the latest
-// when the socket reaches its end.
+// when the socket reaches its end. It leads a process group of its own (the host starts it so),
+// and whatever its plug-ins started goes with it.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -91,6 +92,13 @@ RunnerAnswer Serve(const RunnerRequest& request, LoadedLibraries& libraries) {
     return answer;
 }
 
+// The parent-death signal: the host can no longer end this runner's group, so the runner
+// does, itself included; only its own, never a group it was merely started in. kill(),
+// getpid() and getpgrp() are safe in a signal handler.
+void EndOwnGroup(int) {
+    kill(getpgrp() == getpid() ? 0 : getpid(), SIGKILL);
+}
+
 // True while the process that started this runner is its parent; after that parent died the
 // runner has been handed to another process.
 bool ParentIsStill(const char* hostPid) {
@@ -105,7 +113,10 @@ bool ParentIsStill(const char* hostPid) {
 int main(int argc, char* argv[]) {
     using namespace brevix;
     // Set first, then checked: a parent that died before the setting took hold is seen here.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    struct sigaction onParentDeath {};
+    onParentDeath.sa_handler = EndOwnGroup;
+    sigaction(SIGHUP, &onParentDeath, nullptr);
+    prctl(PR_SET_PDEATHSIG, SIGHUP);
     if (argc != 2 || !ParentIsStill(argv[1])) {
         return 1;
     }

@@ -103,9 +103,11 @@ void SettingsPage::ShowValues() {
 void SettingsPage::Change(const std::function<void(UserSettings&)>& change) {
     UserSettings values = Values();
     change(values);
-    const bool written = store_.Save(values);
+    const SettingsStore::SaveOutcome outcome = store_.Save(values);
     ShowValues();
-    if (!written && !writeFailureShown_) {
+    if (outcome == SettingsStore::SaveOutcome::Replaced) {
+        emit statusMessage(Window(status::kSettingsReplaced));
+    } else if (outcome == SettingsStore::SaveOutcome::Failed && !writeFailureShown_) {
         writeFailureShown_ = true;
         emit statusMessage(Window(status::kSettingsUnwritable));
     }

@@ -24,8 +24,17 @@ struct UserSettings {
     bool operator==(const UserSettings&) const = default;
 };
 
+// What is found where the settings file goes.
+enum class SettingsFile {
+    Missing,
+    Usable,
+    Unparsable,  // a regular file that is no settings text, or larger than any such text
+    NoFile,      // a folder, a FIFO, a device, or nothing that can be opened
+};
+
 // The user's settings in an INI file under the XDG config home ($XDG_CONFIG_HOME, else
-// ~/.config): brevix/brevix.ini. Read once when made, written whole on every change.
+// ~/.config): brevix/brevix.ini. Read once when made; each change writes only the keys it
+// changed, over the file as it is then, so that two windows keep each other's changes.
 class SettingsStore {
   public:
     // Reads the file. A file that is missing gives the defaults; one that cannot be read or
@@ -36,15 +45,21 @@ class SettingsStore {
     const UserSettings& Values() const { return values_; }
     bool ReadFailed() const { return readFailed_; }
 
-    // Takes `values` and writes them at once. False when the file could not be written;
-    // the values are in force all the same.
-    bool Save(const UserSettings& values);
+    enum class SaveOutcome {
+        Saved,
+        Replaced,  // the file could not be read: it now holds the values in force
+        Failed,    // nothing written; the values are in force all the same
+    };
+    // Takes `values` and writes what changed at once.
+    [[nodiscard]] SaveOutcome Save(const UserSettings& values);
 
     static QString FilePath();
 
   private:
     UserSettings values_;
     bool readFailed_ = false;
+    bool replaceOnSave_ = false;  // the file could not be read: the next change replaces it
+    QStringList unreadKeys_;      // values out of bounds: the next change writes them too
 };
 
 }  // namespace brevix

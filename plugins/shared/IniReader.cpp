@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "AsciiText.h"
 #include "Charset.h"
 #include "FsPath.h"
 #include "GbkBytes.h"
@@ -26,32 +27,6 @@ std::string_view SkipLeadingControls(std::string_view text) {
         ++start;
     }
     return text.substr(start);
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string_view TrimBlanksAround(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (gbk::AsciiLower(a[i]) != gbk::AsciiLower(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 std::string_view StripOnePairOfQuotes(std::string_view value) {
@@ -134,7 +109,7 @@ std::optional<std::string_view> FindValue(std::string_view fileText, std::string
     bool inSection = false;
     while (!fileText.empty()) {
         size_t lineEnd = fileText.find('\n');
-        std::string_view line = TrimBlanksAround(fileText.substr(0, lineEnd));
+        std::string_view line = TrimAsciiSpace(fileText.substr(0, lineEnd));
         fileText.remove_prefix(lineEnd == std::string_view::npos ? fileText.size() : lineEnd + 1);
         if (line.empty() || line.front() == ';') {
             continue;
@@ -143,7 +118,7 @@ std::optional<std::string_view> FindValue(std::string_view fileText, std::string
             size_t close = line.find(']');
             std::string_view name =
                 line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1);
-            inSection = EqualIgnoringAsciiCase(TrimBlanksAround(name), section);
+            inSection = EqualIgnoringAsciiCase(TrimAsciiSpace(name), section);
             continue;
         }
         if (!inSection) {
@@ -153,8 +128,8 @@ std::optional<std::string_view> FindValue(std::string_view fileText, std::string
         if (equals == std::string_view::npos) {
             continue;
         }
-        if (EqualIgnoringAsciiCase(TrimBlanksAround(line.substr(0, equals)), key)) {
-            return StripOnePairOfQuotes(TrimBlanksAround(line.substr(equals + 1)));
+        if (EqualIgnoringAsciiCase(TrimAsciiSpace(line.substr(0, equals)), key)) {
+            return StripOnePairOfQuotes(TrimAsciiSpace(line.substr(equals + 1)));
         }
     }
     return std::nullopt;

@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Builds the .deb from a build folder, unpacks it into a temporary root with dpkg -x, checks
-# its layout and dependencies, and starts the installed brevix offscreen.
-#   PackageTest.sh CPACK CPackConfig.cmake APP_ID
+# its layout and dependencies, starts the installed brevix offscreen and shortens one address
+# with the installed brevix-cli against the stand-in services.
+#   PackageTest.sh CPACK CPackConfig.cmake APP_ID SOURCE_DIR
 set -euo pipefail
 cpack=$1
 config=$2
 app_id=$3
+source_dir=$4
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+standins=""
+cleanup() {
+    [ -z "$standins" ] || { kill "$standins" 2>/dev/null; wait "$standins" 2>/dev/null || true; }
+    rm -rf "$work"
+}
+trap cleanup EXIT
 fail() {
     echo "FAIL: $*" >&2
     exit 1
@@ -31,12 +38,25 @@ done
 root=$work/root
 dpkg -x "$deb" "$root"
 lib=$root/usr/lib/brevix
-[ -x "$lib/brevix" ] || fail "no program in usr/lib/brevix"
+for program in brevix brevix-runner brevix-cli; do
+    [ -x "$lib/$program" ] || fail "no program $program in usr/lib/brevix"
+done
 for plugin in tern plover gannet; do
     [ -f "$lib/DLL/$plugin.dll" ] || fail "no plug-in $plugin.dll in usr/lib/brevix/DLL"
 done
-[ "$(readlink "$root/usr/bin/brevix")" = ../lib/brevix/brevix ] ||
-    fail "usr/bin/brevix is no relative link to the program"
+for link in brevix brevix-cli; do
+    [ "$(readlink "$root/usr/bin/$link")" = "../lib/brevix/$link" ] ||
+        fail "usr/bin/$link is no relative link to the program"
+done
+# The shipped descriptions in the plug-in folder, the templates with the documentation.
+for description in "$source_dir"/services/*.sxcu; do
+    cmp -s "$description" "$lib/DLL/$(basename "$description")" ||
+        fail "no description $(basename "$description") in usr/lib/brevix/DLL"
+done
+for template in "$source_dir"/services/templates/*.sxcu; do
+    cmp -s "$template" "$root/usr/share/doc/brevix/service-templates/$(basename "$template")" ||
+        fail "no template $(basename "$template") in usr/share/doc/brevix/service-templates"
+done
 for file in "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml" \
     "usr/share/icons/hicolor/scalable/apps/$app_id.svg" usr/share/doc/brevix/copyright; do
     [ -f "$root/$file" ] || fail "no $file"
@@ -58,4 +78,29 @@ HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache \
 status=$?
 set -e
 [ "$status" -eq 124 ] || { cat "$work/run.log"; fail "brevix ended by itself with status $status"; }
-echo "PASS: $(basename "$deb") installs and starts"
+
+# The installed brevix-cli, by its name in bin/, shortens through the installed tern and its
+# runner, against the stand-in.
+python3 "$source_dir/tools/standins.py" --env-file "$work/standins.env" > /dev/null &
+standins=$!
+for _ in $(seq 600); do
+    [ -f "$work/standins.env" ] && break
+    kill -0 "$standins" 2>/dev/null || fail "the stand-ins did not start"
+    sleep 0.1
+done
+[ -f "$work/standins.env" ] || fail "the stand-ins did not start"
+set -a
+# shellcheck disable=SC1091
+. "$work/standins.env"
+set +a
+set +e
+HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache \
+    "$root/usr/bin/brevix-cli" --service tern http://example.com/installed > "$work/cli.out" \
+    2> "$work/cli.err"
+status=$?
+set -e
+IFS=$'\t' read -r service long short < "$work/cli.out" || true
+[ "$status" -eq 0 ] && [ "$service" = Tern ] && [ "$long" = http://example.com/installed ] &&
+    [[ "$short" == http://* ]] ||
+    { cat "$work/cli.out" "$work/cli.err"; fail "the installed brevix-cli did not shorten (status $status)"; }
+echo "PASS: $(basename "$deb") installs, starts and shortens"

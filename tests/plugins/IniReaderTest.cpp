@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A header without "]" names the section up to the line end.
         FileCase{"UnclosedSectionLineNamesTheSection", "[配置\nkey=abc\n", "abc"},
         FileCase{"UnclosedSectionLineEndsTheSectionBefore", "[配置]\n[别的\nkey=no\n", ""}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testCase) { return testCase.param.name; });
 
 // 乚 is 0x81 0x5D in GBK: its second byte is "]" and must not close the section name.
 TEST(IniReader, GbkSectionNameWhoseSecondByteIsABracket) {

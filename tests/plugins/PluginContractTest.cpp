@@ -136,7 +136,7 @@ TEST_P(EveryPlugin, ErrorStatusAnswersTheStatusWhateverTheBody) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, EveryPlugin, ::testing::ValuesIn(kPlugins),
-                         [](const auto& info) { return std::string(info.param.plugin); });
+                         [](const auto& testCase) { return std::string(testCase.param.plugin); });
 
 }  // namespace
 }  // namespace brevix::test

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,18 +18,12 @@
 #include <set>
 #include <thread>
 
+#include "AsciiText.h"
 #include "TestCertificates.h"
 #include "UniqueFd.h"
 
 namespace brevix::test {
 namespace {
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 std::string_view NameOf(std::string_view line) {
     const auto colon = line.find(':');
@@ -38,8 +31,9 @@ std::string_view NameOf(std::string_view line) {
 }
 
 bool HasHeader(const std::vector<std::string>& lines, std::string_view name) {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& l) { return SameIgnoringCase(NameOf(l), name); });
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+        return EqualIgnoringAsciiCase(NameOf(l), name);
+    });
 }
 
 struct SslDeleter {
@@ -212,7 +206,7 @@ std::optional<RecordedRequest> ReadRequest(Connection& conn, std::string& buffer
     }
 
     const auto te = request.Header("Transfer-Encoding");
-    if (te && SameIgnoringCase(*te, "chunked")) {
+    if (te && EqualIgnoringAsciiCase(*te, "chunked")) {
         if (!ReadChunkedBody(conn, buffer, request.body)) {
             return std::nullopt;
         }
@@ -279,11 +273,12 @@ std::string ReasonFor(int status) {
 
 }  // namespace
 
-CannedReply::CannedReply(int status, std::string body, std::vector<std::string> headers)
-    : status(status),
-      reason(ReasonFor(status)),
-      body(std::move(body)),
-      headers(std::move(headers)) {}
+CannedReply::CannedReply(int replyStatus, std::string replyBody,
+                         std::vector<std::string> replyHeaders)
+    : status(replyStatus),
+      reason(ReasonFor(replyStatus)),
+      body(std::move(replyBody)),
+      headers(std::move(replyHeaders)) {}
 
 std::string RecordedRequest::HeaderBlock() const {
     std::string block;
@@ -298,7 +293,7 @@ std::string RecordedRequest::HeaderBlock() const {
 
 std::optional<std::string> RecordedRequest::Header(const std::string& name) const {
     for (const auto& line : headerLines) {
-        if (SameIgnoringCase(NameOf(line), name)) {
+        if (EqualIgnoringAsciiCase(NameOf(line), name)) {
             const size_t value = line.find_first_not_of(' ', name.size() + 1);
             return value == std::string::npos ? std::string() : line.substr(value);
         }
@@ -307,9 +302,9 @@ std::optional<std::string> RecordedRequest::Header(const std::string& name) cons
 }
 
 int RecordedRequest::CountHeader(const std::string& name) const {
-    return static_cast<int>(
-        std::count_if(headerLines.begin(), headerLines.end(),
-                      [&](const std::string& l) { return SameIgnoringCase(NameOf(l), name); }));
+    return static_cast<int>(std::count_if(
+        headerLines.begin(), headerLines.end(),
+        [&](const std::string& l) { return EqualIgnoringAsciiCase(NameOf(l), name); }));
 }
 
 struct LoopbackServer::State {
@@ -367,10 +362,10 @@ struct LoopbackServer::State {
                 }
                 const bool closeAfter =
                     request->version != "HTTP/1.1" ||
-                    SameIgnoringCase(request->Header("Connection").value_or(""), "close") ||
+                    EqualIgnoringAsciiCase(request->Header("Connection").value_or(""), "close") ||
                     std::any_of(answer.headers.begin(), answer.headers.end(),
                                 [](const std::string& l) {
-                                    return SameIgnoringCase(l, "Connection: close");
+                                    return EqualIgnoringAsciiCase(l, "Connection: close");
                                 }) ||
                     answer.closeAfterReply;
                 if (!conn.WriteAll(Serialize(answer, request->method == "HEAD")) || closeAfter) {

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -67,5 +69,29 @@ inline std::vector<std::pair<std::string, std::string>> WaitForEnvFile(const std
     }
     return vars;
 }
+
+// The stand-ins started for the tests of one suite, their environment file in `folder` and
+// its variables set in this process (setenv), where plug-ins and descriptions look for the
+// services' addresses. They stay set after the stand-ins end.
+class StandinServices {
+  public:
+    StandinServices(const std::string& script, const std::filesystem::path& folder,
+                    const std::vector<std::string>& more = {})
+        : envFile_((folder / "services.env").string()), process_(script, envFile_, more) {
+        const auto vars = WaitForEnvFile(envFile_);
+        for (const auto& [name, value] : vars) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+        announced_ = process_.Started() ? vars.size() : 0;
+    }
+
+    // How many variables the stand-ins wrote; 0 when they did not start.
+    size_t Announced() const { return announced_; }
+
+  private:
+    std::string envFile_;
+    StandinsProcess process_;
+    size_t announced_ = 0;
+};
 
 }  // namespace brevix::test

@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"BothOffEmpty", 1, "", false, false, ""},
         HeaderCase{"CallerAgentReplacesDefault", 0, "user-agent: Lower/2", false, false,
                    "user-agent: Lower/2"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(WebRequestTest, NoHeaderIsSentTwice) {
     Text headers = "Host: 127.0.0.1\r\nUser-Agent: Mine\r\nContent-Length: 3\r\nAccept: a/b";
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kBinary},
         MethodCase{"EmptyBodyIsStillABody", 1, "POST", "", "", "", true, ""},
         MethodCase{"GetIgnoresBodyBytes", 0, "GET", "body", "given", "", false, "given"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 // --- Replies ----------------------------------------------------------------
 
@@ -414,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ServerCloseCase{"GetDropped", kMethodGet, false, true},
                       ServerCloseCase{"PostDropped", kMethodPost, false, true},
                       ServerCloseCase{"HeadDropped", kMethodHead, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // --- Redirects --------------------------------------------------------------
 
@@ -626,7 +626,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   false},
                       BodyCapCase{"ChunkedOverTheCap", kMaxReplyBodyBytes + 1, true, false, false},
                       BodyCapCase{"ChunksWithoutEnd", 65536, true, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // --- Proxy ------------------------------------------------------------------
 

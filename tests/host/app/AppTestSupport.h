@@ -14,6 +14,7 @@
 #include "Charset.h"
 #include "GbkText.h"
 #include "InMemoryControls.h"
+#include "ServiceEntry.h"
 #include "TempDir.h"
 #include "Text.h"
 #include "Workers.h"
@@ -31,12 +32,15 @@ inline void CopyFixture(std::string_view fileName, const std::filesystem::path& 
     std::filesystem::copy_file(FixturePlugin(fileName), folder / asName);
 }
 
-// A plug-in list row as a refresh writes it for one of the fixtures.
-inline RowCells FixtureRow(std::string_view api, std::string_view deploy,
-                           const std::filesystem::path& path) {
-    return {Text(api),    "1.0.0001",   "2024.01.02",
-            "Fixture",    Text(deploy), path.filename().string(),
-            path.string()};
+// The entry a refresh reads for one of the fixtures, with "Deploy" reading `deploy`.
+inline ServiceEntry FixtureEntry(std::string_view api, std::string_view deploy,
+                                 const std::filesystem::path& path) {
+    ServiceEntry entry;
+    entry.fileName = path.filename().string();
+    entry.path = path.string();
+    entry.info = ServiceInfo{Text(api), "1.0.0001",   "2024.01.02",
+                             "Fixture", Text(deploy), AsksForConfiguration(Text(deploy))};
+    return entry;
 }
 
 // The fixture's answer for one call.

@@ -238,7 +238,7 @@ TEST_F(DiscoveryTest, AClickEnablesConfigureOnlyForARowThatNeedsItsFile) {
     for (const auto& c : cases) {
         const Text deploy = c.deploy ? Text(c.deploy) : Gbk("JSON解析失败");
         SCOPED_TRACE(deploy);
-        controls.SetRows(Control::PluginList, {{"A", "", "", "", deploy, "a.dll", "/p/a.dll"}});
+        controls.ReplaceServices({test::FixtureEntry("A", deploy, "/p/a.dll")});
         controls.SetEnabled(Control::ConfigureButton, !c.enabled);
         controls.SetCurrentRow(Control::PluginList, 0);
         logic.OnPluginListClicked();

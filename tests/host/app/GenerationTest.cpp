@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,8 +21,8 @@ namespace brevix {
 namespace {
 
 using test::Answer;
+using test::FixtureEntry;
 using test::FixturePlugin;
-using test::FixtureRow;
 
 const std::string kAlpha = FixturePlugin("alpha.dll").string();
 const std::string kBeta = FixturePlugin("beta.dll").string();
@@ -29,17 +30,9 @@ const std::string kGamma = FixturePlugin("gamma.dll").string();
 const std::string kBetaIni = FixturePlugin("beta.ini").string();
 const std::string kGammaIni = FixturePlugin("gamma.ini").string();
 
-std::vector<RowCells> ThreePlugins() {
-    return {FixtureRow("Alpha", "false", kAlpha), FixtureRow("Beta", "true", kBeta),
-            FixtureRow("Gamma", "true", kGamma)};
-}
-
-TextList NamesOf(const std::vector<RowCells>& rows) {
-    TextList names;
-    for (const RowCells& row : rows) {
-        names.push_back(row[kPluginColumnApi]);
-    }
-    return names;
+std::vector<ServiceEntry> ThreePlugins() {
+    return {FixtureEntry("Alpha", "false", kAlpha), FixtureEntry("Beta", "true", kBeta),
+            FixtureEntry("Gamma", "true", kGamma)};
 }
 
 // What single mode writes for the three plug-ins and one long address.
@@ -54,7 +47,9 @@ class GenerationTest : public ::testing::Test {
     GenerationTest() {
         SetPluginList(ThreePlugins());
         // The result rows there were when each status text was shown.
+        // Workers of an older and a newer run may both be between steps at once.
         controls.SetBetweenStepsHook([this](InMemoryControls& window) {
+            const std::lock_guard lock(rowsAtStatusGuard);
             const TextList statuses = window.StatusHistory();
             while (rowsAtStatus.size() < statuses.size()) {
                 rowsAtStatus.push_back(window.Rows(Control::ResultList).size());
@@ -63,9 +58,8 @@ class GenerationTest : public ::testing::Test {
     }
     ~GenerationTest() override { WaitForWorkers(); }
 
-    void SetPluginList(const std::vector<RowCells>& rows) {
-        controls.ReplaceRowsAndItems(Control::PluginList, rows, Control::BatchPlugin,
-                                     NamesOf(rows));
+    void SetPluginList(const std::vector<ServiceEntry>& entries) {
+        controls.ReplaceServices(entries);
     }
 
     void Generate(const Text& longUrls) {
@@ -76,7 +70,8 @@ class GenerationTest : public ::testing::Test {
 
     InMemoryControls controls;
     WindowLogic logic{controls, "/nonexistent"};
-    std::vector<size_t> rowsAtStatus;
+    std::mutex rowsAtStatusGuard;
+    std::vector<size_t> rowsAtStatus;  // read once the workers are done
 };
 
 TEST_F(GenerationTest, SingleModeShortensTheFirstLineThroughEveryPlugin) {
@@ -156,7 +151,7 @@ TEST_F(GenerationTest, OnlyTheExactTextTruePassesTheConfigurationFile) {
                  {"true ", false}, {"false", false}, {"", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "deploy: '" << c.deploy << "'");
-        SetPluginList({FixtureRow("Beta", c.deploy, kBeta)});
+        SetPluginList({FixtureEntry("Beta", c.deploy, kBeta)});
         Generate("u");
         const Text expected =
             c.passed ? Answer("Beta", 1, kBetaIni, "u") : Answer("Beta", 0, "", "u");
@@ -167,10 +162,10 @@ TEST_F(GenerationTest, OnlyTheExactTextTruePassesTheConfigurationFile) {
 TEST_F(GenerationTest, AFileThatIsNoPluginGivesTheLoadFailureText) {
     test::TempDir folder;
     const std::string notALibrary = folder.Write("broken.dll", "not a library").string();
-    SetPluginList({FixtureRow("Alpha", "false", kAlpha),
-                   {StatusText(status::kPluginLoadFailed), StatusText(status::kPluginLoadFailed),
-                    StatusText(status::kPluginLoadFailed), StatusText(status::kPluginLoadFailed),
-                    StatusText(status::kPluginLoadFailed), "broken.dll", notALibrary}});
+    ServiceEntry broken;
+    broken.fileName = "broken.dll";
+    broken.path = notALibrary;
+    SetPluginList({FixtureEntry("Alpha", "false", kAlpha), broken});
     Generate("u");
     EXPECT_EQ(controls.Rows(Control::ResultList),
               (std::vector<RowCells>{
@@ -181,9 +176,9 @@ TEST_F(GenerationTest, AFileThatIsNoPluginGivesTheLoadFailureText) {
 // Every call reads its row in one step: with the rows swapped between any two
 // steps, each result still pairs a service name with that service's own call.
 TEST_F(GenerationTest, ACallNeverMixesCellsOfDifferentRows) {
-    const std::vector<RowCells> forward = {FixtureRow("Alpha", "false", kAlpha),
-                                           FixtureRow("Beta", "true", kBeta)};
-    const std::vector<RowCells> backward = {forward[1], forward[0]};
+    const std::vector<ServiceEntry> forward = {FixtureEntry("Alpha", "false", kAlpha),
+                                               FixtureEntry("Beta", "true", kBeta)};
+    const std::vector<ServiceEntry> backward = {forward[1], forward[0]};
     SetPluginList(forward);
     bool swapped = false;
     controls.SetBetweenStepsHook([&](InMemoryControls& window) {
@@ -191,8 +186,7 @@ TEST_F(GenerationTest, ACallNeverMixesCellsOfDifferentRows) {
             // Keeps the drop-down's choice, as a refill that restores it would.
             const int choice = window.CurrentIndex(Control::BatchPlugin);
             const auto& rows = swapped ? forward : backward;
-            window.ReplaceRowsAndItems(Control::PluginList, rows, Control::BatchPlugin,
-                                       NamesOf(rows));
+            window.ReplaceServices(rows);
             window.SetCurrentIndex(Control::BatchPlugin, choice);
             swapped = !swapped;
         });
@@ -225,8 +219,7 @@ TEST_F(GenerationTest, ABatchRunStopsWhenARefreshTakesItsChoiceAway) {
     controls.SetBetweenStepsHook([](InMemoryControls& window) {
         if (window.Rows(Control::ResultList).size() == 1) {
             // What a refresh does: the drop-down is refilled with no choice.
-            window.ReplaceRowsAndItems(Control::PluginList, ThreePlugins(), Control::BatchPlugin,
-                                       NamesOf(ThreePlugins()));
+            window.ReplaceServices(ThreePlugins());
         }
     });
     Generate("A\r\nB\r\nC");
@@ -297,7 +290,7 @@ namespace brevix {
 namespace {
 
 using test::Answer;
-using test::FixtureRow;
+using test::FixtureEntry;
 
 class ParallelGenerationTest : public GenerationTest {
   protected:
@@ -379,13 +372,11 @@ TEST_F(ParallelGenerationTest, ANewerRunSupersedesOneThatWaitsOnAPlugin) {
 // service with its own answer, and the status comes once.
 TEST_F(ParallelGenerationTest, ARefreshInTheMiddleMixesNothing) {
     SetThreads(3);
-    const std::vector<RowCells> backward = {FixtureRow("Gamma", "true", kGamma),
-                                            FixtureRow("Beta", "true", kBeta),
-                                            FixtureRow("Alpha", "false", kAlpha)};
-    controls.SetBetweenStepsHook([&](InMemoryControls& window) {
-        window.ReplaceRowsAndItems(Control::PluginList, backward, Control::BatchPlugin,
-                                   NamesOf(backward));
-    });
+    const std::vector<ServiceEntry> backward = {FixtureEntry("Gamma", "true", kGamma),
+                                                FixtureEntry("Beta", "true", kBeta),
+                                                FixtureEntry("Alpha", "false", kAlpha)};
+    controls.SetBetweenStepsHook(
+        [&](InMemoryControls& window) { window.ReplaceServices(backward); });
     Generate("slow:u");
     std::vector<RowCells> results = Results();
     std::sort(results.begin(), results.end());

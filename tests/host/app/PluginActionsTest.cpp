@@ -16,7 +16,7 @@ namespace brevix {
 namespace {
 
 using test::CopyFixture;
-using test::FixtureRow;
+using test::FixtureEntry;
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -31,8 +31,7 @@ class PluginActionsTest : public ::testing::Test {
 
     // Lists one plug-in file of the folder and selects it.
     void SelectPlugin(const std::string& fileName) {
-        controls.SetRows(Control::PluginList,
-                         {FixtureRow("Beta", "true", folder.path() / fileName)});
+        controls.ReplaceServices({FixtureEntry("Beta", "true", folder.path() / fileName)});
         controls.SetCurrentRow(Control::PluginList, 0);
     }
 
@@ -104,8 +103,8 @@ TEST_F(PluginActionsTest, ConfigureWithoutASelectedRowDoesNothing) {
 
 TEST_F(PluginActionsTest, DeleteWithoutASelectedRowOnlyShowsAStatus) {
     CopyFixture("alpha.dll", folder.path(), "alpha.dll");
-    const std::vector<RowCells> rows = {FixtureRow("Alpha", "false", folder.path() / "alpha.dll")};
-    controls.SetRows(Control::PluginList, rows);
+    controls.ReplaceServices({FixtureEntry("Alpha", "false", folder.path() / "alpha.dll")});
+    const std::vector<RowCells> rows = controls.Rows(Control::PluginList);
     logic.OnDeleteClicked();
     EXPECT_EQ(controls.StatusHistory(), TextList{StatusText(status::kChoosePluginToDelete)});
     EXPECT_EQ(controls.Rows(Control::PluginList), rows);

@@ -65,20 +65,34 @@ struct Finished {
     std::string err;
 };
 
+// Where brevix-cli's standard output goes: a file that the test reads, a full disk, nowhere.
+enum class Output { File, Full, Closed };
+
 // Runs brevix-cli with `arguments`, `input` as its standard input and `moreEnvironment`
 // (NAME=VALUE) on top of this process's environment. Standard error is a file, no terminal,
 // unless `errorTerminal` names one.
 Finished RunCli(const std::vector<std::string>& arguments, const std::string& input = "",
                 const std::vector<std::string>& moreEnvironment = {},
-                const std::string& errorTerminal = "") {
+                const std::string& errorTerminal = "", Output output = Output::File) {
     TempDir files;
     const std::string in = files.Write("in", input).string();
     const std::string out = (files.path() / "out").string();
     const std::string err = (files.path() / "err").string();
+    files.Write("out", "");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    switch (output) {
+        case Output::File:
+            posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_TRUNC, 0);
+            break;
+        case Output::Full:
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+            break;
+        case Output::Closed:
+            posix_spawn_file_actions_addclose(&actions, 1);
+            break;
+    }
     if (errorTerminal.empty()) {
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
@@ -138,22 +152,11 @@ class CliEndToEnd : public testing::Test {
     // The stand-ins, and a plug-in folder with tern, is.gd and da.gd pointed at them, and a
     // description that cannot be read.
     struct Services {
-        Services()
-            : source(WriteDescriptions(dir)),
-              plugins(dir.MakeFolder("DLL")),
-              envFile((dir.path() / "services.env").string()),
-              process(
-                  BREVIX_SOURCE_DIR "/tools/standins.py", envFile,
-                  {"--descriptions-from", source.string(), "--descriptions-to", plugins.string()}) {
-            const auto vars = WaitForEnvFile(envFile);
-            for (const auto& [name, value] : vars) {
-                setenv(name.c_str(), value.c_str(), 1);
-            }
+        Services() {
             std::filesystem::copy_file(BREVIX_PLUGIN_DIR "/tern.dll", plugins / "tern.dll");
             dir.Write("DLL/broken.sxcu", R"({"Name": "Broken", "RequestURL": )");
             dir.Write("DLL/emoji😀.dll", "not GBK");
-            ready = process.Started() && !vars.empty() &&
-                    std::filesystem::exists(plugins / "is.gd.sxcu") &&
+            ready = standins.Announced() > 0 && std::filesystem::exists(plugins / "is.gd.sxcu") &&
                     std::filesystem::exists(plugins / "da.gd.sxcu");
         }
         static std::filesystem::path WriteDescriptions(const TempDir& dir) {
@@ -163,10 +166,12 @@ class CliEndToEnd : public testing::Test {
             return dir.path() / "descriptions";
         }
         TempDir dir;
-        std::filesystem::path source;
-        std::filesystem::path plugins;
-        std::string envFile;
-        StandinsProcess process;
+        std::filesystem::path source = WriteDescriptions(dir);
+        std::filesystem::path plugins = dir.MakeFolder("DLL");
+        StandinServices standins{
+            BREVIX_SOURCE_DIR "/tools/standins.py",
+            dir.path(),
+            {"--descriptions-from", source.string(), "--descriptions-to", plugins.string()}};
         bool ready = false;
     };
     static inline std::unique_ptr<Services> services_;
@@ -330,6 +335,48 @@ TEST_F(CliEndToEnd, JunkIsNoShortAddressAndANamedPipeBlocksNothing) {
     EXPECT_EQ(run.out,
               "git.io\thttp://a.example/\t服务未返回短网址（未找到 {json:data}）："
               "{\"status\":\"ok\",\"data\":null}\n");
+}
+
+TEST_F(CliEndToEnd, AResultThatCannotBeWrittenIsAFailureSaidOnStandardError) {
+    const std::vector<std::vector<std::string>> commandLines = {
+        {"--plugins", Plugins(), "--service", "tern", "http://a.example/"},
+        {"--plugins", Plugins(), "--list"},
+        {"--help"},
+    };
+    for (const Output output : {Output::Full, Output::Closed}) {
+        for (const std::vector<std::string>& arguments : commandLines) {
+            SCOPED_TRACE(arguments.back() + (output == Output::Full ? " > /dev/full" : " >&-"));
+            const Finished run = RunCli(arguments, "", {}, "", output);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(run.err.find("结果无法写入标准输出"), std::string::npos) << run.err;
+        }
+    }
+}
+
+TEST_F(CliEndToEnd, AFolderThatCannotBeListedIsNamed) {
+    TempDir dir;
+    const std::string missing = (dir.path() / "missing").string();
+    const std::string file = dir.Write("file", "").string();
+    for (const std::string& folder : {missing, file}) {
+        for (const bool list : {true, false}) {
+            SCOPED_TRACE(folder + (list ? " --list" : ""));
+            const Finished run =
+                RunCli(list ? std::vector<std::string>{"--list", "--plugins", folder}
+                            : std::vector<std::string>{"--plugins", folder, "x"});
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_NE(run.err.find("插件文件夹不存在：" + folder), std::string::npos) << run.err;
+        }
+    }
+    if (geteuid() == 0) {
+        return;  // no folder is unreadable to root
+    }
+    const std::string locked = dir.MakeFolder("locked").string();
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    const Finished run = RunCli({"--list", "--plugins", locked});
+    chmod(locked.c_str(), 0700);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("插件文件夹无法读取：" + locked), std::string::npos) << run.err;
 }
 
 TEST_F(CliEndToEnd, AUsageErrorIsStatusTwoWithTheUsageOnStandardError) {

@@ -7,11 +7,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -142,6 +148,74 @@ TEST_F(RunnerTest, ATwentyMegabyteAnswerComesThroughWhole) {
         expected.push_back(static_cast<char>('0' + expected.size() % 10));
     }
     EXPECT_TRUE(answer.text == expected) << "got " << answer.text.size() << " bytes";
+}
+
+TEST_F(RunnerTest, AnAnswerBeyondTheCapEndsItsRunnerAndNothingMore) {
+    const std::string huge = Fixture("fixture_huge");
+    const PluginResult beyond = ShortenWithPlugin(huge, false, "beyond-cap:");
+    EXPECT_EQ(beyond.error, PluginLoadError::Crashed) << beyond.detail;
+    EXPECT_EQ(beyond.text, "");
+    EXPECT_TRUE(QueryPluginInfo(huge).ok());
+    ExpectOnlyLiveRunners();
+}
+
+// True once `pid` is gone or a zombie. One that became this process's child (when this
+// process is a subreaper, as another test makes it) is reaped here.
+bool Ended(pid_t pid) {
+    waitpid(pid, nullptr, WNOHANG);
+    char state = '?';
+    pid_t parent = 0;
+    return !test::ReadProcessStat(pid, state, parent) || state == 'Z';
+}
+
+TEST_F(RunnerTest, ACrashIsSeenAtOnceThoughAChildHoldsTheSocketAndTheChildGoesWithIt) {
+    // Were the crash not seen, the call would end only at this limit, as no answer.
+    SetCallTimeLimitFor("fixture_fork_crash.dll", 60s);
+    test::TempDir folder;
+    const std::string pidFile = (folder.path() / "child").string();
+    const PluginResult crashed = ShortenWithPlugin(Fixture("fixture_fork_crash"), false, pidFile);
+    SetCallTimeLimitFor("fixture_fork_crash.dll", std::nullopt);
+    EXPECT_EQ(crashed.error, PluginLoadError::Crashed) << crashed.detail;
+
+    pid_t child = 0;
+    std::ifstream(pidFile) >> child;
+    ASSERT_GT(child, 0);
+    const auto giveUp = Clock::now() + 30s;
+    while (!Ended(child) && Clock::now() < giveUp) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(Ended(child)) << "the plug-in's child " << child << " outlived its runner";
+    if (!Ended(child)) {
+        kill(child, SIGKILL);
+    }
+    ExpectOnlyLiveRunners();
+}
+
+// What a descriptor of a runner names: "/dev/null", "socket:[…]", ...
+std::string Target(const std::filesystem::path& link) {
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::read_symlink(link, error);
+    return error ? std::string() : target.string();
+}
+
+TEST_F(RunnerTest, ARunnerHoldsNoDescriptorOfTheProgramButItsSocket) {
+    // Descriptors that a careless start would hand on: one without close-on-exec, too.
+    const int inherited = open("/dev/zero", O_RDONLY);
+    ASSERT_GE(inherited, 0);
+    ASSERT_TRUE(ShortenWithPlugin(kEcho, false, "u").ok());
+    const std::vector<pid_t> runners = RunnerProcessIds();
+    ASSERT_EQ(runners.size(), 1u);
+    std::map<int, std::string> descriptors;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(runners.front()) + "/fd")) {
+        descriptors[std::stoi(entry.path().filename().string())] = Target(entry.path());
+    }
+    close(inherited);
+    ASSERT_EQ(descriptors.size(), 4u) << testing::PrintToString(descriptors);
+    for (const int standard : {0, 1, 2}) {
+        EXPECT_EQ(descriptors[standard], "/dev/null") << standard;
+    }
+    EXPECT_TRUE(descriptors[3].starts_with("socket:")) << descriptors[3];
 }
 
 TEST_F(RunnerTest, AnExceptionInsideThePluginIsAnEmptyAnswerAndTheRunnerLivesOn) {

@@ -64,23 +64,16 @@ class DescriptionEndToEnd : public testing::Test {
     // The stand-ins, and a plug-in folder of copies of the shipped descriptions pointed at
     // them, beside the library tern.
     struct Services {
-        Services()
-            : plugins(dir.MakeFolder("DLL")),
-              envFile((dir.path() / "services.env").string()),
-              process(BREVIX_SOURCE_DIR "/tools/standins.py", envFile,
-                      {"--descriptions-from", BREVIX_PLUGIN_DIR, "--descriptions-to",
-                       plugins.string()}) {
-            const auto vars = WaitForEnvFile(envFile);
-            for (const auto& [name, value] : vars) {
-                setenv(name.c_str(), value.c_str(), 1);
-            }
+        Services() {
             dir.Copy(BREVIX_PLUGIN_DIR "/tern.dll", "DLL/tern.dll");
-            ready = process.Started() && !vars.empty();
+            ready = standins.Announced() > 0;
         }
         TempDir dir;
-        std::filesystem::path plugins;
-        std::string envFile;
-        StandinsProcess process;
+        std::filesystem::path plugins = dir.MakeFolder("DLL");
+        StandinServices standins{
+            BREVIX_SOURCE_DIR "/tools/standins.py",
+            dir.path(),
+            {"--descriptions-from", BREVIX_PLUGIN_DIR, "--descriptions-to", plugins.string()}};
         bool ready = false;
     };
     static inline std::unique_ptr<Services> services_;

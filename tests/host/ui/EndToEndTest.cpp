@@ -44,8 +44,9 @@ std::string Destination(const QString& shortAddress) {
 
 class EndToEnd : public testing::Test {
   protected:
-    // One set of stand-ins for the whole suite: each start makes its certificates
-    // with openssl, which takes a while.
+    // One set of stand-ins for every case that this process runs (each start makes its
+    // certificates with openssl, which takes a while). CTest runs each case in a process of
+    // its own, so there it is one set per case; the program run whole shares one.
     static void SetUpTestSuite() { services_ = std::make_unique<Services>(); }
     static void TearDownTestSuite() { services_.reset(); }
 
@@ -72,19 +73,9 @@ class EndToEnd : public testing::Test {
 
   private:
     struct Services {
-        Services()
-            : envFile((dir.path() / "services.env").string()),
-              process(BREVIX_SOURCE_DIR "/tools/standins.py", envFile) {
-            const auto vars = WaitForEnvFile(envFile);
-            for (const auto& [name, value] : vars) {
-                setenv(name.c_str(), value.c_str(), 1);
-            }
-            ready = process.Started() && vars.size() == 4;
-        }
         TempDir dir;
-        std::string envFile;
-        StandinsProcess process;
-        bool ready = false;
+        StandinServices standins{BREVIX_SOURCE_DIR "/tools/standins.py", dir.path()};
+        bool ready = standins.Announced() == 4;
     };
     static inline std::unique_ptr<Services> services_;
 

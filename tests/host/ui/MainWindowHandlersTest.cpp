@@ -161,7 +161,8 @@ TEST(AboutPage, ScrollBarMovesTheDocumentTopToFiveMinusPosition) {
     auto* document = Named<QTextBrowser>(shown.window, QStringLiteral("关于_说明"));
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->parentWidget()->objectName(), QStringLiteral("关于_分组框"));
-    // At least the described place and range; both grow with a taller document.
+    // A fixed place and width; the height and the scroll bar's range are at least these and
+    // grow with a taller document.
     EXPECT_EQ(document->pos(), QPoint(0, 5));
     EXPECT_EQ(document->width(), 260);
     EXPECT_GE(document->height(), 620);

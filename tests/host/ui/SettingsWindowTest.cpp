@@ -2,6 +2,8 @@
 // broken settings file, the thread count's checks, auto-load, deletion into the trash, a chosen
 // plug-in folder and the plug-in switches.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -132,15 +134,20 @@ TEST(SettingsWindow, ASettingsFileThatCannotBeReadLeavesTheDefaultsAndSaysSo) {
         const char* what;
         QByteArray bytes;  // empty: a folder in the file's place
         UserSettings values;
+        bool replaced = true;  // the next change replaces the file (else it mends one key)
     } cases[] = {
         {"a broken section", "[window\nalwaysOnTop=true\n", {}},
         {"a folder", {}, {}},
+        {"binary bytes", "[window]\nalwaysOnTop=true\n" + QByteArray("\0\x01\x02\xff", 4), {}},
+        {"not UTF-8", "[window]\nalwaysOnTop=true\n\xff\xfe\n", {}},
+        {"more than 1 MiB", "[window]\nalwaysOnTop=true\n" + QByteArray(1 << 20, '#'), {}},
         {"a thread count out of bounds", "[threads]\ncustom=true\ncount=99\n",
          [] {
              UserSettings values;
              values.customThreads = true;
              return values;
-         }()},
+         }(),
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,15 +162,55 @@ TEST(SettingsWindow, ASettingsFileThatCannotBeReadLeavesTheDefaultsAndSaysSo) {
         EXPECT_EQ(shown.window.Settings()->Values(), c.values);
         EXPECT_EQ(shown.window.StatusText(), Window(status::kSettingsUnreadable));
         if (!c.bytes.isEmpty()) {
-            // The next change writes a sound file in its place.
+            // Left as it is until the user changes something; that change replaces it with a
+            // sound file, and says so.
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), c.bytes);
             QTest::mouseClick(shown.window.Settings()->AutoLoad(), Qt::LeftButton);
-            EXPECT_EQ(shown.window.StatusText(), Window(status::kSettingsUnreadable));
+            EXPECT_EQ(shown.window.StatusText(),
+                      Window(c.replaced ? status::kSettingsReplaced : status::kSettingsUnreadable));
             const SettingsStore reread;
             EXPECT_FALSE(reread.ReadFailed());
             EXPECT_TRUE(reread.Values().autoLoad);
+            EXPECT_EQ(reread.Values().customThreads, c.values.customThreads);
         }
     }
     QDir(path).removeRecursively();
+}
+
+TEST(SettingsWindow, AFifoInPlaceOfTheFileHoldsNothingUp) {
+    ForgetSettings();
+    const QString path = SettingsStore::FilePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    SettingsStore store;  // would block for good if the FIFO were opened for reading as a file
+    EXPECT_TRUE(store.ReadFailed());
+    EXPECT_EQ(store.Values(), UserSettings());
+    UserSettings changed;
+    changed.autoLoad = true;
+    EXPECT_EQ(store.Save(changed), SettingsStore::SaveOutcome::Failed);
+    ForgetSettings();
+}
+
+TEST(SettingsWindow, TwoWindowsKeepEachOthersChanges) {
+    ForgetSettings();
+    SettingsStore first;
+    SettingsStore second;
+    UserSettings firstValues = first.Values();
+    firstValues.autoLoad = true;
+    EXPECT_EQ(first.Save(firstValues), SettingsStore::SaveOutcome::Saved);
+    UserSettings secondValues = second.Values();  // still without autoLoad
+    secondValues.alwaysOnTop = true;
+    EXPECT_EQ(second.Save(secondValues), SettingsStore::SaveOutcome::Saved);
+    firstValues.threads = 7;
+    EXPECT_EQ(first.Save(firstValues), SettingsStore::SaveOutcome::Saved);
+
+    const UserSettings reread = SettingsStore().Values();
+    EXPECT_TRUE(reread.autoLoad);
+    EXPECT_TRUE(reread.alwaysOnTop);
+    EXPECT_EQ(reread.threads, 7);
+    ForgetSettings();
 }
 
 TEST(SettingsWindow, ASettingsFileThatCannotBeWrittenIsReportedOnce) {
@@ -206,7 +253,7 @@ TEST(SettingsWindow, AutoLoadRefreshesOnceTheWindowIsShown) {
     {
         UserSettings values;
         values.autoLoad = true;
-        SettingsStore().Save(values);
+        ASSERT_TRUE(SettingsStore().Save(values));
     }
     SettingsProgram shown(folder.LocalPath());
     EXPECT_TRUE(shown.WaitForStatus(kLoaded));

@@ -41,6 +41,9 @@ inline constexpr std::string_view kUnnamableNotDeleted =
 inline constexpr std::string_view kCutMark = "…（已截断）";
 // The settings file could not be read; the defaults are in force.
 inline constexpr std::string_view kSettingsUnreadable = "设置文件无法读取，已使用默认设置";
+// The settings file that could not be read was replaced by the settings in force, on the
+// user's first change.
+inline constexpr std::string_view kSettingsReplaced = "设置文件无法读取，已用当前设置替换";
 // A changed setting could not be written.
 inline constexpr std::string_view kSettingsUnwritable = "设置无法保存";
 // "线程数：" given something other than a whole number from 1 to 16.

@@ -8,6 +8,6 @@ namespace brevix {
 // missing file is created holding a "[配置]" section with an empty "key=" line
 // (UTF-8), so the user has a place to write the access key. An existing file is
 // never touched. Returns whether the file exists afterwards.
-bool EnsureConfigFile(const Text& configPath);
+[[nodiscard]] bool EnsureConfigFile(const Text& configPath);
 
 }  // namespace brevix
