@@ -22,6 +22,7 @@
 #include <QImage>
 
 #include "BrevixVersion.h"
+#include "LoopbackServer.h"
 #include "QrDecode.h"
 #include "Standins.h"
 #include "TempDir.h"
@@ -415,6 +416,32 @@ TEST_F(CliEndToEnd, NoServiceToAskIsAFailure) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find(empty.path().string()), std::string::npos) << run.err;
+}
+
+TEST_F(CliEndToEnd, JunkIsNoShortAddressAndANamedPipeBlocksNothing) {
+    LoopbackServer server;
+    ASSERT_TRUE(server.IsRunning());
+    server.SetReply(CannedReply(200, R"({"status":"ok","data":null})"));
+    TempDir folder;
+    folder.Write("git.io.sxcu", R"({"Version":"14.0.0","Name":"git.io","DestinationType":)"
+                                R"("URLShortener","RequestMethod":"GET","RequestURL":")" +
+                                    server.BaseUrl() +
+                                    R"(/create","URL":"https://git.io/{json:data}"})");
+    ASSERT_EQ(mkfifo((folder.path() / "x.sxcu").c_str(), 0600), 0);
+
+    const Finished list = RunCli({"--list", "--plugins", folder.path().string()});
+    EXPECT_EQ(list.status, 0) << list.err;
+    const std::vector<std::string> lines = Lines(list.out);
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()),
+              std::set<std::string>({"git.io\t14.0.0\tgit.io.sxcu", "插件加载失败\t\tx.sxcu"}))
+        << list.out;
+
+    const Finished run =
+        RunCli({"--plugins", folder.path().string(), "--service", "git.io", "http://a.example/"});
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_EQ(run.out,
+              "git.io\thttp://a.example/\t服务未返回短网址（未找到 {json:data}）："
+              "{\"status\":\"ok\",\"data\":null}\n");
 }
 
 TEST_F(CliEndToEnd, AResultThatCannotBeWrittenIsAFailureSaidOnStandardError) {
