@@ -24,6 +24,7 @@
 #include "BrevixVersion.h"
 #include "LoopbackServer.h"
 #include "QrDecode.h"
+#include "QrImage.h"
 #include "Standins.h"
 #include "TempDir.h"
 #include "UniqueFd.h"
@@ -348,15 +349,9 @@ TEST_F(CliEndToEnd, QrCodesFollowEachShortAddress) {
     }
     std::set<std::string> decoded;
     for (const auto& file : std::filesystem::directory_iterator(folder)) {
-        QImage code(QString::fromStdString(file.path().string()));
+        const QImage code(QString::fromStdString(file.path().string()));
         ASSERT_FALSE(code.isNull()) << file.path();
-        code = code.convertToFormat(QImage::Format_Grayscale8);
-        std::vector<unsigned char> pixels;
-        for (int y = 0; y < code.height(); ++y) {
-            pixels.insert(pixels.end(), code.constScanLine(y),
-                          code.constScanLine(y) + code.width());
-        }
-        for (const std::string& text : DecodeQrCodes(code.width(), code.height(), pixels)) {
+        for (const std::string& text : DecodeQrImage(code)) {
             decoded.insert(text);
         }
     }

@@ -10,6 +10,7 @@
 
 #include "QrCode.h"
 #include "QrDecode.h"
+#include "QrImage.h"
 #include "QrPng.h"
 #include "QrText.h"
 
@@ -28,13 +29,7 @@ std::vector<std::string> DecodePng(const std::string& png) {
     QImage picture;
     EXPECT_TRUE(picture.loadFromData(reinterpret_cast<const uchar*>(png.data()),
                                      static_cast<int>(png.size()), "PNG"));
-    picture = picture.convertToFormat(QImage::Format_Grayscale8);
-    std::vector<unsigned char> grey;
-    for (int y = 0; y < picture.height(); ++y) {
-        const uchar* line = picture.constScanLine(y);
-        grey.insert(grey.end(), line, line + picture.width());
-    }
-    return test::DecodeQrCodes(picture.width(), picture.height(), grey);
+    return test::DecodeQrImage(picture);
 }
 
 TEST(QrCode, TerminalTextAndPngReadBackAsTheAddress) {

@@ -12,23 +12,13 @@
 #include <vector>
 
 #include "GeneratePage.h"
-#include "QrDecode.h"
 #include "QrDialog.h"
+#include "QrImage.h"
 #include "ResultMenu.h"
 #include "WindowTestSupport.h"
 
 namespace brevix::test {
 namespace {
-
-std::vector<std::string> Decode(QImage picture) {
-    picture = picture.convertToFormat(QImage::Format_Grayscale8);
-    std::vector<unsigned char> grey;
-    for (int y = 0; y < picture.height(); ++y) {
-        const uchar* line = picture.constScanLine(y);
-        grey.insert(grey.end(), line, line + picture.width());
-    }
-    return DecodeQrCodes(picture.width(), picture.height(), grey);
-}
 
 // Right-clicks row `row` of the result list: the menu pops up for it.
 ResultMenu& MenuForRow(MainWindow& window, int row) {
@@ -75,11 +65,11 @@ TEST(QrDialog, ShowsCopiesAndSavesTheCodeOfTheChosenShortAddress) {
     QrDialog* dialog = shown.window.findChild<QrDialog*>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(Decode(dialog->Picture()), std::vector<std::string>{address.toStdString()});
+    EXPECT_EQ(DecodeQrImage(dialog->Picture()), std::vector<std::string>{address.toStdString()});
 
     QGuiApplication::clipboard()->clear();
     QTest::mouseClick(dialog->CopyButton(), Qt::LeftButton);
-    EXPECT_EQ(Decode(QGuiApplication::clipboard()->image()),
+    EXPECT_EQ(DecodeQrImage(QGuiApplication::clipboard()->image()),
               std::vector<std::string>{address.toStdString()});
     EXPECT_EQ(shown.window.StatusText(), QStringLiteral("二维码图片已复制到剪辑板"));
 
@@ -92,7 +82,7 @@ TEST(QrDialog, ShowsCopiesAndSavesTheCodeOfTheChosenShortAddress) {
     QTest::mouseClick(dialog->SaveButton(), Qt::LeftButton);
     EXPECT_EQ(suggested, QStringLiteral("is.gd_abc.png"));
     EXPECT_EQ(shown.window.StatusText(), QStringLiteral("二维码图片已保存"));
-    EXPECT_EQ(Decode(QImage(folder.filePath(suggested))),
+    EXPECT_EQ(DecodeQrImage(QImage(folder.filePath(suggested))),
               std::vector<std::string>{address.toStdString()});
 
     dialog->SetSaveChooser([&](const QString&) { return folder.filePath("missing/x.png"); });
