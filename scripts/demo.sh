@@ -2,9 +2,9 @@
 # stand-ins (tools/standins.py), exports the variables that point the plug-ins and HTTPS at
 # them, and makes a plug-in folder of the demo's own, exported as BREVIX_PLUGIN_DIR: links to
 # the libraries of PLUGIN_DIR, copies of its description files with RequestURL pointed at the
-# stand-ins, and a demo key for each plug-in that needs one. The demo keeps settings of its own
-# (XDG_CONFIG_HOME), so a folder chosen on the page "设定" cannot hide its folder and the
-# user's settings stay as they are. Everything stops and goes when the calling script exits;
+# stand-ins, and a demo key for each plug-in that needs one. The demo keeps settings and a
+# history of its own (XDG_CONFIG_HOME, XDG_DATA_HOME), so a folder chosen on the page "设定"
+# cannot hide its folder and the user's settings and history stay as they are. Everything stops and goes when the calling script exits;
 # PLUGIN_DIR itself is left as it is.
 start_standins() {
     local source_dir=$1
@@ -38,6 +38,7 @@ start_standins() {
     done
     export BREVIX_PLUGIN_DIR="$plugins"
     export XDG_CONFIG_HOME="$demo_dir/config"
+    export XDG_DATA_HOME="$demo_dir/data"
     echo "Stand-in services: tern $BREVIX_TERN_HOST, plover $BREVIX_PLOVER_HOST," \
         "gannet $BREVIX_GANNET_HOST; description files:" \
         "$(cd "$plugins" && ls -- *.sxcu 2>/dev/null | tr '\n' ' ')"

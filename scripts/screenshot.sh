@@ -3,7 +3,8 @@
 # stand-ins (as scripts/run.sh --demo does), and lets the tool click "刷新" and "生成" in the
 # window (offscreen) and save one page as a PNG.
 #   scripts/screenshot.sh [OUTPUT.png [PAGE]]   (default docs/screenshot.png and 生成;
-#                                                 PAGE is one of 生成, 插件, 设定, 关于)
+#                                                 PAGE is one of 生成, 插件, 设定, 关于, 历史,
+#                                                 or 二维码 for the QR dialog)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs/screenshot.png}

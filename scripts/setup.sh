@@ -7,8 +7,8 @@ packages=(
     cmake g++ make pkg-config
     qt6-base-dev fonts-wqy-microhei
     libcurl4-openssl-dev libssl-dev ca-certificates openssl
-    nlohmann-json3-dev libpcre2-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    nlohmann-json3-dev libpcre2-dev libqrencode-dev zlib1g-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libzbar-dev libsqlite3-dev
     python3
     dpkg-dev file desktop-file-utils appstream
     clang-format ccache

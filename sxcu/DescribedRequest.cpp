@@ -1,5 +1,6 @@
 #include "DescribedRequest.h"
 
+#include <algorithm>
 #include <random>
 
 #include "JsonValue.h"
@@ -99,6 +100,7 @@ class RequestBuilder {
     RequestBuilder(const Description& description, const std::string& input)
         : d_(description), syntax_(description.braceSyntax ? Syntax::Braces : Syntax::Dollars) {
         context_.input = input;
+        context_.budget = &budget_;
     }
 
     Built Run() {
@@ -292,25 +294,123 @@ class RequestBuilder {
 
     const Description& d_;
     Syntax syntax_;
+    EvaluationBudget budget_;
     TemplateContext context_;
     HttpRequest request_;
     std::string contentType_;
     bool multipart_ = false;
 };
 
+// Template placeholders: the spellings that template files (ours and others) use for what
+// the user has to fill in. Letter case and separators aside, they are "YOUR-API-KEY",
+// "YOUR_TOKEN_HERE", "your-shlink.server", "YOUR KEY HERE" and "[API KEY]"; a text that merely
+// uses the word "your" ("Shorten your link") is none.
+bool IsWordChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool StartsWithWord(std::string_view text, size_t at, std::string_view lowerWord) {
+    if (text.size() - at < lowerWord.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < lowerWord.size(); ++i) {
+        const char c = text[at + i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lowerWord[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// "your" joined to more by "-" or "_" ("YOUR-API-KEY", "your-shlink.server"): its end, or 0.
+size_t JoinedYourWordEnd(std::string_view text, size_t at) {
+    if (!StartsWithWord(text, at, "your") || at + 5 >= text.size() ||
+        (text[at + 4] != '-' && text[at + 4] != '_') || !IsWordChar(text[at + 5])) {
+        return 0;
+    }
+    size_t end = at + 5;
+    while (end < text.size() &&
+           (IsWordChar(text[end]) || text[end] == '-' || text[end] == '_' ||
+            (text[end] == '.' && end + 1 < text.size() && IsWordChar(text[end + 1])))) {
+        ++end;
+    }
+    return end;
+}
+
+bool IsCapital(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+// "YOUR KEY HERE": "YOUR" and capital words after it, all in capitals: its end, or 0.
+size_t CapitalYourPhraseEnd(std::string_view text, size_t at) {
+    if (text.substr(at, 5) != "YOUR " || at + 5 >= text.size() || !IsCapital(text[at + 5])) {
+        return 0;
+    }
+    size_t end = at + 4;
+    while (end + 1 < text.size() && text[end] == ' ' && IsCapital(text[end + 1])) {
+        end += 1;
+        while (end < text.size() && (IsCapital(text[end]) || text[end] == '_')) {
+            ++end;
+        }
+    }
+    return end < text.size() && IsWordChar(text[end]) ? 0 : end;
+}
+
+// The end of the letters and single blanks from `at`.
+size_t WordsOnlyEnd(std::string_view text, size_t at) {
+    size_t end = at;
+    while (end < text.size() &&
+           (IsWordChar(text[end]) || (text[end] == ' ' && end > at && text[end - 1] != ' '))) {
+        ++end;
+    }
+    return end;
+}
+
+// "[API KEY]", "[LessnMore instance URL]": words in square brackets, at least one a letter
+// and either a blank or capitals only (JSON arrays, "[0]" indexes and IPv6 hosts are
+// neither): its end, or 0.
+size_t BracketedWordsEnd(std::string_view text, size_t at) {
+    if (text[at] != '[') {
+        return 0;
+    }
+    const size_t end = WordsOnlyEnd(text, at + 1);
+    const std::string_view inside = text.substr(at + 1, end - at - 1);
+    const bool hasLetter = std::any_of(inside.begin(), inside.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+    // A phrase, or a name in capitals: "[true]" in JSON data is neither.
+    const bool phrase =
+        inside.find(' ') != std::string_view::npos ||
+        std::none_of(inside.begin(), inside.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    return end < text.size() && text[end] == ']' && hasLetter && phrase ? end + 1 : 0;
+}
+
 }  // namespace
 
 std::string PlaceholderIn(std::string_view text) {
-    static constexpr std::string_view kMark = "YOUR-";
-    for (size_t at = text.find(kMark); at != std::string_view::npos;
-         at = text.find(kMark, at + 1)) {
-        size_t end = at + kMark.size();
-        while (end < text.size() && ((text[end] >= 'A' && text[end] <= 'Z') ||
-                                     (text[end] >= '0' && text[end] <= '9') || text[end] == '-')) {
-            ++end;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (at > 0 && IsWordChar(text[at - 1])) {
+            continue;  // only where a word starts
         }
-        if (end > at + kMark.size()) {
+        size_t end = JoinedYourWordEnd(text, at);
+        if (end == 0) {
+            end = CapitalYourPhraseEnd(text, at);
+        }
+        if (end == 0) {
+            end = BracketedWordsEnd(text, at);
+        }
+        if (end != 0) {
             return std::string(text.substr(at, end - at));
+        }
+    }
+    // "Your signature": a whole value of a few words that starts with "your".
+    const size_t first = text.find_first_not_of(" \t");
+    const size_t last = text.find_last_not_of(" \t");
+    if (first != std::string_view::npos) {
+        const std::string_view whole = text.substr(first, last - first + 1);
+        if (StartsWithWord(whole, 0, "your ") && WordsOnlyEnd(whole, 0) == whole.size() &&
+            std::count(whole.begin(), whole.end(), ' ') <= 3) {
+            return std::string(whole);
         }
     }
     return {};

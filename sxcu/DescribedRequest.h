@@ -22,8 +22,9 @@ struct HttpRequest {
 // body or function, an unfilled placeholder, data that is not JSON, a bad header).
 Outcome<HttpRequest> BuildRequest(const Description& description, const std::string& inputUtf8);
 
-// The first placeholder of a template file still in `text` ("YOUR-API-KEY",
-// "YOUR-HOST"...); empty when there is none.
+// The first placeholder of a template file still in `text` ("YOUR-API-KEY", "YOUR_TOKEN",
+// "YOUR KEY HERE", "[API KEY]", "your-shlink.server", a whole "Your signature"...); empty
+// when there is none.
 std::string PlaceholderIn(std::string_view text);
 
 }  // namespace brevix::sxcu

@@ -26,7 +26,8 @@ std::optional<std::string> ReadSmallFile(const Text& path) {
     if (!fsPath) {
         return std::nullopt;
     }
-    const UniqueFd file(open(fsPath->c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK, opening a FIFO alone would wait for a writer.
+    const UniqueFd file(open(fsPath->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat info {};
     if (file.get() < 0 || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
         info.st_size > kMaxFileBytes) {

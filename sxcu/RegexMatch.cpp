@@ -3,7 +3,6 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "SxcuMessages.h"
@@ -43,9 +42,22 @@ Outcome<std::string> RegexGroup(std::string_view subject, std::string_view patte
     if (!code) {
         return badPattern();
     }
+    uint32_t groups = 0;
+    if (pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &groups) != 0) {
+        return badPattern();
+    }
     int groupNumber = 0;
     if (AllDigits(group)) {
-        groupNumber = std::atoi(std::string(group).c_str());
+        // Read digit by digit: a number past the pattern's groups is refused before it can
+        // overflow, so it never indexes the match offsets.
+        uint32_t number = 0;
+        for (char digit : group) {
+            number = number * 10 + static_cast<uint32_t>(digit - '0');
+            if (number > groups) {
+                return badPattern();
+            }
+        }
+        groupNumber = static_cast<int>(number);
     } else if (!group.empty()) {
         groupNumber = pcre2_substring_number_from_name(
             code.get(), reinterpret_cast<PCRE2_SPTR>(std::string(group).c_str()));
@@ -64,6 +76,10 @@ Outcome<std::string> RegexGroup(std::string_view subject, std::string_view patte
     pcre2_set_depth_limit(context.get(), kDepthLimit);
     const int matched = pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()),
                                     subject.size(), 0, 0, data.get(), context.get());
+    if (matched == PCRE2_ERROR_MATCHLIMIT || matched == PCRE2_ERROR_DEPTHLIMIT ||
+        matched == PCRE2_ERROR_HEAPLIMIT) {
+        return Outcome<std::string>::Fail(std::string(msg::kTooComplex));
+    }
     if (matched <= groupNumber) {
         return std::string();  // no match, an error, or a group past the last that took part
     }

@@ -102,6 +102,7 @@ FetchResult FetchReply(const HttpRequest& request) {
         options.mergeCookies = false;
         options.addDefaultHeaders = false;
         options.normalizeHeaders = false;
+        options.wholeReplyHeaders = true;  // a service may send long headers before its answer
         ByteString replyBody = WebRequest(url, options);
         if (replyHeaders.empty()) {
             return result;  // nothing came back

@@ -1,5 +1,8 @@
 #include "ReplyOutcome.h"
 
+#include <algorithm>
+
+#include "ShortUrl.h"
 #include "SxcuMessages.h"
 #include "TemplateEval.h"
 #include "TextEscapes.h"
@@ -16,13 +19,7 @@ bool IsBlank(char c) {
 }
 
 std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
+    return TrimWhiteSpace(text);
 }
 
 // What {response} stands for: the body, or in older files what ResponseType names.
@@ -49,29 +46,39 @@ class Reader {
         context_.reply = &reply;
         context_.response = ResponseText(d, reply);
         context_.regexList = &d.regexList;
+        context_.budget = &budget_;
     }
 
-    Outcome<std::string> Result() {
+    // The result text; a lookup in it that finds nothing fails it, naming the lookup in
+    // `missing` (an empty reply read as a whole names nothing).
+    Outcome<std::string> Result(std::string& missing) {
         if (Trim(d_.url).empty()) {
+            if (Trim(context_.response).empty()) {
+                return Outcome<std::string>::Fail(std::string(msg::kNoShortUrl));
+            }
             return context_.response;
         }
-        return FillText(d_.url, syntax_, context_);
+        TemplateContext strict = context_;
+        strict.strict = true;
+        strict.missing = &missing;
+        return FillText(d_.url, syntax_, strict);
     }
 
-    // The service's words: ErrorMessage filled in, else a part of the body.
-    std::string ServiceWords() {
+    // The service's words: ErrorMessage filled in, else `fallback` of the body.
+    std::string ServiceWords(std::string (*fallback)(std::string_view)) {
         if (!Trim(d_.errorMessage).empty()) {
             Outcome<std::string> words = FillText(d_.errorMessage, syntax_, context_);
             if (words.ok() && !Trim(words.value()).empty()) {
                 return BodyExcerpt(words.value());
             }
         }
-        return BodyExcerpt(context_.reply->body);
+        return fallback(context_.reply->body);
     }
 
   private:
     const Description& d_;
     Syntax syntax_;
+    EvaluationBudget budget_;
     TemplateContext context_;
 };
 
@@ -86,22 +93,30 @@ size_t CharBoundary(std::string_view text, size_t pos) {
 }  // namespace
 
 std::optional<std::string> AsShortAddress(std::string_view text) {
-    text = Trim(text);
-    const bool secure = FindText(text, "https://", 1, true) == 1;
-    if (!secure && FindText(text, "http://", 1, true) != 1) {
+    const std::optional<std::string_view> address = webkit::ShortUrlIn(text);
+    if (!address) {
         return std::nullopt;
     }
-    const std::string_view rest = text.substr(secure ? 8 : 7);
-    if (rest.empty() || rest.find_first_of("/?#") == 0) {
-        return std::nullopt;  // no host
+    return EncodeUnsafeAddressBytes(*address);
+}
+
+std::string ReplyStart(std::string_view body) {
+    body = Trim(body);
+    if (body.empty()) {
+        return std::string(msg::kEmptyReply);
     }
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == 0x7F) {
-            return std::nullopt;  // blanks or control bytes: not one address
-        }
+    const size_t lineEnd = std::min(body.find_first_of("\r\n"), body.size());
+    std::string line;
+    for (char c : body.substr(0, lineEnd)) {
+        line += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
     }
-    return EncodeUnsafeAddressBytes(text);
+    size_t cut = 0;
+    size_t chars = 0;
+    while (cut < line.size() && chars < kExcerptChars) {
+        cut = CharBoundary(line, cut + 1);
+        ++chars;
+    }
+    return line.substr(0, cut) + (cut < body.size() ? "…" : "");
 }
 
 std::string BodyExcerpt(std::string_view body) {
@@ -165,16 +180,24 @@ ReplyReading ReadReply(const Description& description, const FetchResult& fetche
     }
     Reader reader(description, reply, inputUtf8);
     if (reply.status < 200 || reply.status > 299) {
-        return {false, msg::WithDetail(msg::ServiceError(reply.status), reader.ServiceWords())};
+        return {false,
+                msg::WithDetail(msg::ServiceError(reply.status), reader.ServiceWords(BodyExcerpt))};
     }
-    Outcome<std::string> result = reader.Result();
+    std::string missing;
+    Outcome<std::string> result = reader.Result(missing);
     if (!result.ok()) {
+        if (Trim(reply.body).empty() && (result.error() == msg::kNoShortUrl || !missing.empty())) {
+            return {false, msg::WithDetail(msg::kNoShortUrl, msg::kEmptyReply)};
+        }
+        if (result.error() == msg::kNoShortUrl || !missing.empty()) {
+            return {false, msg::WithDetail(result.error(), reader.ServiceWords(ReplyStart))};
+        }
         return {false, result.error()};
     }
     if (std::optional<std::string> address = AsShortAddress(result.value())) {
         return {true, *address};
     }
-    return {false, msg::WithDetail(msg::kNoShortUrl, reader.ServiceWords())};
+    return {false, msg::WithDetail(msg::kNoShortUrl, reader.ServiceWords(ReplyStart))};
 }
 
 }  // namespace brevix::sxcu

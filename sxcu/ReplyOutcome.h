@@ -23,11 +23,15 @@ std::string ResultTemplateProblem(const Description& description);
 ReplyReading ReadReply(const Description& description, const FetchResult& fetched,
                        const std::string& requestUrl, const std::string& inputUtf8);
 
-// The address when `text` (trimmed) is one http or https address; bytes outside
-// printable ASCII are percent-encoded. Nothing otherwise.
+// The address when `text` passes the short-address rule (webkit::ShortUrlIn); bytes of
+// 0x80 and above are percent-encoded. Nothing otherwise.
 std::optional<std::string> AsShortAddress(std::string_view text);
 
-// A short, one-line part of a reply body for a message.
+// A short, one-line part of a reply body for a message, markup left out.
 std::string BodyExcerpt(std::string_view body);
+
+// The start of a reply as it came, for a message: its first line, cut short ("…" when more
+// follows); "回复为空" for an empty reply.
+std::string ReplyStart(std::string_view body);
 
 }  // namespace brevix::sxcu

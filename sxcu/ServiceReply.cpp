@@ -36,4 +36,11 @@ const Json* ServiceReply::BodyJson() const {
     return *json_ ? &**json_ : nullptr;
 }
 
+const XmlDocument* ServiceReply::BodyXml() const {
+    if (!xml_) {
+        xml_ = ParseXml(body);
+    }
+    return xml_->get();
+}
+
 }  // namespace brevix::sxcu

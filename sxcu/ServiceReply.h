@@ -1,10 +1,12 @@
 #pragma once
 
 // The final reply of a service as the result templates read it.
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "JsonValue.h"
+#include "XmlPath.h"
 
 namespace brevix::sxcu {
 
@@ -22,8 +24,12 @@ struct ServiceReply {
     // The body as JSON, parsed on first use; nothing when it is not JSON.
     const Json* BodyJson() const;
 
+    // The body as XML, parsed on first use; nothing when it is not well-formed XML.
+    const XmlDocument* BodyXml() const;
+
   private:
     mutable std::optional<std::optional<Json>> json_;
+    mutable std::optional<std::shared_ptr<const XmlDocument>> xml_;
 };
 
 }  // namespace brevix::sxcu

@@ -23,6 +23,13 @@ inline constexpr std::string_view kBadRegex = "正则表达式无效";
 inline constexpr std::string_view kConnectFailed = "连接服务失败";
 inline constexpr std::string_view kTooManyRedirects = "服务重定向次数过多";
 inline constexpr std::string_view kNoShortUrl = "服务未返回短网址";
+inline constexpr std::string_view kEmptyReply = "回复为空";
+inline constexpr std::string_view kTooComplex = "描述文件过于复杂";
+
+// "服务未返回短网址（未找到 {json:url}）": a lookup of the result found nothing.
+inline std::string NothingFound(std::string_view call) {
+    return std::string(kNoShortUrl) + "（未找到 " + std::string(call) + "）";
+}
 
 // "服务出错（HTTP 503）"
 inline std::string ServiceError(int status) {

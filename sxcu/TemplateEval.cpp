@@ -1,5 +1,6 @@
 #include "TemplateEval.h"
 
+#include <algorithm>
 #include <random>
 
 #include "JsonPath.h"
@@ -55,12 +56,16 @@ size_t RandomIndex(size_t count) {
 
 class Filler {
   public:
-    explicit Filler(const TemplateContext& context) : context_(context) {}
+    explicit Filler(const TemplateContext& context)
+        : context_(context), budget_(context.budget != nullptr ? *context.budget : ownBudget_) {}
 
     Filled Fill(const Template& parts, Escape escape) {
         std::string out;
         for (const TemplatePart& part : parts) {
             if (!part.isCall) {
+                if (!Spend(part.text.size())) {
+                    return TooComplex();
+                }
                 out += part.text;
                 continue;
             }
@@ -68,12 +73,22 @@ class Filler {
             if (!value.ok()) {
                 return value;
             }
+            if (!Spend(value.value().size())) {
+                return TooComplex();
+            }
             out += value.value();
         }
         return out;
     }
 
   private:
+    bool Spend(size_t bytes) {
+        budget_.bytes += bytes;
+        return budget_.bytes <= kMaxEvaluatedBytes;
+    }
+
+    static Filled TooComplex() { return Filled::Fail(std::string(msg::kTooComplex)); }
+
     // Argument `i` filled in as plain text; empty when missing.
     Filled Arg(const TemplatePart& call, size_t i) {
         return i < call.args.size() ? Fill(call.args[i], Escape::Plain) : std::string();
@@ -111,40 +126,76 @@ class Filler {
             Filled text = JoinedArgs(call);
             return text.ok() ? EscapeFor(Base64Encoded(text.value()), escape) : text;
         }
-        const ServiceReply* reply = context_.reply;
-        if (reply == nullptr) {
+        if (context_.reply == nullptr) {
             return Unsupported(call);  // reply values mean nothing in a request
         }
+        if (name != "response" && name != "responseurl" && name != "header" && name != "json" &&
+            name != "xml" && name != "regex") {
+            return Unsupported(call);
+        }
+        // The arguments first: the lookup is known by its name and their values.
+        std::string key = name;
+        std::vector<std::string> args;
+        for (size_t i = 0; i < call.args.size(); ++i) {
+            Filled arg = Arg(call, i);
+            if (!arg.ok()) {
+                return arg;
+            }
+            key += '\x1F' + arg.value();
+            args.push_back(std::move(arg.value()));
+        }
+        args.resize(std::max<size_t>(args.size(), 2));
+        Filled value = Lookup(call, name, key, args);
+        if (value.ok() && value.value().empty() && context_.strict && name != "responseurl") {
+            if (context_.missing != nullptr) {
+                *context_.missing = call.source;
+            }
+            return Filled::Fail(msg::NothingFound(call.source));
+        }
+        return value;
+    }
+
+    // A reply value, from memory when the same lookup was made before.
+    Filled Lookup(const TemplatePart& call, const std::string& name, const std::string& key,
+                  const std::vector<std::string>& args) {
+        if (const auto found = budget_.answered.find(key); found != budget_.answered.end()) {
+            return found->second;
+        }
+        if (++budget_.lookups > kMaxLookups) {
+            return TooComplex();
+        }
+        Filled value = FreshLookup(call, name, args);
+        if (value.ok()) {
+            budget_.answered.emplace(key, value.value());
+        }
+        return value;
+    }
+
+    // `args`: the call's arguments filled in, at least two.
+    Filled FreshLookup(const TemplatePart& call, const std::string& name,
+                       const std::vector<std::string>& args) {
+        const ServiceReply& reply = *context_.reply;
         if (name == "response") {
             return context_.response;
         }
         if (name == "responseurl") {
-            return reply->finalUrl;
-        }
-        Filled first = Arg(call, 0);
-        if (!first.ok()) {
-            return first;
+            return reply.finalUrl;
         }
         if (name == "header") {
-            return reply->Header(first.value());
+            return reply.Header(args[0]);
         }
         if (name == "json") {
-            return JsonLookup(*reply, first.value());
+            return JsonLookup(reply, args[0]);
         }
         if (name == "xml") {
-            return XmlPathValue(reply->body, first.value()).value_or(std::string());
+            const XmlDocument* document = reply.BodyXml();
+            return document == nullptr ? std::string()
+                                       : XmlPathValue(*document, args[0]).value_or(std::string());
         }
-        if (name == "regex") {
-            return Regex(call, first.value());
-        }
-        return Unsupported(call);
+        return Regex(call, args[0], args[1]);
     }
 
-    Filled Regex(const TemplatePart& call, std::string pattern) {
-        Filled group = Arg(call, 1);
-        if (!group.ok()) {
-            return group;
-        }
+    Filled Regex(const TemplatePart& call, std::string pattern, const std::string& group) {
         if (call.shown.front() == '$') {
             // Older files name an entry of RegexList, counting from 1.
             const size_t index = std::strtoul(pattern.c_str(), nullptr, 10);
@@ -154,10 +205,12 @@ class Filler {
             }
             pattern = (*list)[index - 1];
         }
-        return RegexGroup(context_.response, pattern, group.value());
+        return RegexGroup(context_.response, pattern, group);
     }
 
     const TemplateContext& context_;
+    EvaluationBudget ownBudget_;
+    EvaluationBudget& budget_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "SxcuMessages.h"
+#include "TextSearch.h"
 
 namespace brevix::sxcu {
 namespace {
@@ -84,6 +85,7 @@ class BraceParser {
         }
         TemplatePart call;
         call.isCall = true;
+        const size_t start = pos_;
         ++pos_;
         while (IsNameChar(text_[pos_])) {
             call.text += text_[pos_++];
@@ -103,6 +105,7 @@ class BraceParser {
             }
         }
         ++pos_;  // "}"
+        call.source = std::string(text_.substr(start, pos_ - start));
         parts.push_back(std::move(call));
         return true;
     }
@@ -121,6 +124,10 @@ bool AllDigits(std::string_view text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+bool IsRegexName(std::string_view name) {
+    return name.size() == 5 && FindText(name, "regex", 1, true) == 1;
+}
+
 // The inside of "$...$" as a call, or nothing when it is not one.
 std::optional<TemplatePart> DollarCall(std::string_view inside) {
     TemplatePart call;
@@ -131,10 +138,12 @@ std::optional<TemplatePart> DollarCall(std::string_view inside) {
         // $N$ and $N,G$: regular expression N of RegexList, group G.
         call.text = "regex";
         call.shown = "$" + std::string(inside) + "$";
-        call.args.push_back({TemplatePart{false, std::string(inside.substr(0, comma)), {}, {}}});
+        call.source = call.shown;
+        call.args.push_back(
+            {TemplatePart{false, std::string(inside.substr(0, comma)), {}, {}, {}}});
         if (comma != std::string_view::npos) {
             call.args.push_back(
-                {TemplatePart{false, std::string(inside.substr(comma + 1)), {}, {}}});
+                {TemplatePart{false, std::string(inside.substr(comma + 1)), {}, {}, {}}});
         }
         return call;
     }
@@ -147,6 +156,7 @@ std::optional<TemplatePart> DollarCall(std::string_view inside) {
     }
     call.text = std::string(inside.substr(0, end));
     call.shown = "$" + call.text + "$";
+    call.source = "$" + std::string(inside) + "$";
     if (end < inside.size()) {
         std::string_view rest = inside.substr(end + 1);
         for (;;) {
@@ -158,6 +168,15 @@ std::optional<TemplatePart> DollarCall(std::string_view inside) {
                 break;
             }
             rest.remove_prefix(bar + 1);
+        }
+    }
+    // $regex:N,G$ is the long form of $N,G$: entry N of RegexList, group G.
+    if (call.args.size() == 1 && IsRegexName(call.text)) {
+        const std::string arg = call.args[0].empty() ? std::string() : call.args[0][0].text;
+        const size_t argComma = arg.find(',');
+        if (argComma != std::string::npos && AllDigits(std::string_view(arg).substr(0, argComma))) {
+            call.args = {{TemplatePart{false, arg.substr(0, argComma), {}, {}, {}}},
+                         {TemplatePart{false, arg.substr(argComma + 1), {}, {}, {}}}};
         }
     }
     return call;

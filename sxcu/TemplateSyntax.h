@@ -24,6 +24,7 @@ struct TemplatePart {
     std::string text;            // literal text, or the call's name
     std::vector<Template> args;  // a call's arguments
     std::string shown;           // a call as messages name it: "{prompt}" or "$prompt$"
+    std::string source;          // a call as written: "{json:data.url}"
 };
 
 enum class Syntax { Braces, Dollars };

@@ -313,13 +313,29 @@ std::optional<std::vector<Step>> ParsePath(std::string_view path) {
 
 }  // namespace
 
+struct XmlDocument {
+    std::unique_ptr<XmlNode> root;
+};
+
+std::shared_ptr<const XmlDocument> ParseXml(std::string_view xml) {
+    std::unique_ptr<XmlNode> root = XmlParser(xml).Run();
+    if (!root) {
+        return nullptr;
+    }
+    return std::make_shared<const XmlDocument>(XmlDocument{std::move(root)});
+}
+
 std::optional<std::string> XmlPathValue(std::string_view xml, std::string_view path) {
+    const std::shared_ptr<const XmlDocument> document = ParseXml(xml);
+    return document ? XmlPathValue(*document, path) : std::nullopt;
+}
+
+std::optional<std::string> XmlPathValue(const XmlDocument& document, std::string_view path) {
     const std::optional<std::vector<Step>> steps = ParsePath(path);
-    const std::unique_ptr<XmlNode> document = steps ? XmlParser(xml).Run() : nullptr;
-    if (!document) {
+    if (!steps) {
         return std::nullopt;
     }
-    std::vector<const XmlNode*> current = {document.get()};
+    std::vector<const XmlNode*> current = {document.root.get()};
     for (size_t i = 0; i < steps->size(); ++i) {
         const Step& step = (*steps)[i];
         const bool last = i + 1 == steps->size();

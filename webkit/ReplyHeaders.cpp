@@ -12,6 +12,7 @@ void ReplyHeaders::Take(std::string line) {
     if (line.rfind("HTTP/", 0) == 0) {
         block_.clear();
         complete_ = false;
+        overflow_ = false;
     }
     if (complete_) {
         return;  // trailers after a chunked body are no part of the block
@@ -23,12 +24,20 @@ void ReplyHeaders::Take(std::string line) {
         complete_ = true;
         return;
     }
+    if (overflow_ || block_.size() + line.size() + 2 > kMaxWholeBytes) {
+        overflow_ = true;
+        return;
+    }
     block_ += line;
     block_ += "\r\n";
 }
 
 Text ReplyHeaders::Block() const {
-    return block_.size() < kBufferSize ? block_ : Text();
+    return block_.size() < kBufferSize && !overflow_ ? block_ : Text();
+}
+
+Text ReplyHeaders::WholeBlock() const {
+    return overflow_ ? Text() : block_;
 }
 
 }  // namespace brevix::webkit

@@ -21,11 +21,16 @@ class ReplyHeaders {
     // empty when none came or the block does not fit the buffer.
     Text Block() const;
 
+    // The same block whatever its size up to `kMaxWholeBytes`; empty beyond that.
+    static constexpr size_t kMaxWholeBytes = size_t{8} << 20;
+    Text WholeBlock() const;
+
   private:
     void Take(std::string line);
 
     std::string block_;
     bool complete_ = false;
+    bool overflow_ = false;
 };
 
 }  // namespace brevix::webkit

@@ -226,7 +226,9 @@ ByteString WebRequest(const Text& url, const WebRequestOptions& options) {
     if (!setup.collectHeaders) {
         return received;  // nobody asks for the reply's header block
     }
-    const Text replyBlock = ok ? receivedHeaders.Block() : Text();
+    const Text replyBlock = !ok                         ? Text()
+                            : options.wholeReplyHeaders ? receivedHeaders.WholeBlock()
+                                                        : receivedHeaders.Block();
     if (options.replyHeaders != nullptr) {
         *options.replyHeaders = replyBlock;
     }

@@ -53,6 +53,10 @@ struct WebRequestOptions {
     bool addDefaultHeaders = true;
     // Write header names in their usual letter case.
     bool normalizeHeaders = true;
+    // Hand `replyHeaders` back whatever its size, up to 8 MiB, rather than not at all beyond
+    // 4999 bytes (the description engine reads headers of services behind content-delivery
+    // networks).
+    bool wholeReplyHeaders = false;
 };
 
 // Sends one request to `url` ("http://" or "https://" in any letter case; no scheme means

@@ -1,9 +1,12 @@
 // One shorten call through a description file beside one through the compiled `tern`
-// plug-in, both against the same loopback stand-in of tern's service, and the share
-// of a description call spent reading and parsing the file. Prints microseconds per
-// call and the ratio (description over plug-in; the goal is 1.1 or less).
+// plug-in, both through a runner process against the same loopback stand-in of tern's
+// service, and the share of a description call spent reading and parsing the file. Then a
+// description with 100 {json:...} lookups into a 1 MiB reply beside one with a single
+// lookup. Prints microseconds per call and the ratios (description over plug-in, goal 1.1
+// or less; 100 lookups over one, goal 2 or less).
 //
 //   sxcu_bench [CALLS]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "DescriptionCalls.h"
 #include "DescriptionFile.h"
 #include "LoopbackServer.h"
 #include "PluginHost.h"
@@ -74,7 +78,7 @@ int main(int argc, char** argv) {
     const brevix::Text plugin = BREVIX_TERN_PLUGIN;
 
     auto viaDescription = [&] {
-        return brevix::sxcu::ShortenWithDescription(description, longUrl).shortened;
+        return brevix::ShortenWithDescriptionFile(description, longUrl).outcome.shortened;
     };
     auto viaPlugin = [&] {
         return brevix::ShortenWithPlugin(plugin, false, longUrl).text == "http://t.example/ab";
@@ -93,5 +97,42 @@ int main(int argc, char** argv) {
                 perRead);
     std::printf("ratio description / plug-in: %.2f (goal: 1.10 or less)\n",
                 perPlugin > 0 ? perDescription / perPlugin : 0.0);
-    return perDescription > 0 && perPlugin > 0 && perRead > 0 ? 0 : 1;
+
+    // A 1 MiB JSON reply: 100 members and a long one, read by 100 lookups or by one.
+    LoopbackServer bigServer;
+    std::string members;
+    std::string hundred;
+    for (int i = 0; i < 100; ++i) {
+        members += "\"m" + std::to_string(i) + "\":\"a\",";
+        hundred += "{json:m" + std::to_string(i) + "}";
+    }
+    bigServer.SetReply(
+        CannedReply(200, "{" + members + "\"pad\":\"" + std::string(1 << 20, 'x') + "\"}"));
+    auto describe = [&](const char* file, const std::string& lookups) {
+        return dir
+            .Write(file, R"({"Version":"14.0.0","DestinationType":"URLShortener",
+                "RequestMethod":"GET","RequestURL":")" +
+                             bigServer.BaseUrl() + R"(/big","URL":"https://s.example/)" + lookups +
+                             "\"}")
+            .string();
+    };
+    const std::string oneLookup = describe("one.sxcu", "{json:m0}");
+    const std::string manyLookups = describe("hundred.sxcu", hundred);
+    auto viaOne = [&] {
+        return brevix::ShortenWithDescriptionFile(oneLookup, longUrl).outcome.shortened;
+    };
+    auto viaMany = [&] {
+        return brevix::ShortenWithDescriptionFile(manyLookups, longUrl).outcome.shortened;
+    };
+    const int bigCalls = std::max(calls / 20, 10);
+    MicrosPerCall(5, viaOne);
+    MicrosPerCall(5, viaMany);
+    const auto [perMany, perOne] = InTurn(bigCalls, viaMany, viaOne);
+    std::printf("%-44s %6d calls  %8.1f us/call\n", "1 MiB reply, one {json} lookup", bigCalls,
+                perOne);
+    std::printf("%-44s %6d calls  %8.1f us/call\n", "1 MiB reply, 100 {json} lookups", bigCalls,
+                perMany);
+    std::printf("ratio 100 lookups / one: %.2f (goal: 2.00 or less)\n",
+                perOne > 0 ? perMany / perOne : 0.0);
+    return perDescription > 0 && perPlugin > 0 && perRead > 0 && perOne > 0 && perMany > 0 ? 0 : 1;
 }

@@ -81,15 +81,20 @@ bool Generation::ReadBatchTarget(Target& target) {
     return true;
 }
 
-Text Generation::Shorten(const Target& target, const Text& longUrl, int lane) {
+Generation::Answer Generation::Shorten(const Target& target, const Text& longUrl, int lane) {
     const ServiceEntry& entry = target.entry;
-    return ShownText(ShortenThrough(entry.path, entry.HasConfiguration(), longUrl, lane).text);
+    const ServiceAnswer answer =
+        ShortenThrough(entry.path, entry.HasConfiguration(), longUrl, lane);
+    return {target.service, longUrl, ShownText(answer.text), answer.shortened};
 }
 
-void Generation::AddResultRow(const Text& service, const Text& answer) {
+void Generation::AddResultRow(const Answer& answer) {
     const int row = controls_.AddRow(Control::ResultList);
-    controls_.SetCellText(Control::ResultList, row, kResultColumnService, service);
-    controls_.SetCellText(Control::ResultList, row, kResultColumnText, answer);
+    controls_.SetCellText(Control::ResultList, row, kResultColumnService, answer.service);
+    controls_.SetCellText(Control::ResultList, row, kResultColumnText, answer.shown);
+    if (answer.shortened) {
+        controls_.RecordShortAddress(answer.service, answer.longUrl, answer.shown);
+    }
 }
 
 void Generation::RunSingle(uint64_t run, const Text& longUrl, const std::vector<Target>& targets,
@@ -108,11 +113,10 @@ void Generation::RunSingle(uint64_t run, const Text& longUrl, const std::vector<
         if (!IsLatest(run)) {
             return;
         }
-        const Target& target = targets[index];
-        const Text answer = Shorten(target, longUrl, 0);
+        const Answer answer = Shorten(targets[index], longUrl, 0);
         controls_.RunAsOneStep([&] {
             if (IsLatest(run)) {
-                AddResultRow(target.service, answer);
+                AddResultRow(answer);
             }
         });
     });
@@ -125,10 +129,6 @@ void Generation::RunSingle(uint64_t run, const Text& longUrl, const std::vector<
 
 void Generation::RunBatch(uint64_t run, const Text& text, int lanes) {
     const TextList lines = SplitLines(text);
-    struct Answer {
-        Text service;
-        Text text;
-    };
     // Shared by the lanes; never held across a plug-in call or while waiting
     // for a step (it is taken inside steps, so the other way round would
     // deadlock).
@@ -144,7 +144,7 @@ void Generation::RunBatch(uint64_t run, const Text& text, int lanes) {
         }
         std::lock_guard lock(mutex);
         for (; written < end && answers[written]; ++written) {
-            AddResultRow(answers[written]->service, answers[written]->text);
+            AddResultRow(*answers[written]);
         }
         if (written == end && end < lines.size() && !stopReported) {
             // A refresh or a switch took the choice away: the run ends here.
@@ -165,7 +165,7 @@ void Generation::RunBatch(uint64_t run, const Text& text, int lanes) {
         bool chosen = false;
         controls_.RunAsOneStep([&] { chosen = ReadBatchTarget(target); });
         if (chosen) {
-            Answer answer{target.service, Shorten(target, lines[index], lane)};
+            Answer answer = Shorten(target, lines[index], lane);
             std::lock_guard lock(mutex);
             answers[index] = std::move(answer);
         } else {

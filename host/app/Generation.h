@@ -49,10 +49,17 @@ class Generation {
     std::vector<Target> SwitchedOnTargets();
     // The plug-in chosen in the drop-down, through the item's row; call inside a step.
     bool ReadBatchTarget(Target& target);
-    // The plug-in's answer as the result row shows it.
-    static Text Shorten(const Target& target, const Text& longUrl, int lane);
-    // Adds a result row; call inside a step.
-    void AddResultRow(const Text& service, const Text& answer);
+    // One answer: the result row's text, and whether it is a short address.
+    struct Answer {
+        Text service;
+        Text longUrl;
+        Text shown;
+        bool shortened = false;
+    };
+    // The plug-in's answer for one long address.
+    static Answer Shorten(const Target& target, const Text& longUrl, int lane);
+    // Adds a result row, and keeps a short address in the history; call inside a step.
+    void AddResultRow(const Answer& answer);
 
     WindowControls& controls_;
     std::atomic<uint64_t> latestRun_{0};

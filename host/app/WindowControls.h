@@ -151,6 +151,11 @@ class WindowControls {
     // Puts `text` into the status line, replacing what was there.
     virtual void ShowStatus(const Text& text) = 0;
 
+    // Keeps a short address that a plug-in just made (GBK texts) in the history. Returns at
+    // once; the history's fate never touches the result.
+    virtual void RecordShortAddress(const Text& service, const Text& longUrl,
+                                    const Text& shortUrl) = 0;
+
     // Opens a local file with the program the desktop associates with it
     // (never through a shell). `path` is a GBK file path. Returns at once;
     // the outcome is not reported.

@@ -32,12 +32,37 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             options.help = true;
             continue;
         }
+        if (argument == "--history") {
+            options.history = true;
+            continue;
+        }
+        if (argument == "--no-history") {
+            options.noHistory = true;
+            continue;
+        }
+        if (argument == "--version") {
+            options.version = true;
+            continue;
+        }
         if (argument == "--list") {
             options.list = true;
             continue;
         }
         if (argument == "--json") {
             options.json = true;
+            continue;
+        }
+        // Only "--qr=DIR" takes a folder: after "--qr" comes an address.
+        if (argument == "--qr") {
+            options.qr = true;
+            continue;
+        }
+        if (argument.starts_with("--qr=")) {
+            options.qr = true;
+            options.qrFolder = argument.substr(5);
+            if (options.qrFolder->empty()) {
+                return UsageError("选项的参数不能为空：--qr");
+            }
             continue;
         }
         // The two options with a value: "--name VALUE" or "--name=VALUE".
@@ -65,15 +90,26 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             options.services.push_back(std::move(*value));
         }
     }
-    if (options.list && (options.json || !options.services.empty() || !options.urls.empty())) {
+    if (options.list &&
+        (options.json || options.qr || !options.services.empty() || !options.urls.empty())) {
         return UsageError("--list 只能与 --plugins 同用");
+    }
+    if (options.history && (options.list || options.qr || options.noHistory ||
+                            !options.services.empty() || options.urls.size() > 1)) {
+        return UsageError("--history 只能与 --json、--plugins 和一段要查找的文字同用");
+    }
+    if (options.json && options.qr && !options.qrFolder) {
+        // Pictures between the lines would break the one-object-per-line format.
+        return UsageError("--json 只能与 --qr=文件夹 同用");
     }
     return {std::move(options), {}};
 }
 
 const char* UsageText() {
-    return "用法：brevix-cli [--plugins 文件夹] [--service 名称]... [--json] [网址...]\n"
+    return "用法：brevix-cli [--plugins 文件夹] [--service 名称]... [--json] [--qr[=文件夹]]\n"
+           "                 [网址...]\n"
            "      brevix-cli --list [--plugins 文件夹]\n"
+           "      brevix-cli --history [--json] [文字]\n"
            "\n"
            "把每个网址交给每个服务缩短；不给网址时，读取标准输入的每个非空行。\n"
            "每个网址、每个服务输出一行：服务<TAB>长网址<TAB>结果（UTF-8）。\n"
@@ -82,7 +118,13 @@ const char* UsageText() {
            "                    或程序旁的 DLL 文件夹）\n"
            "  --service 名称    只用这个服务（接口名或文件名，不区分大小写），可重复\n"
            "  --json            每行输出一个 JSON 对象：service、url，以及 short 或 error\n"
+           "  --qr              每个短网址后再输出它的二维码（终端字符画）\n"
+           "  --qr=文件夹       改为把每个短网址的二维码存为文件夹中的 PNG 图片\n"
            "  --list            列出插件和描述文件：名称、版本、文件名\n"
+           "  --history [文字]  列出历史记录（最新的在前），只列出服务、长网址或短网址\n"
+           "                    中含有该文字的记录\n"
+           "  --no-history      本次生成的短网址不记入历史记录\n"
+           "  --version         显示版本\n"
            "  --help            显示本说明\n"
            "\n"
            "退出状态：0 全部得到短网址，1 有失败，2 用法错误。\n";

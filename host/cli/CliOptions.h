@@ -9,12 +9,18 @@
 namespace brevix::cli {
 
 struct CliOptions {
-    bool help = false;                   // --help: the usage text on standard output
-    bool list = false;                   // --list: list the services instead of shortening
-    bool json = false;                   // --json: one JSON object per result line
-    std::optional<std::string> plugins;  // --plugins DIR (UTF-8 file system path)
-    std::vector<std::string> services;   // --service NAME, in the order given (UTF-8)
-    std::vector<std::string> urls;       // the long addresses given as arguments (UTF-8)
+    bool help = false;                    // --help: the usage text on standard output
+    bool version = false;                 // --version: the program's version on standard output
+    bool list = false;                    // --list: list the services instead of shortening
+    bool json = false;                    // --json: one JSON object per result line
+    bool history = false;                 // --history [TEXT]: list the history instead
+    bool noHistory = false;               // --no-history: this run's results are not kept
+    bool qr = false;                      // --qr: each short address's QR code as well
+    std::optional<std::string> qrFolder;  // --qr=DIR: ... as a PNG file in DIR instead
+    std::optional<std::string> plugins;   // --plugins DIR (UTF-8 file system path)
+    std::vector<std::string> services;    // --service NAME, in the order given (UTF-8)
+    // The long addresses given as arguments (UTF-8); with --history, the text searched for.
+    std::vector<std::string> urls;
 };
 
 struct ParsedCommandLine {

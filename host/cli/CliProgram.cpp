@@ -5,18 +5,24 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "AsciiText.h"
+#include "BrevixVersion.h"
 #include "Charset.h"
 #include "CliOptions.h"
 #include "CliOutput.h"
+#include "CliQr.h"
 #include "CliServices.h"
 #include "FsPath.h"
+#include "HistoryStore.h"
+#include "HistoryWriter.h"
 #include "LocalAddress.h"
 #include "PluginHost.h"
 #include "ProgramFolder.h"
@@ -25,6 +31,9 @@
 
 namespace brevix::cli {
 namespace {
+
+// A LIMIT of -1: no limit.
+constexpr int kEveryEntry = -1;
 
 // False when the text did not reach the stream whole (a full disk, a closed descriptor).
 bool Write(std::FILE* stream, const std::string& text) {
@@ -139,8 +148,61 @@ int ListOnStandardOutput(const std::vector<ServiceEntry>& services) {
     return kAllShortened;
 }
 
+// The QR code of one short address, as --qr asks. False when it was lost (and said so on
+// standard error): standard output did not take it, or its picture could not be saved.
+bool WriteQr(const CliOptions& options, std::string_view shortAddress) {
+    if (!options.qrFolder) {
+        if (!Write(stdout, QrTextOf(shortAddress))) {
+            OutputFailed();
+            return false;
+        }
+        return true;
+    }
+    const std::string failure = WriteQrPng(*options.qrFolder, shortAddress);
+    if (!failure.empty()) {
+        Write(stderr, "brevix-cli：" + failure + "\n");
+    }
+    return failure.empty();
+}
+
+// The history's entries that hold the search text, newest first, as result lines.
+int ListHistory(const CliOptions& options) {
+    const std::string path = history::DefaultHistoryPath();
+    std::string problem = "历史记录无法打开：未设置 HOME 或 XDG_DATA_HOME";
+    const std::unique_ptr<history::HistoryStore> store =
+        path.empty() ? nullptr : history::HistoryStore::Open(path, &problem);
+    const std::optional<std::vector<history::HistoryEntry>> entries =
+        store ? store->Search(options.urls.empty() ? std::string() : options.urls.front(),
+                              kEveryEntry, &problem)
+              : std::nullopt;
+    if (!entries) {
+        Write(stderr, "brevix-cli：" + problem + "\n");
+        return kSomeFailed;
+    }
+    for (const history::HistoryEntry& entry : *entries) {
+        if (!Write(stdout, options.json
+                               ? JsonResultLine(entry.service, entry.longUrl, entry.shortUrl, true)
+                               : ResultLine(entry.service, entry.longUrl, entry.shortUrl, true))) {
+            return OutputFailed();
+        }
+    }
+    return kAllShortened;
+}
+
+// Keeps the run's short addresses in the history, unless --no-history; a history that cannot
+// be kept is said once on standard error and costs nothing else.
+std::unique_ptr<history::HistoryWriter> HistoryFor(const CliOptions& options) {
+    const std::string path = history::DefaultHistoryPath();
+    if (options.noHistory || path.empty()) {
+        return nullptr;
+    }
+    return std::make_unique<history::HistoryWriter>(
+        path, [](const std::string& problem) { Write(stderr, "brevix-cli：" + problem + "\n"); });
+}
+
 int Shorten(const CliOptions& options, const std::vector<ServiceEntry>& services) {
     const std::vector<std::string> urls = options.urls.empty() ? InputLines() : options.urls;
+    const std::unique_ptr<history::HistoryWriter> history = HistoryFor(options);
     Progress progress(urls.size() * services.size());
     int status = kAllShortened;
     for (const std::string& url : urls) {
@@ -159,6 +221,16 @@ int Shorten(const CliOptions& options, const std::vector<ServiceEntry>& services
                 return OutputFailed();
             }
             status = StatusAfterCall(status, answer.shortened);
+            if (!answer.shortened) {
+                continue;
+            }
+            if (history) {
+                history->Post(
+                    {0, std::time(nullptr), name, url, std::string(TrimAsciiSpace(result))});
+            }
+            if (options.qr && !WriteQr(options, TrimAsciiSpace(result))) {
+                status = kSomeFailed;
+            }
         }
     }
     return status;
@@ -180,6 +252,14 @@ int RunCli(int argc, char** argv) {
     const CliOptions& options = *parsed.options;
     if (options.help) {
         return Write(stdout, UsageText()) ? kAllShortened : OutputFailed();
+    }
+    if (options.history) {
+        return ListHistory(options);
+    }
+    if (options.version) {
+        return Write(stdout, std::string("brevix-cli ") + version::kFileVersion + "\n")
+                   ? kAllShortened
+                   : OutputFailed();
     }
     const std::optional<Text> folder = ChosenFolder(options);
     if (!folder) {

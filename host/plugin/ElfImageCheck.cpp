@@ -26,10 +26,15 @@ bool Inside(uint64_t offset, uint64_t length, uint64_t fileSize) {
 }  // namespace
 
 std::optional<std::string> FindElfTruncation(const std::string& fsPath) {
-    const UniqueFd file(open(fsPath.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK, opening a FIFO alone would wait for a writer; dlopen would then wait
+    // for ever on what is no library.
+    const UniqueFd file(open(fsPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat info {};
-    if (file.get() < 0 || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (file.get() < 0 || fstat(file.get(), &info) != 0) {
         return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return fsPath + ": not a regular file";
     }
     const auto fileSize = static_cast<uint64_t>(info.st_size);
 

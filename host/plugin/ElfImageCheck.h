@@ -8,9 +8,10 @@
 
 namespace brevix {
 
-// Why the ELF file at `fsPath` is cut short, or nothing when its program headers and segments
-// lie inside the file. Files that are no ELF file of this machine's word size, or no regular
-// file, are left to dlopen, which refuses them cleanly.
+// Why the ELF file at `fsPath` is cut short or no regular file (a FIFO, a device, a folder:
+// dlopen could wait on one for ever), or nothing when its program headers and segments lie
+// inside the file. Files that cannot be opened, or are no ELF file of this machine's word
+// size, are left to dlopen, which refuses them cleanly.
 std::optional<std::string> FindElfTruncation(const std::string& fsPath);
 
 }  // namespace brevix

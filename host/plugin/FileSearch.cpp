@@ -4,6 +4,7 @@
 #include <fnmatch.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include "FsPath.h"
+#include "GbkBytes.h"
 
 namespace brevix {
 namespace {
@@ -80,14 +82,18 @@ int32_t FindFilesMatchingAny(const Text& folder, const TextList& patterns, TextL
     }
     // Matched on the UTF-8 names, where no byte of a multi-byte character looks like "*",
     // "?" or "[". A backslash is an ordinary character, as in the product's patterns.
+    std::vector<std::string> names;
     while (const dirent* entry = readdir(dir.get())) {
-        if (!matches(entry->d_name) || IsFolder(dir.get(), *entry)) {
-            continue;
+        if (matches(entry->d_name) && !IsFolder(dir.get(), *entry)) {
+            names.emplace_back(entry->d_name);
         }
-        std::optional<Text> name = FromFsPath(entry->d_name);
+    }
+    std::sort(names.begin(), names.end(), ByFileName);
+    for (const std::string& fsName : names) {
+        std::optional<Text> name = FromFsPath(fsName);
         if (!name) {
             if (unconvertibleNames != nullptr) {
-                unconvertibleNames->push_back(*fsPrefix + entry->d_name);
+                unconvertibleNames->push_back(*fsPrefix + fsName);
             }
             continue;
         }
@@ -95,6 +101,23 @@ int32_t FindFilesMatchingAny(const Text& folder, const TextList& patterns, TextL
         PumpMessages();
     }
     return static_cast<int32_t>(result.size());
+}
+
+bool ByFileName(const std::string& left, const std::string& right) {
+    const auto foldedLess = [](char a, char b) {
+        return static_cast<unsigned char>(gbk::AsciiUpper(a)) <
+               static_cast<unsigned char>(gbk::AsciiUpper(b));
+    };
+    if (std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(),
+                                     foldedLess)) {
+        return true;
+    }
+    if (std::lexicographical_compare(right.begin(), right.end(), left.begin(), left.end(),
+                                     foldedLess)) {
+        return false;
+    }
+    // Equal but for case: byte order decides, so the order never depends on the directory.
+    return left < right;
 }
 
 void PumpMessages() {

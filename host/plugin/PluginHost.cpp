@@ -86,7 +86,16 @@ PluginResult CallPlugin(const Text& pluginPath, int32_t mode, int32_t deployFlag
         return Failure(PluginLoadError::NotFound,
                        "the plug-in path is no valid GBK text or holds a NUL byte");
     }
-    return Call({mode, deployFlag, std::move(*fsPath), Copy(configPath), Copy(longUrl)}, lane);
+    return Call({RunnerWork::Library, mode, deployFlag, std::move(*fsPath), Copy(configPath),
+                 Copy(longUrl)},
+                lane);
+}
+
+PluginResult CallDescription(const Text& descriptionPath, int32_t mode, const Text* longUrl,
+                             int lane) {
+    RunnerRequest request{RunnerWork::Description, mode,         0,
+                          descriptionPath,         std::nullopt, Copy(longUrl)};
+    return Call(std::move(request), lane);
 }
 
 PluginResult QueryPluginInfo(const Text& pluginPath, int lane) {

@@ -67,6 +67,7 @@ std::string EncodeRequest(const RunnerRequest& request) {
     std::string out;
     out.reserve(32 + request.libraryPath.size() + request.configPath.value_or("").size() +
                 request.longUrl.value_or("").size());
+    AppendNumber(out, static_cast<uint8_t>(request.work));
     AppendNumber(out, request.mode);
     AppendNumber(out, request.deployFlag);
     AppendNumber(out, static_cast<uint8_t>((request.configPath ? kHasConfigPath : 0) |
@@ -80,14 +81,17 @@ std::string EncodeRequest(const RunnerRequest& request) {
 std::optional<RunnerRequest> DecodeRequest(std::string_view payload) {
     PayloadReader reader(payload);
     RunnerRequest request;
+    uint8_t work = 0;
     uint8_t present = 0;
     std::string config;
     std::string url;
-    if (!reader.Read(request.mode) || !reader.Read(request.deployFlag) || !reader.Read(present) ||
+    if (!reader.Read(work) || work > static_cast<uint8_t>(RunnerWork::Description) ||
+        !reader.Read(request.mode) || !reader.Read(request.deployFlag) || !reader.Read(present) ||
         !reader.ReadText(request.libraryPath) || !reader.ReadText(config) ||
         !reader.ReadText(url) || !reader.AtEnd()) {
         return std::nullopt;
     }
+    request.work = static_cast<RunnerWork>(work);
     if ((present & kHasConfigPath) != 0) {
         request.configPath = std::move(config);
     }
@@ -115,6 +119,24 @@ std::optional<RunnerAnswer> DecodeAnswer(std::string&& payload) {
     payload.erase(0, 1);
     answer.text = std::move(payload);
     return answer;
+}
+
+std::string EncodeDescriptionReport(const DescriptionReport& report) {
+    std::string out;
+    AppendNumber(out, report.flag);
+    AppendText(out, report.first);
+    AppendText(out, report.second);
+    return out;
+}
+
+std::optional<DescriptionReport> DecodeDescriptionReport(std::string_view text) {
+    PayloadReader reader(text);
+    DescriptionReport report;
+    if (!reader.Read(report.flag) || !reader.ReadText(report.first) ||
+        !reader.ReadText(report.second) || !reader.AtEnd()) {
+        return std::nullopt;
+    }
+    return report;
 }
 
 }  // namespace brevix

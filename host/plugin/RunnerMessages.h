@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "PluginLoadError.h"
+#include "RunnerWork.h"
 
 namespace brevix {
 
@@ -26,9 +27,12 @@ inline constexpr size_t kMaxRequestBytes = size_t{1} << 30;
 inline constexpr size_t kMaxAnswerBytes = size_t{64} << 20;
 
 struct RunnerRequest {
-    int32_t mode = 0;
+    RunnerWork work = RunnerWork::Library;
+    int32_t mode = 0;  // kModeInfo or kModeShorten, for a description file too
     int32_t deployFlag = 0;
-    std::string libraryPath;                // file system path of the plug-in library
+    // File system path of the plug-in library; a description file's path as the host's (GBK)
+    // text, which the description engine takes as it is.
+    std::string libraryPath;
     std::optional<std::string> configPath;  // nothing: a null pointer crosses
     std::optional<std::string> longUrl;     // nothing: a null pointer crosses
 };
@@ -45,5 +49,17 @@ std::string EncodeRequest(const RunnerRequest& request);
 std::string EncodeAnswer(const RunnerAnswer& answer);
 // Takes the payload apart; the answer's text is moved out of it rather than copied.
 [[nodiscard]] std::optional<RunnerAnswer> DecodeAnswer(std::string&& payload);
+
+// The text of a runner's answer about a description file: for a listing, the description's
+// kind, name and version; for a shorten call, whether it shortened (1 or 0), and the short
+// address or the message (`second` stays empty).
+struct DescriptionReport {
+    uint8_t flag = 0;
+    std::string first;
+    std::string second;
+};
+
+std::string EncodeDescriptionReport(const DescriptionReport& report);
+std::optional<DescriptionReport> DecodeDescriptionReport(std::string_view text);
 
 }  // namespace brevix

@@ -1,10 +1,12 @@
-// The runner: a process of its own that loads plug-in libraries and answers the host's calls
-// into them, one at a time, over the socket the host gave it. A plug-in that crashes or hangs
-// takes only its runner down. The runner ends when its parent is gone: at once through the
-// parent-death signal, and at the latest when the socket reaches its end. It leads a process
-// group of its own (the host starts it so), and whatever its plug-ins started goes with it.
+// The runner: a process of its own that loads plug-in libraries and evaluates description
+// files, answering the host's calls one at a time over the socket the host gave it. A plug-in
+// or a description that crashes, hangs or runs away with memory takes only its runner down. The
+// runner ends when its parent is gone: at once through the parent-death signal, and at the latest
+// when the socket reaches its end. It leads a process group of its own (the host starts it so),
+// and whatever its plug-ins started goes with it.
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +17,8 @@
 #include "FrameChannel.h"
 #include "PluginLibrary.h"
 #include "RunnerMessages.h"
+#include "SxcuService.h"
+#include "UrlApi.h"
 
 namespace brevix {
 namespace {
@@ -42,7 +46,38 @@ const char* PointerOrNull(const std::optional<std::string>& text) {
     return text ? text->c_str() : nullptr;
 }
 
+// The runner's address space, far above what any plug-in or description needs: a runaway
+// fails its own allocations and ends its runner (one row) instead of the machine swapping.
+constexpr rlim_t kAddressSpaceBytes = rlim_t{4} << 30;
+
+void LimitAddressSpace() {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer reserves terabytes of virtual shadow memory at start: under it, a limit
+    // would fail every allocation, so the sanitizer build runs without one.
+#else
+    const rlimit limit{kAddressSpaceBytes, kAddressSpaceBytes};
+    setrlimit(RLIMIT_AS, &limit);
+#endif
+}
+
+// A description file: its listing, or a shorten call through it. Paths and texts are GBK.
+RunnerAnswer ServeDescription(const RunnerRequest& request) {
+    DescriptionReport report;
+    if (request.mode == kModeInfo) {
+        sxcu::DescriptionScan scan = sxcu::ScanDescription(request.libraryPath);
+        report = {static_cast<uint8_t>(scan.kind), std::move(scan.name), std::move(scan.version)};
+    } else {
+        sxcu::ShortenOutcome outcome =
+            sxcu::ShortenWithDescription(request.libraryPath, request.longUrl.value_or(""));
+        report = {static_cast<uint8_t>(outcome.shortened ? 1 : 0), std::move(outcome.text), {}};
+    }
+    return {PluginLoadError::None, EncodeDescriptionReport(report)};
+}
+
 RunnerAnswer Serve(const RunnerRequest& request, LoadedLibraries& libraries) {
+    if (request.work == RunnerWork::Description) {
+        return ServeDescription(request);
+    }
     const LoadedPlugin plugin = libraries.Find(request.libraryPath);
     if (plugin.error != PluginLoadError::None) {
         return {plugin.error, plugin.detail};
@@ -85,6 +120,7 @@ int main(int argc, char* argv[]) {
     if (argc != 2 || !ParentIsStill(argv[1])) {
         return 1;
     }
+    LimitAddressSpace();
     // An empty frame first: the host waits for it before it sends anything.
     if (SendFrame(kRunnerChannelFd, {}, std::nullopt) != ChannelStatus::Ok) {
         return 0;

@@ -2,24 +2,18 @@
 
 #include <utility>
 
+#include "DescriptionCalls.h"
 #include "PluginFiles.h"
 #include "PluginHost.h"
-#include "ShortAddress.h"
+#include "ShortUrl.h"
 #include "StatusTexts.h"
-#include "SxcuService.h"
 
 namespace brevix {
 
-ServiceAnswer ShortenThrough(const Text& path, bool deploy, const Text& longUrl, int lane) {
-    if (IsDescriptionFile(path)) {
-        sxcu::ShortenOutcome outcome = sxcu::ShortenWithDescription(path, longUrl);
-        return {std::move(outcome.text), outcome.shortened};
-    }
-    const PluginResult result = ShortenWithPlugin(path, deploy, longUrl, lane);
-    switch (result.error) {
-        case PluginLoadError::None:
-            // A library answers with text only: a short address, or its service's message.
-            return {result.text, IsOneWebAddress(result.text)};
+namespace {
+
+ServiceAnswer FailedCall(PluginLoadError error) {
+    switch (error) {
         case PluginLoadError::Crashed:
             return {StatusText(status::kPluginCrashed), false};
         case PluginLoadError::TimedOut:
@@ -28,6 +22,24 @@ ServiceAnswer ShortenThrough(const Text& path, bool deploy, const Text& longUrl,
             // No text exists for a file that is no loadable plug-in.
             return {StatusText(status::kPluginLoadFailed), false};
     }
+}
+
+}  // namespace
+
+ServiceAnswer ShortenThrough(const Text& path, bool deploy, const Text& longUrl, int lane) {
+    if (IsDescriptionFile(path)) {
+        DescriptionAnswer answer = ShortenWithDescriptionFile(path, longUrl, lane);
+        if (answer.error != PluginLoadError::None) {
+            return FailedCall(answer.error);
+        }
+        return {std::move(answer.outcome.text), answer.outcome.shortened};
+    }
+    const PluginResult result = ShortenWithPlugin(path, deploy, longUrl, lane);
+    if (!result.ok()) {
+        return FailedCall(result.error);
+    }
+    // A library answers with text only: a short address, or its service's message.
+    return {result.text, webkit::IsShortUrl(result.text)};
 }
 
 }  // namespace brevix

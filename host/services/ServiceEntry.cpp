@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "Charset.h"
+#include "DescriptionCalls.h"
 #include "FileTitle.h"
 #include "FsPath.h"
 #include "JsonMemberText.h"
@@ -33,7 +34,7 @@ Text ModificationDate(const Text& path) {
 
 // Nothing in the outer optional: no service; nothing in the inner one: a load failure.
 std::optional<std::optional<ServiceInfo>> DescriptionInfo(const Text& path) {
-    const sxcu::DescriptionScan scan = sxcu::ScanDescription(path);
+    const sxcu::DescriptionScan scan = ListDescription(path);
     switch (scan.kind) {
         case sxcu::DescriptionKind::NotShortener:
             return std::nullopt;

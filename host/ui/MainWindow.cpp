@@ -2,9 +2,12 @@
 
 #include <QClipboard>
 #include <QCursor>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -16,11 +19,16 @@
 #include "AboutPage.h"
 #include "BrevixVersion.h"
 #include "GeneratePage.h"
+#include "HistoryPage.h"
+#include "HistoryStore.h"
+#include "HistoryWriter.h"
 #include "Opener.h"
 #include "PluginPage.h"
+#include "QrDialog.h"
 #include "ReportList.h"
 #include "ResultMenu.h"
 #include "SettingsPage.h"
+#include "StatusLine.h"
 #include "StatusTexts.h"
 #include "UiFonts.h"
 #include "WebAddress.h"
@@ -45,8 +53,9 @@ MainWindow::MainWindow(QWidget* parent)
       plugins_(new PluginPage(kTabPlace.size())),
       settings_(new SettingsPage(kTabPlace.size())),
       about_(new AboutPage(kTabPlace.size())),
+      history_(new HistoryPage(kTabPlace.size())),
       statusBar_(new QStatusBar(this)),
-      status_(new QLabel(kWelcome)),
+      status_(new StatusLine(kWelcome)),
       menu_(new ResultMenu(this)),
       opener_(std::make_unique<DesktopOpener>()) {
     setObjectName(QStringLiteral("MainWindow"));
@@ -61,6 +70,7 @@ MainWindow::MainWindow(QWidget* parent)
     tabs_->addTab(plugins_, QStringLiteral("插件"));
     tabs_->addTab(settings_, QStringLiteral("设定"));
     tabs_->addTab(about_, QStringLiteral("关于"));
+    tabs_->addTab(history_, QStringLiteral("历史"));
     tabs_->setCurrentIndex(0);
 
     statusBar_->setObjectName(QStringLiteral("状态条"));
@@ -71,9 +81,30 @@ MainWindow::MainWindow(QWidget* parent)
     connect(generate_, &GeneratePage::resultMenuRequested, this, &MainWindow::ShowResultMenu);
     connect(menu_, &ResultMenu::copyChosen, this, &MainWindow::CopyCurrentResult);
     connect(menu_, &ResultMenu::openChosen, this, &MainWindow::OpenCurrentResult);
+    connect(menu_, &ResultMenu::copyAllChosen, this, &MainWindow::CopyAllResults);
+    connect(menu_, &ResultMenu::qrChosen, this, &MainWindow::ShowCurrentResultQr);
     connect(settings_, &SettingsPage::alwaysOnTopClicked, this, &MainWindow::SetAlwaysOnTop);
     connect(settings_, &SettingsPage::directDeleteChanged, plugins_, &PluginPage::SetDeleteAllowed);
     connect(settings_, &SettingsPage::statusMessage, this, &MainWindow::ShowStatus);
+    connect(settings_, &SettingsPage::clearHistoryClicked, this, &MainWindow::ClearHistory);
+    connect(history_, &HistoryPage::searchRequested, this, &MainWindow::SearchHistory);
+    connect(history_, &HistoryPage::copyChosen, this, [this] {
+        if (const history::HistoryEntry* entry = history_->SelectedEntry()) {
+            QGuiApplication::clipboard()->setText(QString::fromStdString(entry->shortUrl));
+            ShowStatus(QStringLiteral("网址已复制到剪辑板"));
+        }
+    });
+    connect(history_, &HistoryPage::openChosen, this, [this] {
+        if (const history::HistoryEntry* entry = history_->SelectedEntry()) {
+            OpenIfWebAddress(QString::fromStdString(entry->shortUrl), true);
+        }
+    });
+    connect(history_, &HistoryPage::qrChosen, this, [this] {
+        if (const history::HistoryEntry* entry = history_->SelectedEntry()) {
+            ShowQr(QString::fromStdString(entry->shortUrl));
+        }
+    });
+    connect(history_, &HistoryPage::deleteChosen, this, &MainWindow::DeleteHistoryEntry);
 
     const UserSettings& settings = settings_->Values();
     SetAlwaysOnTop(settings.alwaysOnTop);
@@ -119,6 +150,126 @@ void MainWindow::CopyCurrentResult() {
     ShowStatus(QStringLiteral("网址已复制到剪辑板"));
 }
 
+void MainWindow::CopyAllResults() {
+    // A tab or line break inside a cell becomes a blank, so each row stays one line of two
+    // fields.
+    const auto field = [](QString text) {
+        for (QChar& character : text) {
+            if (character == u'\t' || character == u'\n' || character == u'\r') {
+                character = u' ';
+            }
+        }
+        return text;
+    };
+    const ReportList* results = generate_->Results();
+    QString lines;
+    for (int row = 0; row < results->rowCount(); ++row) {
+        lines += field(results->CellText(row, kResultColumnService)) + u'\t' +
+                 field(results->CellText(row, kResultColumnText)) + u'\n';
+    }
+    QGuiApplication::clipboard()->setText(lines);
+    ShowStatus(QStringLiteral("全部网址已复制到剪辑板"));
+}
+
+void MainWindow::ShowCurrentResultQr() {
+    const ReportList* results = generate_->Results();
+    ShowQr(results->CellText(results->SelectedRow(), kResultColumnText));
+}
+
+void MainWindow::ShowQr(const QString& address) {
+    if (!WebAddressOf(address)) {
+        return;
+    }
+    auto* dialog = new QrDialog(address.trimmed(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QrDialog::statusMessage, this, &MainWindow::ShowStatus);
+    dialog->show();
+}
+
+void MainWindow::RecordShortAddress(const QString& service, const QString& longUrl,
+                                    const QString& shortUrl) {
+    if (!settings_->Values().saveHistory) {
+        return;
+    }
+    if (!historyWriter_) {
+        historyWriter_ = std::make_unique<history::HistoryWriter>(
+            history::DefaultHistoryPath(), [this](const std::string& problem) {
+                // Said from the writer's thread; shown on the window's.
+                const QString text = QString::fromStdString(problem);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, text] {
+                        ShowStatus(text);
+                        emit historyProblem(text);
+                    },
+                    Qt::QueuedConnection);
+            });
+    }
+    historyWriter_->Post({0, QDateTime::currentSecsSinceEpoch(), service.toStdString(),
+                          longUrl.toStdString(), shortUrl.trimmed().toStdString()});
+}
+
+void MainWindow::FlushHistory() {
+    if (historyWriter_) {
+        historyWriter_->Flush();
+    }
+}
+
+history::HistoryStore* MainWindow::HistoryReader() {
+    if (!historyReader_) {
+        std::string problem;
+        historyReader_ = history::HistoryStore::Open(history::DefaultHistoryPath(), &problem);
+        if (!historyReader_ && !historyReadProblemShown_) {
+            historyReadProblemShown_ = true;
+            ShowStatus(QString::fromStdString(problem));
+        }
+    }
+    return historyReader_.get();
+}
+
+void MainWindow::SearchHistory(const QString& text) {
+    constexpr int kShownEntries = 1000;
+    history::HistoryStore* reader = HistoryReader();
+    std::string problem;
+    const std::optional<std::vector<history::HistoryEntry>> entries =
+        reader != nullptr ? reader->Search(text.toStdString(), kShownEntries, &problem)
+                          : std::nullopt;
+    history_->Show(entries.value_or(std::vector<history::HistoryEntry>{}));
+    if (reader != nullptr && !entries) {
+        historyReader_.reset();  // opened afresh next time
+        ShowStatus(QString::fromStdString(problem));
+    }
+}
+
+void MainWindow::DeleteHistoryEntry() {
+    const history::HistoryEntry* entry = history_->SelectedEntry();
+    history::HistoryStore* store = HistoryReader();
+    if (entry == nullptr || store == nullptr) {
+        return;
+    }
+    std::string problem;
+    ShowStatus(store->Remove(entry->id, &problem) ? QStringLiteral("记录已删除")
+                                                  : QString::fromStdString(problem));
+    SearchHistory(history_->SearchBox()->text());
+}
+
+void MainWindow::ClearHistory() {
+    if (QMessageBox::question(this, windowTitle(), QStringLiteral("清除全部历史记录？"),
+                              QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No) != QMessageBox::Yes) {
+        return;
+    }
+    FlushHistory();  // nothing recorded before the question comes back after it
+    history::HistoryStore* store = HistoryReader();
+    if (store == nullptr) {
+        return;
+    }
+    std::string problem;
+    ShowStatus(store->Clear(&problem) ? QStringLiteral("历史记录已清除")
+                                      : QString::fromStdString(problem));
+    SearchHistory(history_->SearchBox()->text());
+}
+
 void MainWindow::OpenCurrentResult() {
     const ReportList* results = generate_->Results();
     OpenIfWebAddress(results->CellText(results->SelectedRow(), kResultColumnText), true);
@@ -144,6 +295,9 @@ void MainWindow::CentreOnScreen() {
 }
 
 void MainWindow::ShowResultMenu() {
+    const ReportList* results = generate_->Results();
+    menu_->SetQrOffered(
+        WebAddressOf(results->CellText(results->SelectedRow(), kResultColumnText)).has_value());
     menu_->popup(QCursor::pos());
 }
 

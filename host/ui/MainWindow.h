@@ -4,18 +4,24 @@
 #include <QWidget>
 #include <memory>
 
-class QLabel;
 class QStatusBar;
 class QTabWidget;
 
 namespace brevix {
 
+namespace history {
+class HistoryStore;
+class HistoryWriter;
+}  // namespace history
+
 class AboutPage;
 class GeneratePage;
+class HistoryPage;
 class Opener;
 class PluginPage;
 class ResultMenu;
 class SettingsPage;
+class StatusLine;
 
 // The program's one window: the tab control with its four pages and the status line. It owns
 // the handlers that only touch the window (result menu, always on top, About page, the settings
@@ -39,6 +45,7 @@ class MainWindow : public QWidget {
     PluginPage* PluginTab() const { return plugins_; }
     SettingsPage* Settings() const { return settings_; }
     AboutPage* About() const { return about_; }
+    HistoryPage* History() const { return history_; }
     ResultMenu* Menu() const { return menu_; }
 
     // Replaces the status line's text; GUI thread only.
@@ -54,9 +61,25 @@ class MainWindow : public QWidget {
     // The result list's pop-up commands, on its selected row.
     void CopyCurrentResult();
     void OpenCurrentResult();
+    // Every row of the result list as "SERVICE<TAB>TEXT" lines.
+    void CopyAllResults();
+    // The QR code of the selected row's short address, in a dialog of its own.
+    void ShowCurrentResultQr();
+
+    // Keeps a short address just made in the history, unless "保存历史记录" is off. Written on
+    // a thread of its own: the window never waits for the disk. A history that cannot be kept
+    // is said once in the status line; the result is shown as always.
+    void RecordShortAddress(const QString& service, const QString& longUrl,
+                            const QString& shortUrl);
+    // Waits until every short address recorded so far is written (tests).
+    void FlushHistory();
 
     // Puts the window's outer frame in the middle of the primary screen.
     void CentreOnScreen();
+
+  signals:
+    // The history could not be kept (said once; shown in the status line as well).
+    void historyProblem(const QString& text);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -65,16 +88,27 @@ class MainWindow : public QWidget {
   private:
     void ShowResultMenu();
     void OpenIfWebAddress(const QString& text, bool reportOutcome);
+    void ShowQr(const QString& address);
+    // The page "历史" and its menu.
+    history::HistoryStore* HistoryReader();
+    void SearchHistory(const QString& text);
+    void DeleteHistoryEntry();
+    void ClearHistory();
 
     QTabWidget* tabs_;
     GeneratePage* generate_;
     PluginPage* plugins_;
     SettingsPage* settings_;
     AboutPage* about_;
+    HistoryPage* history_;
     QStatusBar* statusBar_;
-    QLabel* status_;
+    StatusLine* status_;
     ResultMenu* menu_;
     std::unique_ptr<Opener> opener_;
+    std::unique_ptr<history::HistoryStore> historyReader_;
+    bool historyReadProblemShown_ = false;
+    // Last: ended first, while everything its reports reach is still there.
+    std::unique_ptr<history::HistoryWriter> historyWriter_;
     bool shownOnce_ = false;
 };
 

@@ -214,6 +214,13 @@ void QtControls::ShowStatus(const Text& text) {
     RunOnThreadOf(&window_, [&] { window_.ShowStatus(FromLocal(text)); });
 }
 
+void QtControls::RecordShortAddress(const Text& service, const Text& longUrl,
+                                    const Text& shortUrl) {
+    RunOnThreadOf(&window_, [&] {
+        window_.RecordShortAddress(FromLocal(service), FromLocal(longUrl), FromLocal(shortUrl));
+    });
+}
+
 void QtControls::OpenWithAssociatedProgram(const Text& path) {
     // A path that does not convert exactly would name another file: open nothing then.
     const std::optional<std::string> utf8 = ExactLocalToUtf8(path);

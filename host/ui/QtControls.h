@@ -38,6 +38,8 @@ class QtControls : public WindowControls {
                       int current) override;
     void SetEnabled(Control control, bool enabled) override;
     void ShowStatus(const Text& text) override;
+    void RecordShortAddress(const Text& service, const Text& longUrl,
+                            const Text& shortUrl) override;
     void OpenWithAssociatedProgram(const Text& path) override;
     PageSettings Settings() override;
     void RememberPluginSwitch(const Text& fileName, bool on) override;

@@ -1,8 +1,12 @@
 #include "ReportList.h"
 
+#include <QAbstractItemDelegate>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QStyleOptionViewItem>
+#include <QToolTip>
 
 namespace brevix {
 
@@ -67,6 +71,21 @@ QString ReportList::CellText(int row, int column) const {
     return cell == nullptr ? QString() : cell->text();
 }
 
+QString ReportList::CutCellText(int row, int column) const {
+    const QTableWidgetItem* cell = item(row, column);
+    if (cell == nullptr || cell->text().isEmpty()) {
+        return {};
+    }
+    // The width the delegate would need for the whole cell (check box and margins included)
+    // beside the width it has: anything less, and it draws the text cut with an ellipsis.
+    const QModelIndex index = indexFromItem(cell);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    const int needed = itemDelegateForIndex(index)->sizeHint(option, index).width();
+    return needed > columnWidth(column) ? cell->text() : QString();
+}
+
 int ReportList::AppendRow() {
     const int row = rowCount();
     insertRow(row);
@@ -99,6 +118,22 @@ void ReportList::SetCellText(int row, int column, const QString& text) {
     if (cell != nullptr) {
         cell->setText(text);
     }
+}
+
+bool ReportList::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) {
+        return QTableWidget::viewportEvent(event);
+    }
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QString whole = index.isValid() ? CutCellText(index.row(), index.column()) : QString();
+    if (whole.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), whole, viewport(), visualRect(index));
+    }
+    return true;
 }
 
 void ReportList::mousePressEvent(QMouseEvent* event) {

@@ -26,6 +26,9 @@ class ReportList : public QTableWidget {
     int SelectedRow() const;
     // The cell's text; empty for a row or column that does not exist.
     QString CellText(int row, int column) const;
+    // The cell's whole text when the cell is too narrow to show it all, else empty: what the
+    // cell's tooltip shows.
+    QString CutCellText(int row, int column) const;
     // Appends a row of empty cells and returns its index.
     int AppendRow();
     void SetCellText(int row, int column, const QString& text);
@@ -41,6 +44,7 @@ class ReportList : public QTableWidget {
     void leftClicked();
 
   protected:
+    bool viewportEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 

@@ -4,12 +4,20 @@
 
 namespace brevix {
 
-ResultMenu::ResultMenu(QWidget* parent) : QMenu(QStringLiteral("列表菜单"), parent) {
+ResultMenu::ResultMenu(QWidget* parent)
+    : QMenu(QStringLiteral("列表菜单"), parent), qr_(new QAction(QStringLiteral("二维码"), this)) {
     setObjectName(QStringLiteral("列表菜单"));
     // A pop-up is a window of its own and takes no font from its parent.
     setFont(WindowFont(kControlFontPixels));
     addAction(QStringLiteral("复制网址"), this, &ResultMenu::copyChosen);
     addAction(QStringLiteral("打开网址"), this, &ResultMenu::openChosen);
+    addAction(QStringLiteral("复制全部"), this, &ResultMenu::copyAllChosen);
+    addAction(qr_);
+    connect(qr_, &QAction::triggered, this, &ResultMenu::qrChosen);
+}
+
+void ResultMenu::SetQrOffered(bool offered) {
+    qr_->setEnabled(offered);
 }
 
 }  // namespace brevix

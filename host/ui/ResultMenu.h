@@ -10,9 +10,17 @@ class ResultMenu : public QMenu {
   public:
     explicit ResultMenu(QWidget* parent);
 
+    // "二维码" is offered only for a row that holds a web address.
+    void SetQrOffered(bool offered);
+
+  private:
+    QAction* qr_;
+
   signals:
     void copyChosen();
     void openChosen();
+    void copyAllChosen();
+    void qrChosen();
 };
 
 }  // namespace brevix

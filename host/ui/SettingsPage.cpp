@@ -44,6 +44,10 @@ SettingsPage::SettingsPage(const QSize& tabControlSize, QWidget* parent)
       customThreads_(Place(new QCheckBox(QStringLiteral("自定义线程")),
                            QStringLiteral("设定_自动加载3"), {72, 153, 128, 20})),
       threadsEdit_(Place(new QLineEdit, QStringLiteral("编辑框2"), {72, 176, 160, 24})),
+      saveHistory_(Place(new QCheckBox(QStringLiteral("保存历史记录")),
+                         QStringLiteral("设定_保存历史"), {72, 202, 110, 20})),
+      clearHistory_(Place(new QPushButton(QStringLiteral("清除历史")),
+                          QStringLiteral("设定_清除历史"), {206, 200, 80, 22})),
       pickFolder_([this](const QString& current) {
           return QFileDialog::getExistingDirectory(this, QStringLiteral("选择插件路径"), current);
       }) {
@@ -84,6 +88,10 @@ SettingsPage::SettingsPage(const QSize& tabControlSize, QWidget* parent)
         Change([&](UserSettings& values) { values.customThreads = checked; });
     });
     connect(threadsEdit_, &QLineEdit::editingFinished, this, &SettingsPage::TakeThreads);
+    connect(saveHistory_, &QCheckBox::clicked, this, [this](bool checked) {
+        Change([&](UserSettings& values) { values.saveHistory = checked; });
+    });
+    connect(clearHistory_, &QPushButton::clicked, this, &SettingsPage::clearHistoryClicked);
 }
 
 void SettingsPage::ShowValues() {
@@ -98,6 +106,7 @@ void SettingsPage::ShowValues() {
     customThreads_->setChecked(values.customThreads);
     threadsEdit_->setText(values.customThreads ? QString::number(values.threads) : kNoThreadsText);
     threadsEdit_->setEnabled(values.customThreads);
+    saveHistory_->setChecked(values.saveHistory);
 }
 
 void SettingsPage::Change(const std::function<void(UserSettings&)>& change) {

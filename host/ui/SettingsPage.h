@@ -30,6 +30,8 @@ class SettingsPage : public TabPage {
     QPushButton* FolderButton() const { return folderButton_; }
     QCheckBox* CustomThreads() const { return customThreads_; }
     QLineEdit* ThreadsEdit() const { return threadsEdit_; }
+    QCheckBox* SaveHistory() const { return saveHistory_; }
+    QPushButton* ClearHistoryButton() const { return clearHistory_; }
 
     // The settings in force.
     const UserSettings& Values() const { return store_.Values(); }
@@ -47,6 +49,7 @@ class SettingsPage : public TabPage {
   signals:
     void alwaysOnTopClicked(bool checked);
     void directDeleteChanged(bool allowed);
+    void clearHistoryClicked();
     // A text for the status line (a refused entry, settings that cannot be written).
     void statusMessage(const QString& text);
 
@@ -65,6 +68,8 @@ class SettingsPage : public TabPage {
     QPushButton* folderButton_;
     QCheckBox* customThreads_;
     QLineEdit* threadsEdit_;
+    QCheckBox* saveHistory_;
+    QPushButton* clearHistory_;
     FolderPicker pickFolder_;
     bool writeFailureShown_ = false;
 };

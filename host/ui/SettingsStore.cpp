@@ -35,6 +35,7 @@ void ForEachValue(Values& values, Visit&& visit) {
     visit(QStringLiteral("plugins/switchedOff"), values.switchedOff);
     visit(QStringLiteral("threads/custom"), values.customThreads);
     visit(QStringLiteral("threads/count"), values.threads);
+    visit(QStringLiteral("history/save"), values.saveHistory);
 }
 
 // A settings file holds a few lines; anything larger is no settings file.

@@ -21,6 +21,7 @@ struct UserSettings {
     bool customThreads = false;
     int threads = kDefaultThreads;  // the last valid number, kept while unchecked
     QStringList switchedOff;        // file names of plug-ins switched off
+    bool saveHistory = true;        // "保存历史记录"
     bool operator==(const UserSettings&) const = default;
 };
 

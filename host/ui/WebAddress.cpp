@@ -1,19 +1,19 @@
 #include "WebAddress.h"
 
+#include "ShortUrl.h"
+
 namespace brevix {
 
 std::optional<QUrl> WebAddressOf(const QString& text) {
-    // Plain-text services end their answer with a line break; blanks around it are no part
-    // of the address.
-    const QUrl address(text.trimmed(), QUrl::StrictMode);
-    if (!address.isValid() || address.host().isEmpty()) {
+    // The rule every answer is judged by; plain-text services end their answer with a line
+    // break, and blanks around it are no part of the address.
+    const QByteArray utf8 = text.toUtf8();
+    const std::optional<std::string_view> address =
+        webkit::ShortUrlIn(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+    if (!address) {
         return std::nullopt;
     }
-    const QString scheme = address.scheme();  // QUrl keeps schemes in lower case
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        return std::nullopt;
-    }
-    return address;
+    return QUrl(QString::fromUtf8(address->data(), static_cast<qsizetype>(address->size())));
 }
 
 }  // namespace brevix

@@ -197,6 +197,12 @@ void InMemoryControls::ShowStatus(const Text& text) {
     statusHistory_.push_back(text);
 }
 
+void InMemoryControls::RecordShortAddress(const Text& service, const Text& longUrl,
+                                          const Text& shortUrl) {
+    Request request(*this);
+    recorded_.push_back({service, longUrl, shortUrl});
+}
+
 void InMemoryControls::OpenWithAssociatedProgram(const Text& path) {
     Request request(*this);
     openedPaths_.push_back(path);
@@ -341,6 +347,11 @@ TextList InMemoryControls::StatusHistory() {
 TextList InMemoryControls::OpenedPaths() {
     Lock lock(mutex_);
     return openedPaths_;
+}
+
+std::vector<RowCells> InMemoryControls::Recorded() {
+    Lock lock(mutex_);
+    return recorded_;
 }
 
 void InMemoryControls::SetBetweenStepsHook(StepHook hook) {

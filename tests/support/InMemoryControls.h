@@ -39,6 +39,8 @@ class InMemoryControls : public WindowControls {
                       int current) override;
     void SetEnabled(Control control, bool enabled) override;
     void ShowStatus(const Text& text) override;
+    void RecordShortAddress(const Text& service, const Text& longUrl,
+                            const Text& shortUrl) override;
     void OpenWithAssociatedProgram(const Text& path) override;
     PageSettings Settings() override;
     void RememberPluginSwitch(const Text& fileName, bool on) override;
@@ -70,6 +72,8 @@ class InMemoryControls : public WindowControls {
     Text Status();
     TextList StatusHistory();
     TextList OpenedPaths();
+    // Every short address recorded for the history: service, long and short address.
+    std::vector<RowCells> Recorded();
 
     // Called after every request of the logic (one WindowControls operation,
     // or one RunAsOneStep), on the requesting thread, once the request is
@@ -99,6 +103,7 @@ class InMemoryControls : public WindowControls {
     std::map<Control, State> states_;
     TextList statusHistory_;
     TextList openedPaths_;
+    std::vector<RowCells> recorded_;
     PageSettings settings_;
     bool answer_ = true;
     TextList questions_;

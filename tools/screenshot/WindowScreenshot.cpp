@@ -1,8 +1,8 @@
 // Takes a picture of the window after one session, as a user would click it:
-//   brevix_screenshot --out FILE.png [--page 生成|插件|设定|关于] [--plugins FOLDER]
+//   brevix_screenshot --out FILE.png [--page 生成|插件|设定|关于|历史|二维码] [--plugins FOLDER]
 // Presses "刷新" on the page "插件" and, once the list is filled, "生成" on the page "生成";
 // when the results are in, shows the page asked for (default "生成") and saves the window as
-// a PNG with QWidget::grab(). The plug-ins come from FOLDER, by default the build's DLL folder.
+// a PNG with QWidget::grab(). "二维码" saves the QR dialog of the first short address instead. The plug-ins come from FOLDER, by default the build's DLL folder.
 // Exit code 0 when saved, 1 when the session or the saving failed, 2 for bad arguments.
 #include <QApplication>
 #include <QCommandLineParser>
@@ -17,6 +17,7 @@
 #include "Charset.h"
 #include "GeneratePage.h"
 #include "PluginPage.h"
+#include "QrDialog.h"
 #include "ProgramWindow.h"
 #include "ReportList.h"
 #include "StatusTexts.h"
@@ -31,7 +32,13 @@ QString FromUtf8(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+// The page index that stands for the QR dialog.
+constexpr int kQrDialog = -2;
+
 int PageIndex(const QTabWidget& tabs, const QString& caption) {
+    if (caption == QStringLiteral("二维码")) {
+        return kQrDialog;
+    }
     for (int i = 0; i < tabs.count(); ++i) {
         if (tabs.tabText(i) == caption) {
             return i;
@@ -78,6 +85,12 @@ class Session : public QObject {
                 }
                 break;
             case Stage::kPicture:
+                if (page_ == kQrDialog) {
+                    SaveQrDialog();
+                    break;
+                }
+                // The history shows what the run made.
+                window_.FlushHistory();
                 // One more turn after switching pages, so that the page is laid out and drawn.
                 if (window_.Tabs()->currentIndex() != page_) {
                     window_.Tabs()->setCurrentIndex(page_);
@@ -86,6 +99,23 @@ class Session : public QObject {
                 Finish(window_.grab().save(out_, "PNG"), "cannot write the picture");
                 break;
         }
+    }
+
+    // Opens the QR dialog of the first result that is a web address, and saves it once drawn.
+    void SaveQrDialog() {
+        if (auto* dialog = window_.findChild<brevix::QrDialog*>()) {
+            Finish(dialog->grab().save(out_, "PNG"), "cannot write the picture");
+            return;
+        }
+        brevix::ReportList& results = *window_.GenerateTab()->Results();
+        for (int row = 0; row < results.rowCount(); ++row) {
+            if (results.CellText(row, 1).startsWith(QStringLiteral("http"))) {
+                results.selectRow(row);
+                window_.ShowCurrentResultQr();
+                return;
+            }
+        }
+        Finish(false, "no short address to show");
     }
 
     void Finish(bool saved, const char* failure) {
@@ -118,7 +148,7 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("PNG file to write."),
                                  QStringLiteral("file"));
     const QCommandLineOption page(QStringLiteral("page"),
-                                  QStringLiteral("Page to show: 生成, 插件, 设定 or 关于."),
+                                  QStringLiteral("Page to show: 生成, 插件, 设定, 关于, 历史 or 二维码."),
                                   QStringLiteral("caption"), QStringLiteral("生成"));
     const QCommandLineOption plugins(QStringLiteral("plugins"),
                                      QStringLiteral("Plug-in folder (default: the build's)."),
@@ -133,7 +163,7 @@ int main(int argc, char* argv[]) {
     brevix::ProgramWindow program(brevix::Utf8ToLocal(parser.value(plugins).toStdString()));
     brevix::MainWindow& window = program.Window();
     const int pageIndex = PageIndex(*window.Tabs(), parser.value(page));
-    if (pageIndex < 0) {
+    if (pageIndex == -1) {
         std::fprintf(stderr, "brevix_screenshot: no page %s\n", qPrintable(parser.value(page)));
         return 2;
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "FileSearch.h"
 #include "FileTitle.h"
 #include "StatusTexts.h"
 #include "TempDir.h"
@@ -27,23 +28,29 @@ using test::CopyFixture;
 using test::Gbk;
 
 // Paths of the regular files of `dir` whose names end in one of `endings` (any letter case),
-// in the order the directory gives them: what a refresh must follow, read without the search
-// that the refresh itself uses.
-TextList InDirectoryOrder(const std::filesystem::path& dir,
-                          std::initializer_list<std::string_view> endings) {
+// in file-name order: what a refresh must follow, read without the search that the refresh
+// itself uses.
+TextList InFileNameOrder(const std::filesystem::path& dir,
+                         std::initializer_list<std::string_view> endings) {
     const auto lower = [](std::string text) {
         std::transform(text.begin(), text.end(), text.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         return text;
     };
-    TextList paths;
+    std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        const std::string name = lower(entry.path().filename().string());
-        const bool matches = std::any_of(endings.begin(), endings.end(),
-                                         [&](auto ending) { return name.ends_with(ending); });
+        const std::string name = entry.path().filename().string();
+        const bool matches = std::any_of(endings.begin(), endings.end(), [&](auto ending) {
+            return lower(name).ends_with(ending);
+        });
         if (entry.is_regular_file() && matches) {
-            paths.push_back(entry.path().string());
+            names.push_back(name);
         }
+    }
+    std::sort(names.begin(), names.end(), ByFileName);
+    TextList paths;
+    for (const std::string& name : names) {
+        paths.push_back((dir / name).string());
     }
     return paths;
 }
@@ -74,7 +81,7 @@ TEST_F(DiscoveryTest, ListsEveryPluginOfTheFolderInSearchOrder) {
 
     Refresh();
 
-    const TextList searchOrder = InDirectoryOrder(folder.path(), {".dll"});
+    const TextList searchOrder = InFileNameOrder(folder.path(), {".dll"});
     const std::vector<RowCells> rows = PluginRows();
     ASSERT_EQ(rows.size(), 3u);
     TextList names;
@@ -196,7 +203,7 @@ TEST_F(DiscoveryTest, DescriptionFilesAreListedBesideTheLibrariesInSearchOrder) 
 
     Refresh();
 
-    TextList searchOrder = InDirectoryOrder(folder.path(), {".dll", ".sxcu"});
+    TextList searchOrder = InFileNameOrder(folder.path(), {".dll", ".sxcu"});
     std::erase(searchOrder, (folder.path() / "images.sxcu").string());  // an image uploader
     const Text failed = StatusText(status::kPluginLoadFailed);
     const Text author = Gbk("描述文件");
@@ -326,7 +333,7 @@ TEST_F(DiscoverySettingsTest, AParallelRefreshListsInSearchOrderWithTheFailures)
     }
     CopyFixture("alpha.dll", folder.path(), "alpha.dll");
     folder.Write("broken.dll", "not a library");
-    const TextList searchOrder = InDirectoryOrder(folder.path(), {".dll"});
+    const TextList searchOrder = InFileNameOrder(folder.path(), {".dll"});
 
     Refresh();  // one at a time
     const std::vector<RowCells> oneAtATime = PluginRows();

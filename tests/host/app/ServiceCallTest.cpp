@@ -4,40 +4,11 @@
 
 #include "AppTestSupport.h"
 #include "PluginFiles.h"
-#include "ShortAddress.h"
 #include "StatusTexts.h"
 #include "TempDir.h"
 
 namespace brevix {
 namespace {
-
-TEST(ShortAddressTest, OnlyOneHttpAddressWithAHostCounts) {
-    const struct {
-        const char* text;
-        bool address;
-    } cases[] = {
-        {"https://s.example/abc", true},
-        {"HTTP://s.example", true},
-        {"  http://127.0.0.1:8080/s/1?x=1#y\r\n", true},
-        {"https://s.example/\xD6\xD0", true},  // GBK in the path
-        {"", false},
-        {"   ", false},
-        {"s.example/abc", false},
-        {"ftp://s.example/abc", false},
-        {"javascript:alert(1)", false},
-        {"http://", false},
-        {"https:///path", false},
-        {"http://?q", false},
-        {"https://a.example/1 https://a.example/2", false},
-        {"https://a.example/1\nhttps://a.example/2", false},
-        {"https://a.example/\tx", false},
-        {"Error: Please enter a valid URL to shorten", false},
-        {"<html>https://a.example/</html>", false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(IsOneWebAddress(c.text), c.address) << '"' << c.text << '"';
-    }
-}
 
 TEST(ServiceCallTest, DescriptionFilesAreTheirEndingInAnyCase) {
     for (const char* path : {"/p/a.sxcu", "/p/A.SXCU", "a.SxCu", ".sxcu"}) {

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -17,6 +19,12 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
+#include "BrevixVersion.h"
+#include "LoopbackServer.h"
+#include "QrDecode.h"
+#include "QrImage.h"
 #include "Standins.h"
 #include "TempDir.h"
 #include "UniqueFd.h"
@@ -152,6 +160,8 @@ class CliEndToEnd : public testing::Test {
     // description that cannot be read.
     struct Services {
         Services() {
+            // The runs' history goes here, never into the user's own.
+            setenv("XDG_DATA_HOME", dir.MakeFolder("data").c_str(), 1);
             std::filesystem::copy_file(BREVIX_PLUGIN_DIR "/tern.dll", plugins / "tern.dll");
             dir.Write("DLL/broken.sxcu", R"({"Name": "Broken", "RequestURL": )");
             dir.Write("DLL/emoji😀.dll", "not GBK");
@@ -176,19 +186,17 @@ class CliEndToEnd : public testing::Test {
     static inline std::unique_ptr<Services> services_;
 };
 
-TEST_F(CliEndToEnd, ListsEveryServiceOfTheFolder) {
-    const std::set<std::string> wanted = {
-        "Tern\t2.0.0325\ttern.dll",   "is.gd\t14.0.0\tis.gd.sxcu",
-        "da.gd\t14.0.0\tda.gd.sxcu",  "插件加载失败\t\tbroken.sxcu",
-        "插件加载失败\t\temoji😀.dll",  // a name GBK cannot hold, shown as it is
+TEST_F(CliEndToEnd, ListsEveryServiceOfTheFolderInFileNameOrder) {
+    // A name GBK cannot hold is shown as it is, after the others, as in the window.
+    const std::vector<std::string> wanted = {
+        "插件加载失败\t\tbroken.sxcu", "da.gd\t14.0.0\tda.gd.sxcu",  "is.gd\t14.0.0\tis.gd.sxcu",
+        "Tern\t2.0.0325\ttern.dll",    "插件加载失败\t\temoji😀.dll",
     };
     // Given on the command line, or the window's folder, which the environment may choose.
     for (const Finished& run : {RunCli({"--list", "--plugins", Plugins()}),
                                 RunCli({"--list"}, "", {"BREVIX_PLUGIN_DIR=" + Plugins()})}) {
         EXPECT_EQ(run.status, 0) << run.err;
-        const std::vector<std::string> lines = Lines(run.out);
-        EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), wanted) << run.out;
-        EXPECT_EQ(lines.size(), wanted.size());
+        EXPECT_EQ(Lines(run.out), wanted) << run.out;
         EXPECT_EQ(run.err, "");
     }
 }
@@ -302,12 +310,133 @@ TEST_F(CliEndToEnd, AnyFailedCallMakesTheStatusOne) {
     EXPECT_EQ(Lines(plain.out).size(), 2u) << plain.out;
 }
 
+// QR codes come after short addresses only: in half blocks on standard output, or as PNG files
+// named after the address.
+TEST_F(CliEndToEnd, QrCodesFollowEachShortAddress) {
+    const std::vector<std::string> common = {"--plugins", Plugins(),   "--service",
+                                             "tern",      "--service", "is.gd"};
+    std::vector<std::string> arguments = common;
+    arguments.insert(arguments.end(), {"--qr", "no address"});
+    const Finished text = RunCli(arguments);
+    EXPECT_EQ(text.status, 1) << "is.gd refuses what is no address";
+    const std::vector<std::string> lines = Lines(text.out);
+    ASSERT_GT(lines.size(), 2u) << text.out;
+    // is.gd's failure (first in file-name order) with no code after it, then tern's line and
+    // its code.
+    EXPECT_EQ(Fields(lines[0]).front(), "is.gd");
+    const std::vector<std::string> ternLine = Fields(lines[1]);
+    ASSERT_EQ(ternLine.size(), 3u);
+    EXPECT_EQ(ternLine[0], "Tern");
+    std::string picture;
+    for (size_t i = 2; i < lines.size(); ++i) {
+        picture += lines[i] + "\n";
+    }
+    int width = 0;
+    int height = 0;
+    const std::vector<unsigned char> grey = GreyFromHalfBlocks(picture, 4, width, height);
+    EXPECT_EQ(DecodeQrCodes(width, height, grey), std::vector<std::string>{ternLine[2]});
+
+    TempDir pictures;
+    const std::string folder = (pictures.path() / "codes").string();
+    arguments = common;
+    arguments.insert(arguments.end(), {"--json", "--qr=" + folder, "http://a.example/"});
+    const Finished files = RunCli(arguments);
+    EXPECT_EQ(files.status, 0) << files.err << files.out;
+    EXPECT_EQ(Lines(files.out).size(), 2u) << "only the result lines on standard output";
+    std::set<std::string> shortAddresses;
+    for (const std::string& line : Lines(files.out)) {
+        shortAddresses.insert(nlohmann::ordered_json::parse(line).value("short", ""));
+    }
+    std::set<std::string> decoded;
+    for (const auto& file : std::filesystem::directory_iterator(folder)) {
+        const QImage code(QString::fromStdString(file.path().string()));
+        ASSERT_FALSE(code.isNull()) << file.path();
+        for (const std::string& text : DecodeQrImage(code)) {
+            decoded.insert(text);
+        }
+    }
+    EXPECT_EQ(decoded, shortAddresses);
+}
+
+// Every short address made goes into the history, unless --no-history; --history finds them
+// again, newest first. A history that cannot be kept costs no result.
+TEST_F(CliEndToEnd, KeepsShortAddressesInTheHistory) {
+    TempDir data;
+    const std::vector<std::string> environment = {"XDG_DATA_HOME=" + data.path().string()};
+    const std::vector<std::string> through = {"--plugins", Plugins(),   "--service",
+                                              "tern",      "--service", "is.gd"};
+    std::vector<std::string> arguments = through;
+    arguments.insert(arguments.end(), {"http://first.example/", "no address"});
+    const Finished made = RunCli(arguments, "", environment);
+    EXPECT_EQ(made.status, 1) << "is.gd refuses what is no address";
+    EXPECT_EQ(made.err, "");
+    arguments = through;
+    arguments.insert(arguments.end(), {"--no-history", "http://left.out.example/"});
+    EXPECT_EQ(RunCli(arguments, "", environment).status, 0);
+
+    // Three short addresses were made and kept: tern's two, is.gd's one.
+    const Finished all = RunCli({"--history"}, "", environment);
+    EXPECT_EQ(all.status, 0) << all.err;
+    const std::vector<std::string> lines = Lines(all.out);
+    ASSERT_EQ(lines.size(), 3u) << all.out;
+    EXPECT_EQ(Fields(lines[0])[1], "no address") << "newest first";
+    for (const std::string& line :
+         made.out.empty() ? std::vector<std::string>{} : Lines(made.out)) {
+        if (Fields(line)[0] != "is.gd" || Fields(line)[1] != "no address") {
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+        }
+    }
+    const Finished found = RunCli({"--history", "--json", "FIRST.example"}, "", environment);
+    ASSERT_EQ(Lines(found.out).size(), 2u) << found.out;
+    for (const std::string& line : Lines(found.out)) {
+        EXPECT_EQ(nlohmann::ordered_json::parse(line).value("url", ""), "http://first.example/");
+    }
+    EXPECT_EQ(RunCli({"--history", "left.out"}, "", environment).out, "");
+
+    // A file where the history's folder should be: results as always, the problem said once.
+    data.MakeFolder("broken");
+    data.Write("broken/brevix", "a file");
+    arguments = through;
+    arguments.insert(arguments.end(), {"http://a.example/", "http://b.example/"});
+    const Finished broken =
+        RunCli(arguments, "", {"XDG_DATA_HOME=" + (data.path() / "broken").string()});
+    EXPECT_EQ(broken.status, 0) << broken.err;
+    EXPECT_EQ(Lines(broken.out).size(), 4u);
+    EXPECT_EQ(broken.err, "brevix-cli：历史记录无法打开：文件无法写入\n");
+}
+
 TEST_F(CliEndToEnd, NoServiceToAskIsAFailure) {
     TempDir empty;
     const Finished run = RunCli({"--plugins", empty.path().string(), "http://a.example/"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find(empty.path().string()), std::string::npos) << run.err;
+}
+
+TEST_F(CliEndToEnd, JunkIsNoShortAddressAndANamedPipeBlocksNothing) {
+    LoopbackServer server;
+    ASSERT_TRUE(server.IsRunning());
+    server.SetReply(CannedReply(200, R"({"status":"ok","data":null})"));
+    TempDir folder;
+    folder.Write("git.io.sxcu", R"({"Version":"14.0.0","Name":"git.io","DestinationType":)"
+                                R"("URLShortener","RequestMethod":"GET","RequestURL":")" +
+                                    server.BaseUrl() +
+                                    R"(/create","URL":"https://git.io/{json:data}"})");
+    ASSERT_EQ(mkfifo((folder.path() / "x.sxcu").c_str(), 0600), 0);
+
+    const Finished list = RunCli({"--list", "--plugins", folder.path().string()});
+    EXPECT_EQ(list.status, 0) << list.err;
+    const std::vector<std::string> lines = Lines(list.out);
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()),
+              std::set<std::string>({"git.io\t14.0.0\tgit.io.sxcu", "插件加载失败\t\tx.sxcu"}))
+        << list.out;
+
+    const Finished run =
+        RunCli({"--plugins", folder.path().string(), "--service", "git.io", "http://a.example/"});
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_EQ(run.out,
+              "git.io\thttp://a.example/\t服务未返回短网址（未找到 {json:data}）："
+              "{\"status\":\"ok\",\"data\":null}\n");
 }
 
 TEST_F(CliEndToEnd, AResultThatCannotBeWrittenIsAFailureSaidOnStandardError) {
@@ -361,6 +490,10 @@ TEST_F(CliEndToEnd, AUsageErrorIsStatusTwoWithTheUsageOnStandardError) {
         {"--list", "http://a.example/"},
         {"--list", "--json"},
         {"--plugins", Plugins(), ""},
+        {"--json", "--qr", "http://a.example/"},
+        {"--list", "--qr"},
+        {"--history", "a", "b"},
+        {"--history", "--no-history"},
     };
     for (const std::vector<std::string>& arguments : commandLines) {
         const Finished run = RunCli(arguments);
@@ -372,6 +505,10 @@ TEST_F(CliEndToEnd, AUsageErrorIsStatusTwoWithTheUsageOnStandardError) {
     const Finished help = RunCli({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("用法：brevix-cli"), std::string::npos);
+    const Finished version = RunCli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("brevix-cli ") + version::kFileVersion + "\n");
+    EXPECT_EQ(version.err, "");
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,31 +37,16 @@ class FileSearchTest : public testing::Test {
         folder_.Link(At("gone"), "dangling.dll");
     }
 
-    // The wanted names in the order in which the directory delivers them.
-    std::vector<Text> InDirectoryOrder(const std::set<Text>& wanted) const {
-        std::vector<Text> ordered;
-        for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
-            Text name = entry.path().filename().string();
-            if (name == "插件.dll") {
-                name = kGbkName;
-            }
-            if (wanted.count(name) != 0) {
-                ordered.push_back(name);
-            }
-        }
-        return ordered;
-    }
-
     Text At(const std::string& name) const { return root_ + "/" + name; }
 
     test::TempDir folder_;
     const Text root_ = folder_.path().string();
 };
 
-TEST_F(FileSearchTest, ListsEveryNonFolderMatchInDirectoryOrder) {
-    const std::map<Text, std::set<Text>> patterns = {
-        {"*.dll", {"a.dll", "x.dll", "B.DLL", ".z.dll", kGbkName, "link.dll", "dangling.dll"}},
-        {"?.dll", {"a.dll", "x.dll", "B.DLL"}},
+TEST_F(FileSearchTest, ListsEveryNonFolderMatchInFileNameOrder) {
+    const std::map<Text, TextList> patterns = {
+        {"*.dll", {".z.dll", "a.dll", "B.DLL", "dangling.dll", "link.dll", "x.dll", kGbkName}},
+        {"?.dll", {"a.dll", "B.DLL", "x.dll"}},
         {"*.txt", {"readme.txt"}},
         {"\xB2\xE5*", {kGbkName}},
         {"nothing*", {}},
@@ -70,8 +54,49 @@ TEST_F(FileSearchTest, ListsEveryNonFolderMatchInDirectoryOrder) {
     for (const auto& [pattern, wanted] : patterns) {
         TextList found = {"left over"};
         EXPECT_EQ(FindFiles(root_, pattern, found), static_cast<int32_t>(wanted.size()));
-        EXPECT_EQ(found, InDirectoryOrder(wanted)) << pattern;
+        EXPECT_EQ(found, wanted) << pattern;
     }
+}
+
+// The order never depends on the order of creation (a Linux directory's hash order): case is
+// folded, then bytes decide; digits and Chinese names sort by their bytes.
+TEST(FileNameOrder, FoldsAsciiCaseThenComparesBytes) {
+    const std::vector<std::string> sorted = {"1.dll",
+                                             "10.dll",
+                                             "9.dll",
+                                             "a.dll",
+                                             "Ab.dll",
+                                             "A_b.dll",
+                                             "B.dll",
+                                             "b.dll",
+                                             "Beta.sxcu",
+                                             "gamma.dll",
+                                             "Z.dll",
+                                             "_x.dll",
+                                             "\xE4\xB8\x80.dll" /* 一 */,
+                                             "\xE6\x8F\x92\xE4\xBB\xB6.dll" /* 插件 */};
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        for (size_t j = 0; j < sorted.size(); ++j) {
+            EXPECT_EQ(ByFileName(sorted[i], sorted[j]), i < j) << sorted[i] << " / " << sorted[j];
+        }
+    }
+
+    test::TempDir folder;
+    for (auto name = sorted.rbegin(); name != sorted.rend(); ++name) {
+        folder.Write(*name, "");
+    }
+    TextList found;
+    std::vector<std::string> unconvertible;
+    FindFiles(folder.path().string(), "*", found, false, &unconvertible);
+    const TextList wanted = {"1.dll",        "10.dll",
+                             "9.dll",        "a.dll",
+                             "Ab.dll",       "A_b.dll",
+                             "B.dll",        "b.dll",
+                             "Beta.sxcu",    "gamma.dll",
+                             "Z.dll",        "_x.dll",
+                             "\xD2\xBB.dll", "\xB2\xE5\xBC\xFE.dll"};
+    EXPECT_EQ(found, wanted);
+    EXPECT_TRUE(unconvertible.empty());
 }
 
 TEST_F(FileSearchTest, SeveralPatternsListEachMatchOnceInOnePass) {
@@ -79,8 +104,9 @@ TEST_F(FileSearchTest, SeveralPatternsListEachMatchOnceInOnePass) {
     folder_.Write("S2.SXCU", "upper case");
     TextList found = {"left over"};
     EXPECT_EQ(FindFilesMatchingAny(root_, {"*.sxcu", "?.dll", "a.*"}, found), 5);
-    // "a.dll" matches two patterns and is listed once; the order is the directory's alone.
-    EXPECT_EQ(found, InDirectoryOrder({"a.dll", "x.dll", "B.DLL", "s.sxcu", "S2.SXCU"}));
+    // "a.dll" matches two patterns and is listed once; the order is the names', not the
+    // patterns'.
+    EXPECT_EQ(found, (TextList{"a.dll", "B.DLL", "s.sxcu", "S2.SXCU", "x.dll"}));
     EXPECT_EQ(FindFilesMatchingAny(root_, {}, found), 0);
     EXPECT_TRUE(found.empty());
 }

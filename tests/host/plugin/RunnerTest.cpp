@@ -273,3 +273,43 @@ TEST(RunnerMissingTest, AProgramWithoutItsRunnerFailsEveryCallCleanly) {
 
 }  // namespace
 }  // namespace brevix
+
+namespace brevix {
+namespace {
+
+// "Max address space" of /proc/PID/limits: its soft limit as written there. Unused in the
+// sanitizer build, whose runners have no limit.
+[[maybe_unused]] std::string AddressSpaceLimit(pid_t pid) {
+    std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/limits").c_str(), "r");
+    if (file == nullptr) {
+        return {};
+    }
+    std::string found;
+    char line[256];
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        const std::string text = line;
+        if (text.rfind("Max address space", 0) == 0) {
+            char soft[64] = {};
+            std::sscanf(text.c_str() + 17, "%63s", soft);
+            found = soft;
+        }
+    }
+    std::fclose(file);
+    return found;
+}
+
+TEST(RunnerLimits, ARunnerCannotTakeMoreThanAFewGibibytesOfAddressSpace) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer build's runner has no limit: its shadow memory needs more";
+#else
+    EndPluginRunners();
+    ASSERT_TRUE(QueryPluginInfo(kEcho).ok());
+    const std::vector<pid_t> runners = RunnerProcessIds();
+    ASSERT_EQ(runners.size(), 1u);
+    EXPECT_EQ(AddressSpaceLimit(runners.front()), std::to_string(4ULL << 30));
+    EndPluginRunners();
+#endif
+}
+
+}  // namespace
+}  // namespace brevix

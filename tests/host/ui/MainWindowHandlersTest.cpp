@@ -68,6 +68,22 @@ TEST(ResultMenuCommands, CopyPutsTheSelectedRowsTextOnTheClipboard) {
     EXPECT_EQ(shown.window.StatusText(), QStringLiteral("网址已复制到剪辑板"));
 }
 
+TEST(ResultMenuCommands, CopyAllPutsEveryRowOnOneLineOfItsOwn) {
+    ShownWindow shown;
+    ReportList& results = *shown.window.GenerateTab()->Results();
+    AddResult(results, QStringLiteral("Tern"), QStringLiteral("http://t.example/a"));
+    AddResult(results, QStringLiteral("Plover"), QStringLiteral("http://p.example/b\r\n"));
+    AddResult(results, QStringLiteral("Gannet\t2"), QStringLiteral("服务出错\n（HTTP 503）"));
+    AddResult(results, QStringLiteral("Empty"), QString());
+    ChooseFromMenu(shown.window, results, {100, 150}, QStringLiteral("复制全部"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("Tern\thttp://t.example/a\n"
+                             "Plover\thttp://p.example/b  \n"
+                             "Gannet 2\t服务出错 （HTTP 503）\n"
+                             "Empty\t\n"));
+    EXPECT_EQ(shown.window.StatusText(), QStringLiteral("全部网址已复制到剪辑板"));
+}
+
 TEST(ResultMenuCommands, OpenHandsOnlyWebAddressesToTheOpener) {
     struct Case {
         QString text;

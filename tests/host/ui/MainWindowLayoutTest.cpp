@@ -56,6 +56,8 @@ const ControlRow kControls[] = {
     {u"设定_自动加载3", "QCheckBox", {72, 153, 128, 20}, u"自定义线程", true, true},
     {u"设定_标签2", "QLabel", {8, 178, 63, 20}, u"线程数：", true, true},
     {u"编辑框2", "QLineEdit", {72, 176, 160, 24}, u"0", false, true},
+    {u"设定_保存历史", "QCheckBox", {72, 202, 110, 20}, u"保存历史记录", true, true},
+    {u"设定_清除历史", "QPushButton", {206, 200, 80, 22}, u"清除历史", true, true},
     {u"透明标签1",
      "QLabel",
      {16, 222, 256, 112},
@@ -64,6 +66,8 @@ const ControlRow kControls[] = {
      true},
     {u"关于_分组框", "QGroupBox", {8, 34, 260, 310}, u"", true, true},
     {u"关于_滚动条", "QScrollBar", {273, 34, 16, 310}, nullptr, true, true},
+    {u"历史_搜索", "QLineEdit", {6, 38, 284, 25}, u"", true, true},
+    {u"历史_列表", "brevix::ReportList", {6, 70, 284, 274}, nullptr, true, true},
 };
 
 QString TextOf(const QWidget* control) {
@@ -146,7 +150,7 @@ TEST(MainWindowLayout, WindowTabsStatusLineAndFonts) {
     for (int i = 0; i < tabs->count(); ++i) {
         captions << tabs->tabText(i);
     }
-    EXPECT_EQ(captions, QStringList({"生成", "插件", "设定", "关于"}));
+    EXPECT_EQ(captions, QStringList({"生成", "插件", "设定", "关于", "历史"}));
 
     auto* status = Named<QStatusBar>(window, QStringLiteral("状态条"));
     EXPECT_EQ(status->geometry(), QRect(0, 351, 294, 20));
@@ -160,9 +164,11 @@ TEST(MainWindowLayout, WindowTabsStatusLineAndFonts) {
 
     auto* menu = Named<ResultMenu>(window, QStringLiteral("列表菜单"));
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->actions().size(), 2);
+    ASSERT_EQ(menu->actions().size(), 4);
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("复制网址"));
     EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("打开网址"));
+    EXPECT_EQ(menu->actions()[2]->text(), QStringLiteral("复制全部"));
+    EXPECT_EQ(menu->actions()[3]->text(), QStringLiteral("二维码"));
     EXPECT_FALSE(menu->isVisible());
 }
 

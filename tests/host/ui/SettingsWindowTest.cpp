@@ -261,28 +261,6 @@ TEST(SettingsWindow, AutoLoadRefreshesOnceTheWindowIsShown) {
     EXPECT_EQ(shown.batch().count(), 3);
 }
 
-// Answers the next Yes/No question the window asks, and keeps its text.
-class QuestionAnswerer : public QObject {
-  public:
-    explicit QuestionAnswerer(bool yes) : yes_(yes) {
-        connect(&poll_, &QTimer::timeout, this, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box != nullptr) {
-                poll_.stop();
-                asked_ << box->text();
-                box->button(yes_ ? QMessageBox::Yes : QMessageBox::No)->click();
-            }
-        });
-        poll_.start(10);
-    }
-    const QStringList& Asked() const { return asked_; }
-
-  private:
-    bool yes_;
-    QTimer poll_;
-    QStringList asked_;
-};
-
 TEST(SettingsWindow, DeleteAsksAndMovesThePluginToTheTrash) {
     FixtureFolder folder;
     WriteFile(QDir(folder.Path()).filePath("beta.ini"), "[配置]\nkey=secret\n");

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include "MainWindow.h"
@@ -92,6 +94,28 @@ struct ShownProgram {
 
     ProgramWindow program;
     QStringList opened;
+};
+
+// Answers the next Yes/No question the window asks, and keeps its text.
+class QuestionAnswerer : public QObject {
+  public:
+    explicit QuestionAnswerer(bool yes) : yes_(yes) {
+        connect(&poll_, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box != nullptr) {
+                poll_.stop();
+                asked_ << box->text();
+                box->button(yes_ ? QMessageBox::Yes : QMessageBox::No)->click();
+            }
+        });
+        poll_.start(10);
+    }
+    const QStringList& Asked() const { return asked_; }
+
+  private:
+    bool yes_;
+    QTimer poll_;
+    QStringList asked_;
 };
 
 }  // namespace brevix::test

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace brevix::history {
+
+// One short address that was made (texts in UTF-8).
+struct HistoryEntry {
+    int64_t id = 0;        // the store's number for it; 0 before it is stored
+    int64_t madeAt = 0;    // seconds since 1970 (UTC)
+    std::string service;   // the 接口 name
+    std::string longUrl;   // as the user gave it
+    std::string shortUrl;  // as the service answered it, without blanks around it
+    bool operator==(const HistoryEntry&) const = default;
+};
+
+}  // namespace brevix::history

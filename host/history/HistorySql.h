@@ -1,0 +1,70 @@
+#pragma once
+
+// The few pieces of SQLite the history uses: a prepared statement that finalises itself, and
+// the user's words for what went wrong.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+
+namespace brevix::history {
+
+// Not an SQLite code: the file was written by a newer Brevix.
+inline constexpr int kNewerSchema = -1;
+
+// "历史记录无法打开：…", "历史记录未保存：…", "历史记录无法读取：…" with the reason of `status`.
+std::string OpenProblem(int status);
+std::string WriteProblem(int status);
+std::string ReadProblem(int status);
+
+class Statement {
+  public:
+    Statement(sqlite3* db, const char* sql) {
+        status_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool ok() const { return status_ == SQLITE_OK || status_ == SQLITE_ROW; }
+    // The last status: of preparing, binding or stepping.
+    int status() const { return status_; }
+
+    // Values travel as parameters, never as SQL text.
+    void Bind(int index, int64_t value) { Keep(sqlite3_bind_int64(statement_, index, value)); }
+    void Bind(int index, const std::string& value) {
+        Keep(sqlite3_bind_text(statement_, index, value.data(), static_cast<int>(value.size()),
+                               SQLITE_TRANSIENT));
+    }
+    int Step() {
+        if (!ok()) {
+            return status_;
+        }
+        const int stepped = sqlite3_step(statement_);
+        status_ = stepped == SQLITE_DONE ? SQLITE_OK : stepped;
+        return stepped;
+    }
+    void Reset() { sqlite3_reset(statement_); }
+
+    int Int(int column) const { return sqlite3_column_int(statement_, column); }
+    int64_t Int64(int column) const { return sqlite3_column_int64(statement_, column); }
+    std::string Text(int column) const {
+        const auto* text = sqlite3_column_text(statement_, column);
+        const int size = sqlite3_column_bytes(statement_, column);
+        return text == nullptr
+                   ? std::string()
+                   : std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(size));
+    }
+
+  private:
+    void Keep(int status) {
+        if (ok() && status != SQLITE_OK) {
+            status_ = status;
+        }
+    }
+
+    sqlite3_stmt* statement_ = nullptr;
+    int status_ = SQLITE_OK;
+};
+
+}  // namespace brevix::history

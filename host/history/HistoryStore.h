@@ -1,0 +1,57 @@
+#pragma once
+
+// The history of short addresses made, kept in SQLite, shared by the window and brevix-cli:
+// each may write while the other does (WAL, a wait for the other's lock). A store that
+// cannot be used costs the history, never a result: every operation reports a failure as a
+// value with a message for the user, and nothing is thrown.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "HistoryEntry.h"
+
+struct sqlite3;
+
+namespace brevix::history {
+
+class HistoryStore {
+  public:
+    // How long a write waits for another program's write before it gives up.
+    static constexpr std::chrono::milliseconds kBusyWait{5000};
+
+    // Opens (and makes, with its folder) the database at `path`, a UTF-8 file system path.
+    // Nothing when it cannot be opened or is no history database; `problem` then says why.
+    static std::unique_ptr<HistoryStore> Open(const std::string& path, std::string* problem,
+                                              std::chrono::milliseconds busyWait = kBusyWait);
+
+    ~HistoryStore();
+    HistoryStore(const HistoryStore&) = delete;
+    HistoryStore& operator=(const HistoryStore&) = delete;
+
+    // Adds one entry; its id is set. False (and `problem`) when it could not be written.
+    [[nodiscard]] bool Add(HistoryEntry& entry, std::string* problem);
+
+    // Entries whose service, long or short address holds `text` (ASCII case aside), newest
+    // first, at most `limit` (-1: no limit); every entry for an empty text. Nothing when the store cannot be
+    // read.
+    std::optional<std::vector<HistoryEntry>> Search(const std::string& text, int limit,
+                                                    std::string* problem);
+
+    [[nodiscard]] bool Remove(int64_t id, std::string* problem);
+    [[nodiscard]] bool Clear(std::string* problem);
+
+  private:
+    explicit HistoryStore(sqlite3* db) : db_(db) {}
+    bool Execute(const char* sql, std::string* problem);
+
+    sqlite3* db_;
+};
+
+// Where the history lives: $XDG_DATA_HOME/brevix/history.sqlite, else
+// ~/.local/share/brevix/history.sqlite. Empty when neither variable is set.
+std::string DefaultHistoryPath();
+
+}  // namespace brevix::history

@@ -1,0 +1,42 @@
+#include "DescriptionCalls.h"
+
+#include <utility>
+
+#include "PluginHost.h"
+#include "RunnerMessages.h"
+#include "UrlApi.h"
+
+namespace brevix {
+
+sxcu::DescriptionScan ListDescription(const Text& path, int lane) {
+    const PluginResult result = CallDescription(path, kModeInfo, nullptr, lane);
+    std::optional<DescriptionReport> report;
+    if (result.ok()) {
+        report = DecodeDescriptionReport(result.text);
+    }
+    sxcu::DescriptionScan scan;
+    if (report && report->flag <= static_cast<uint8_t>(sxcu::DescriptionKind::Invalid)) {
+        scan.kind = static_cast<sxcu::DescriptionKind>(report->flag);
+        scan.name = std::move(report->first);
+        scan.version = std::move(report->second);
+    }
+    return scan;
+}
+
+DescriptionAnswer ShortenWithDescriptionFile(const Text& path, const Text& longUrl, int lane) {
+    const PluginResult result = CallDescription(path, kModeShorten, &longUrl, lane);
+    DescriptionAnswer answer;
+    if (!result.ok()) {
+        answer.error = result.error;
+        return answer;
+    }
+    std::optional<DescriptionReport> report = DecodeDescriptionReport(result.text);
+    if (!report) {
+        answer.error = PluginLoadError::Crashed;  // a runner that answers garbage is broken
+        return answer;
+    }
+    answer.outcome = {report->flag == 1, std::move(report->first)};
+    return answer;
+}
+
+}  // namespace brevix

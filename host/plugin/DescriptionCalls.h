@@ -1,0 +1,23 @@
+#pragma once
+
+// Description files (".sxcu") as the program uses them: read for the list and shortened
+// through, each in a runner process like a library call (see CallDescription).
+#include "PluginLoadError.h"
+#include "SxcuService.h"
+#include "Text.h"
+
+namespace brevix {
+
+// The description at `path` (GBK) for the plug-in list. A runner that crashes, hangs or
+// answers nonsense over it makes the description Invalid, listed as a failed plug-in.
+sxcu::DescriptionScan ListDescription(const Text& path, int lane = 0);
+
+struct DescriptionAnswer {
+    PluginLoadError error = PluginLoadError::None;  // Crashed, TimedOut or NoRunner
+    sxcu::ShortenOutcome outcome;                   // when `error` is None
+};
+
+// Shortens `longUrl` (GBK) through the description at `path`.
+DescriptionAnswer ShortenWithDescriptionFile(const Text& path, const Text& longUrl, int lane = 0);
+
+}  // namespace brevix

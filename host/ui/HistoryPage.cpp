@@ -1,0 +1,66 @@
+#include "HistoryPage.h"
+
+#include <QDateTime>
+#include <QLineEdit>
+#include <QMenu>
+
+#include "ReportList.h"
+#include "UiFonts.h"
+
+namespace brevix {
+
+HistoryPage::HistoryPage(const QSize& tabControlSize, QWidget* parent)
+    : TabPage(tabControlSize, parent),
+      search_(Place(new QLineEdit, QStringLiteral("历史_搜索"), {6, 38, 284, 25})),
+      entries_(Place(new ReportList({{QStringLiteral("接口"), 60},
+                                     {QStringLiteral("短网址"), 120},
+                                     {QStringLiteral("长网址"), 200},
+                                     {QStringLiteral("时间"), 110}},
+                                    ReportList::Selection::kKeptWithoutFocus),
+                     QStringLiteral("历史_列表"), {6, 70, 284, 274})),
+      menu_(new QMenu(this)) {
+    search_->setPlaceholderText(QStringLiteral("搜索网址或接口"));
+    search_->setClearButtonEnabled(true);
+    connect(search_, &QLineEdit::textChanged, this, &HistoryPage::searchRequested);
+
+    menu_->setObjectName(QStringLiteral("历史菜单"));
+    // A pop-up is a window of its own and takes no font from its parent.
+    menu_->setFont(WindowFont(kControlFontPixels));
+    menu_->addAction(QStringLiteral("复制网址"), this, &HistoryPage::copyChosen);
+    menu_->addAction(QStringLiteral("打开网址"), this, &HistoryPage::openChosen);
+    menu_->addAction(QStringLiteral("二维码"), this, &HistoryPage::qrChosen);
+    menu_->addAction(QStringLiteral("删除记录"), this, &HistoryPage::deleteChosen);
+    entries_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(entries_, &ReportList::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (entries_->SelectedRow() != -1) {
+            menu_->popup(entries_->viewport()->mapToGlobal(at));
+        }
+    });
+}
+
+void HistoryPage::Show(const std::vector<history::HistoryEntry>& entries) {
+    shown_ = entries;
+    entries_->setRowCount(0);
+    for (const history::HistoryEntry& entry : shown_) {
+        const int row = entries_->AppendRow();
+        entries_->SetCellText(row, kColumnService, QString::fromStdString(entry.service));
+        entries_->SetCellText(row, kColumnShort, QString::fromStdString(entry.shortUrl));
+        entries_->SetCellText(row, kColumnLong, QString::fromStdString(entry.longUrl));
+        entries_->SetCellText(row, kColumnMade,
+                              QDateTime::fromSecsSinceEpoch(entry.madeAt)
+                                  .toString(QStringLiteral("yyyy.MM.dd HH:mm")));
+    }
+}
+
+const history::HistoryEntry* HistoryPage::SelectedEntry() const {
+    const int row = entries_->SelectedRow();
+    return row >= 0 && static_cast<size_t>(row) < shown_.size() ? &shown_[static_cast<size_t>(row)]
+                                                                : nullptr;
+}
+
+void HistoryPage::showEvent(QShowEvent* event) {
+    TabPage::showEvent(event);
+    emit searchRequested(search_->text());
+}
+
+}  // namespace brevix

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "HistoryEntry.h"
+#include "TabPage.h"
+
+class QLineEdit;
+class QMenu;
+
+namespace brevix {
+
+class ReportList;
+
+// The page "历史": the short addresses made, newest first, narrowed by a search box (any
+// part of the service, the long or the short address). Its menu copies, opens or shows the
+// QR code of a row's short address, or deletes the row's entry. The page shows what it is
+// given; the window reads and changes the history.
+class HistoryPage : public TabPage {
+    Q_OBJECT
+  public:
+    static constexpr int kColumnService = 0;
+    static constexpr int kColumnShort = 1;
+    static constexpr int kColumnLong = 2;
+    static constexpr int kColumnMade = 3;
+
+    explicit HistoryPage(const QSize& tabControlSize, QWidget* parent = nullptr);
+
+    QLineEdit* SearchBox() const { return search_; }
+    ReportList* Entries() const { return entries_; }
+    QMenu* Menu() const { return menu_; }
+
+    // Replaces the rows.
+    void Show(const std::vector<history::HistoryEntry>& entries);
+    // The entry of the selected row, nothing when none is selected.
+    const history::HistoryEntry* SelectedEntry() const;
+
+  signals:
+    // The search text changed, or the page came into view: the rows should be read again.
+    void searchRequested(const QString& text);
+    void copyChosen();
+    void openChosen();
+    void qrChosen();
+    void deleteChosen();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    QLineEdit* search_;
+    ReportList* entries_;
+    QMenu* menu_;
+    std::vector<history::HistoryEntry> shown_;
+};
+
+}  // namespace brevix

@@ -1,0 +1,203 @@
+// The history database: search by any part of any field, newest first; kept across a restart;
+// two writers at once lose nothing; a locked, corrupt or unusable file is a message, never a
+// crash.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HistoryStore.h"
+#include "HistoryWriter.h"
+#include "TempDir.h"
+
+namespace brevix::history {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::string> ShortUrls(const std::optional<std::vector<HistoryEntry>>& entries) {
+    std::vector<std::string> urls;
+    for (const HistoryEntry& entry : entries.value_or(std::vector<HistoryEntry>{})) {
+        urls.push_back(entry.shortUrl);
+    }
+    return urls;
+}
+
+class HistoryTest : public testing::Test {
+  protected:
+    std::unique_ptr<HistoryStore> OpenStore(std::chrono::milliseconds busyWait = 5s) {
+        std::string problem;
+        auto store = HistoryStore::Open(path_, &problem, busyWait);
+        EXPECT_TRUE(store) << problem;
+        return store;
+    }
+    void Add(HistoryStore& store, const std::string& service, const std::string& longUrl,
+             const std::string& shortUrl) {
+        HistoryEntry entry{0, 1700000000, service, longUrl, shortUrl};
+        std::string problem;
+        ASSERT_TRUE(store.Add(entry, &problem)) << problem;
+        EXPECT_GT(entry.id, 0);
+    }
+
+    test::TempDir dir_;
+    const std::string path_ = (dir_.path() / "data/brevix/history.sqlite").string();
+};
+
+TEST_F(HistoryTest, FindsAnyPartOfAnyFieldNewestFirstAcrossARestart) {
+    {
+        auto store = OpenStore();
+        Add(*store, "is.gd", "https://example.com/a/long/path", "https://is.gd/abc");
+        Add(*store, "Tern", "https://例子.example/文章?id=100%", "http://t.example/x_1");
+        Add(*store, "da.gd", "https://other.example/\"quoted\"", "https://da.gd/q");
+    }
+    auto store = OpenStore();  // the history outlives the program
+    const struct {
+        const char* text;
+        std::vector<std::string> found;
+    } cases[] = {
+        {"", {"https://da.gd/q", "http://t.example/x_1", "https://is.gd/abc"}},
+        {"IS.GD", {"https://is.gd/abc"}},    // a service, case aside
+        {"long/pa", {"https://is.gd/abc"}},  // inside a long address
+        {"/x_1", {"http://t.example/x_1"}},  // inside a short address
+        {"文章", {"http://t.example/x_1"}},  // two characters: below a trigram
+        {"100%", {"http://t.example/x_1"}},  // a LIKE wildcard is a character
+        {"%", {"http://t.example/x_1"}},
+        {"_", {"http://t.example/x_1"}},
+        {"\"quoted\"", {"https://da.gd/q"}},  // quotes are no search syntax
+        {"example", {"https://da.gd/q", "http://t.example/x_1", "https://is.gd/abc"}},
+        {"') OR 1=1 --", {}},
+        {"nowhere", {}},
+    };
+    for (const auto& c : cases) {
+        std::string problem;
+        EXPECT_EQ(ShortUrls(store->Search(c.text, 100, &problem)), c.found) << c.text << problem;
+    }
+    EXPECT_EQ(ShortUrls(store->Search("example", 2, nullptr)),
+              (std::vector<std::string>{"https://da.gd/q", "http://t.example/x_1"}));
+
+    const std::optional<std::vector<HistoryEntry>> newest = store->Search("", 1, nullptr);
+    ASSERT_EQ(newest->size(), 1u);
+    EXPECT_EQ(newest->front().service, "da.gd");
+    EXPECT_EQ(newest->front().madeAt, 1700000000);
+    ASSERT_TRUE(store->Remove(newest->front().id, nullptr));
+    EXPECT_EQ(ShortUrls(store->Search("da.gd", 10, nullptr)), std::vector<std::string>{});
+    EXPECT_EQ(store->Search("", 10, nullptr)->size(), 2u);
+    ASSERT_TRUE(store->Clear(nullptr));
+    EXPECT_EQ(store->Search("", 10, nullptr)->size(), 0u);
+    EXPECT_EQ(store->Search("example", 10, nullptr)->size(), 0u) << "the index forgets too";
+}
+
+TEST_F(HistoryTest, TwoWritersAtOnceLoseNothing) {
+    constexpr int kEach = 200;
+    std::vector<std::thread> writers;
+    std::atomic<int> failed{0};
+    for (const char* service : {"window", "cli"}) {
+        writers.emplace_back([&, service] {
+            std::string problem;
+            auto store = HistoryStore::Open(path_, &problem);
+            for (int i = 0; i < kEach && store; ++i) {
+                HistoryEntry entry{0, i, service, "https://l.example/" + std::to_string(i),
+                                   "https://s.example/" + std::to_string(i)};
+                failed += store->Add(entry, &problem) ? 0 : 1;
+            }
+            failed += store ? 0 : 1;
+        });
+    }
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    EXPECT_EQ(failed.load(), 0);
+    auto store = OpenStore();
+    EXPECT_EQ(store->Search("", 10 * kEach, nullptr)->size(), 2u * kEach);
+    EXPECT_EQ(store->Search("window", 10 * kEach, nullptr)->size(), size_t{kEach});
+}
+
+TEST_F(HistoryTest, ALockedCorruptOrUnusableFileIsAMessage) {
+    {
+        // Another program holds the write lock for longer than this writer waits.
+        auto store = OpenStore(100ms);
+        auto other = OpenStore();
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.c_str(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        HistoryEntry entry{0, 1, "s", "l", "https://s.example/"};
+        std::string problem;
+        EXPECT_FALSE(store->Add(entry, &problem));
+        EXPECT_EQ(problem, "历史记录未保存：文件正被其他程序占用");
+        sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+        EXPECT_TRUE(store->Add(entry, &problem)) << problem;
+    }
+
+    const struct {
+        const char* name;
+        std::string content;  // written over the database file
+        std::string problem;
+    } cases[] = {
+        {"not a database", std::string(4096, 'x'), "历史记录无法打开：文件已损坏"},
+    };
+    for (const auto& c : cases) {
+        dir_.Write("data/brevix/history.sqlite", c.content);
+        std::remove((path_ + "-wal").c_str());
+        std::remove((path_ + "-shm").c_str());
+        std::string problem;
+        EXPECT_FALSE(HistoryStore::Open(path_, &problem)) << c.name;
+        EXPECT_EQ(problem, c.problem) << c.name;
+    }
+
+    // A folder where the file should be, and a file where its folder should be.
+    dir_.MakeFolder("folder.sqlite");
+    dir_.Write("plain", "a file");
+    for (const std::string& path : {(dir_.path() / "folder.sqlite").string(),
+                                    (dir_.path() / "plain/history.sqlite").string()}) {
+        std::string problem;
+        EXPECT_FALSE(HistoryStore::Open(path, &problem)) << path;
+        EXPECT_EQ(problem, "历史记录无法打开：文件无法写入") << path;
+    }
+}
+
+TEST_F(HistoryTest, ANewerSchemaIsLeftAlone) {
+    OpenStore().reset();
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &raw), SQLITE_OK);
+    sqlite3_exec(raw, "PRAGMA user_version = 2", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    std::string problem;
+    EXPECT_FALSE(HistoryStore::Open(path_, &problem));
+    EXPECT_EQ(problem, "历史记录无法打开：文件来自更新版本的程序");
+}
+
+TEST_F(HistoryTest, TheWriterWritesInTheBackgroundAndSaysAProblemOnce) {
+    std::vector<std::string> problems;
+    {
+        HistoryWriter writer(path_,
+                             [&](const std::string& problem) { problems.push_back(problem); });
+        for (int i = 0; i < 3; ++i) {
+            writer.Post(
+                {0, i, "svc", "https://l.example/", "https://s.example/" + std::to_string(i)});
+        }
+        writer.Flush();
+        EXPECT_EQ(OpenStore()->Search("", 10, nullptr)->size(), 3u);
+        writer.Post({0, 9, "svc", "https://l.example/", "https://s.example/last"});
+    }  // the last one is written before the writer goes
+    EXPECT_EQ(OpenStore()->Search("last", 10, nullptr)->size(), 1u);
+    EXPECT_TRUE(problems.empty());
+
+    dir_.Write("plain", "a file");
+    HistoryWriter broken((dir_.path() / "plain/history.sqlite").string(),
+                         [&](const std::string& problem) { problems.push_back(problem); });
+    for (int i = 0; i < 3; ++i) {
+        broken.Post({0, i, "svc", "https://l.example/", "https://s.example/"});
+    }
+    broken.Flush();
+    EXPECT_EQ(problems, std::vector<std::string>{"历史记录无法打开：文件无法写入"});
+}
+
+}  // namespace
+}  // namespace brevix::history

@@ -1,0 +1,83 @@
+// QR codes read back with zbar: the terminal text and the PNG file say the address they were
+// made from, and a picture's file name stays in its folder.
+#include <gtest/gtest.h>
+#include <QImage>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "QrCode.h"
+#include "QrDecode.h"
+#include "QrImage.h"
+#include "QrPng.h"
+#include "QrText.h"
+
+namespace brevix::qr {
+namespace {
+
+const std::vector<std::string> kAddresses = {
+    "https://is.gd/abc",
+    "http://127.0.0.1:8080/x",
+    // 100 characters, about as long as a short address ever gets.
+    "https://short.example/" + std::string(78, 'q'),
+    "https://例子.example/路径?q=1",
+};
+
+std::vector<std::string> DecodePng(const std::string& png) {
+    QImage picture;
+    EXPECT_TRUE(picture.loadFromData(reinterpret_cast<const uchar*>(png.data()),
+                                     static_cast<int>(png.size()), "PNG"));
+    return test::DecodeQrImage(picture);
+}
+
+TEST(QrCode, TerminalTextAndPngReadBackAsTheAddress) {
+    for (const std::string& address : kAddresses) {
+        SCOPED_TRACE(address);
+        const std::optional<QrMatrix> code = EncodeQr(address);
+        ASSERT_TRUE(code);
+        // The quiet zone is there: every module of the border is light.
+        for (int i = 0; i < code->size(); ++i) {
+            ASSERT_FALSE(code->IsDark(0, i) || code->IsDark(i, 0) ||
+                         code->IsDark(kQuietZone - 1, i) || code->IsDark(i, code->size() - 1));
+        }
+
+        const std::string text = HalfBlockText(*code);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), (code->size() + 1) / 2);
+        int width = 0;
+        int height = 0;
+        const std::vector<unsigned char> grey = test::GreyFromHalfBlocks(text, 4, width, height);
+        EXPECT_EQ(test::DecodeQrCodes(width, height, grey), std::vector<std::string>{address});
+
+        const std::string png = PngBytes(*code);
+        EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1A\n", 8));
+        EXPECT_EQ(DecodePng(png), std::vector<std::string>{address});
+    }
+}
+
+TEST(QrCode, NothingForWhatMakesNoCode) {
+    EXPECT_FALSE(EncodeQr(""));
+    EXPECT_FALSE(EncodeQr(std::string("http://a\0b", 10)));
+    EXPECT_FALSE(EncodeQr(std::string(8000, 'x')));  // beyond the largest code
+}
+
+TEST(QrCode, APicturesFileNameStaysInItsFolder) {
+    const struct {
+        const char* address;
+        const char* name;
+    } cases[] = {
+        {"https://is.gd/abc", "is.gd_abc.png"},
+        {"http://127.0.0.1:8080/x?y=1", "127.0.0.1_8080_x_y_1.png"},
+        {"https://s.example/../../etc/passwd", "s.example_.._.._etc_passwd.png"},
+        {"https://../", "_.._.png"},
+        {"http://", "_.png"},
+        {"https://例.example/a", "___.example_a.png"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PictureFileName(c.address), c.name) << c.address;
+    }
+}
+
+}  // namespace
+}  // namespace brevix::qr

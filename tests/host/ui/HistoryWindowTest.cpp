@@ -1,0 +1,132 @@
+// The history in the real window: short addresses made are kept (failures are not), found
+// again on the page "历史" across a restart, deleted, cleared, left out when switched off, and
+// a broken history costs the history, never a result.
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include "FixtureFolder.h"
+#include "GeneratePage.h"
+#include "HistoryPage.h"
+#include "HistoryStore.h"
+#include "SettingsPage.h"
+#include "WindowTestSupport.h"
+
+namespace brevix::test {
+namespace {
+
+// alpha, beta and gamma answer with a text that is no address; echo answers "raw:ADDRESS"
+// with ADDRESS, a short address.
+class HistoryWindow : public testing::Test {
+  protected:
+    void SetUp() override {
+        // Every test starts without a history.
+        const QString path = QString::fromStdString(history::DefaultHistoryPath());
+        for (const QString& file :
+             {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+            QFile::remove(file);
+        }
+        ASSERT_TRUE(QFile::copy(QStringLiteral(BREVIX_MISBEHAVING_FIXTURE_DIR "/fixture_echo.dll"),
+                                folder_.Path() + QStringLiteral("/echo.dll")));
+    }
+
+    // Shortens `longUrl` through every plug-in and waits until every result is written.
+    static void Generate(ShownProgram& shown, const QString& longUrl) {
+        ASSERT_TRUE(RefreshPluginList(shown.window()));
+        shown.window().Tabs()->setCurrentIndex(0);
+        shown.window().GenerateTab()->LongAddress()->setPlainText(longUrl);
+        QTest::mouseClick(shown.window().GenerateTab()->GenerateButton(), Qt::LeftButton);
+        ASSERT_TRUE(shown.WaitForStatus(QStringLiteral("网址已全部生成完毕")));
+        shown.window().FlushHistory();
+    }
+    // The page "历史" shown with `search` typed: its short addresses, top to bottom.
+    static QStringList Found(ShownProgram& shown, const QString& search = QString()) {
+        shown.window().Tabs()->setCurrentWidget(shown.window().History());
+        shown.window().History()->SearchBox()->setText(search);
+        return Column(*shown.window().History()->Entries(), HistoryPage::kColumnShort);
+    }
+
+    FixtureFolder folder_;
+};
+
+TEST_F(HistoryWindow, KeepsEveryShortAddressMadeAcrossARestart) {
+    {
+        ShownProgram shown(folder_.LocalPath());
+        Generate(shown, QStringLiteral("raw:http://s.example/one"));
+        Generate(shown, QStringLiteral("raw:http://s.example/two"));
+        EXPECT_EQ(Found(shown), QStringList({"http://s.example/two", "http://s.example/one"}))
+            << "only Echo's answers are short addresses; newest first";
+    }
+    ShownProgram shown(folder_.LocalPath());
+    EXPECT_EQ(Found(shown, QStringLiteral("ONE")), QStringList({"http://s.example/one"}));
+    EXPECT_EQ(Found(shown, QStringLiteral("Echo")).size(), 2);
+    EXPECT_EQ(Found(shown, QStringLiteral("raw:http")).size(), 2) << "the long address";
+    EXPECT_EQ(Found(shown, QStringLiteral("nowhere")), QStringList());
+
+    // The menu works on the selected row.
+    HistoryPage& page = *shown.window().History();
+    Found(shown);
+    page.Entries()->selectRow(0);
+    emit page.copyChosen();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://s.example/two"));
+    emit page.openChosen();
+    EXPECT_EQ(shown.opened, QStringList({"http://s.example/two"}));
+    emit page.deleteChosen();
+    EXPECT_EQ(shown.window().StatusText(), QStringLiteral("记录已删除"));
+    EXPECT_EQ(Found(shown), QStringList({"http://s.example/one"}));
+}
+
+TEST_F(HistoryWindow, SwitchedOffOrClearedKeepsNothing) {
+    ShownProgram shown(folder_.LocalPath());
+    SettingsPage& settings = *shown.window().Settings();
+    EXPECT_TRUE(settings.SaveHistory()->isChecked()) << "on by default";
+    Generate(shown, QStringLiteral("raw:http://s.example/kept"));
+    settings.SaveHistory()->click();
+    Generate(shown, QStringLiteral("raw:http://s.example/not-kept"));
+    EXPECT_EQ(Found(shown), QStringList({"http://s.example/kept"}));
+
+    {
+        QuestionAnswerer no(false);
+        settings.ClearHistoryButton()->click();
+        EXPECT_EQ(no.Asked(), QStringList({"清除全部历史记录？"}));
+    }
+    EXPECT_EQ(Found(shown).size(), 1);
+    QuestionAnswerer yes(true);
+    settings.ClearHistoryButton()->click();
+    EXPECT_EQ(shown.window().StatusText(), QStringLiteral("历史记录已清除"));
+    EXPECT_EQ(Found(shown), QStringList());
+}
+
+TEST_F(HistoryWindow, ABrokenHistoryCostsTheHistoryNotTheResult) {
+    const QString path = QString::fromStdString(history::DefaultHistoryPath());
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile broken(path);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray(4096, 'x'));
+    broken.close();
+
+    ShownProgram shown(folder_.LocalPath());
+    QSignalSpy problems(&shown.window(), &MainWindow::historyProblem);
+    for (const QString& address :
+         {QStringLiteral("http://s.example/1"), QStringLiteral("http://s.example/2")}) {
+        Generate(shown, QStringLiteral("raw:") + address);
+        const QStringList results = Column(*shown.window().GenerateTab()->Results(), 1);
+        EXPECT_TRUE(results.contains(address)) << "the result is shown as always";
+    }
+    // Said once, from the writer's thread.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return problems.size() >= 1; }));
+    QTest::qWait(0);
+    EXPECT_EQ(problems.size(), 1);
+    EXPECT_EQ(problems.front().front().toString(), QStringLiteral("历史记录无法打开：文件已损坏"));
+    QFile::remove(path);
+}
+
+}  // namespace
+}  // namespace brevix::test
