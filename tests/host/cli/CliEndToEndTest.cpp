@@ -351,8 +351,8 @@ TEST_F(CliEndToEnd, QrCodesFollowEachShortAddress) {
     for (const auto& file : std::filesystem::directory_iterator(folder)) {
         const QImage code(QString::fromStdString(file.path().string()));
         ASSERT_FALSE(code.isNull()) << file.path();
-        for (const std::string& text : DecodeQrImage(code)) {
-            decoded.insert(text);
+        for (const std::string& address : DecodeQrImage(code)) {
+            decoded.insert(address);
         }
     }
     EXPECT_EQ(decoded, shortAddresses);
