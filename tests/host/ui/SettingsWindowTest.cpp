@@ -253,7 +253,7 @@ TEST(SettingsWindow, AutoLoadRefreshesOnceTheWindowIsShown) {
     {
         UserSettings values;
         values.autoLoad = true;
-        ASSERT_TRUE(SettingsStore().Save(values));
+        ASSERT_NE(SettingsStore().Save(values), SettingsStore::SaveOutcome::Failed);
     }
     SettingsProgram shown(folder.LocalPath());
     EXPECT_TRUE(shown.WaitForStatus(kLoaded));
