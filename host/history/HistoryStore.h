@@ -35,8 +35,8 @@ class HistoryStore {
     [[nodiscard]] bool Add(HistoryEntry& entry, std::string* problem);
 
     // Entries whose service, long or short address holds `text` (ASCII case aside), newest
-    // first, at most `limit` (-1: no limit); every entry for an empty text. Nothing when the store cannot be
-    // read.
+    // first, at most `limit` (-1: no limit); every entry for an empty text. Nothing when the store
+    // cannot be read.
     std::optional<std::vector<HistoryEntry>> Search(const std::string& text, int limit,
                                                     std::string* problem);
 

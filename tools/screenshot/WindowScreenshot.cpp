@@ -2,8 +2,9 @@
 //   brevix_screenshot --out FILE.png [--page 生成|插件|设定|关于|历史|二维码] [--plugins FOLDER]
 // Presses "刷新" on the page "插件" and, once the list is filled, "生成" on the page "生成";
 // when the results are in, shows the page asked for (default "生成") and saves the window as
-// a PNG with QWidget::grab(). "二维码" saves the QR dialog of the first short address instead. The plug-ins come from FOLDER, by default the build's DLL folder.
-// Exit code 0 when saved, 1 when the session or the saving failed, 2 for bad arguments.
+// a PNG with QWidget::grab(). "二维码" saves the QR dialog of the first short address instead. The
+// plug-ins come from FOLDER, by default the build's DLL folder. Exit code 0 when saved, 1 when the
+// session or the saving failed, 2 for bad arguments.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QPixmap>
@@ -17,8 +18,8 @@
 #include "Charset.h"
 #include "GeneratePage.h"
 #include "PluginPage.h"
-#include "QrDialog.h"
 #include "ProgramWindow.h"
+#include "QrDialog.h"
 #include "ReportList.h"
 #include "StatusTexts.h"
 #include "Workers.h"
@@ -147,9 +148,10 @@ int main(int argc, char* argv[]) {
     parser.addHelpOption();
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("PNG file to write."),
                                  QStringLiteral("file"));
-    const QCommandLineOption page(QStringLiteral("page"),
-                                  QStringLiteral("Page to show: 生成, 插件, 设定, 关于, 历史 or 二维码."),
-                                  QStringLiteral("caption"), QStringLiteral("生成"));
+    const QCommandLineOption page(
+        QStringLiteral("page"),
+        QStringLiteral("Page to show: 生成, 插件, 设定, 关于, 历史 or 二维码."),
+        QStringLiteral("caption"), QStringLiteral("生成"));
     const QCommandLineOption plugins(QStringLiteral("plugins"),
                                      QStringLiteral("Plug-in folder (default: the build's)."),
                                      QStringLiteral("folder"), QStringLiteral(BREVIX_PLUGIN_DIR));
