@@ -51,9 +51,9 @@ const char* PointerOrNull(const std::optional<std::string>& text) {
 constexpr rlim_t kAddressSpaceBytes = rlim_t{4} << 30;
 
 void LimitAddressSpace() {
-#if defined(__SANITIZE_ADDRESS__)
-    // AddressSanitizer reserves terabytes of virtual shadow memory at start: under it, a limit
-    // would fail every allocation, so the sanitizer build runs without one.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // AddressSanitizer and ThreadSanitizer reserve terabytes of virtual shadow memory at start:
+    // under them, a limit would fail every allocation, so the sanitizer builds run without one.
 #else
     const rlimit limit{kAddressSpaceBytes, kAddressSpaceBytes};
     setrlimit(RLIMIT_AS, &limit);

@@ -299,8 +299,8 @@ namespace {
 }
 
 TEST(RunnerLimits, ARunnerCannotTakeMoreThanAFewGibibytesOfAddressSpace) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer build's runner has no limit: its shadow memory needs more";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer builds' runner has no limit: its shadow memory needs more";
 #else
     EndPluginRunners();
     ASSERT_TRUE(QueryPluginInfo(kEcho).ok());
