@@ -95,6 +95,7 @@ TEST_F(HistoryTest, FindsAnyPartOfAnyFieldNewestFirstAcrossARestart) {
 
 TEST_F(HistoryTest, TwoWritersAtOnceLoseNothing) {
     constexpr int kEach = 200;
+    OpenStore().reset();  // the history exists; both programs write into it at once
     std::vector<std::thread> writers;
     std::atomic<int> failed{0};
     for (const char* service : {"window", "cli"}) {
