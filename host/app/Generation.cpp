@@ -15,11 +15,18 @@ namespace brevix {
 Generation::Generation(WindowControls& controls) : controls_(controls) {}
 
 void Generation::OnGenerateClicked() {
+    if (stopped_) {
+        return;
+    }
     if (controls_.RowCount(Control::PluginList) == 0) {
         controls_.ShowStatus(StatusText(status::kNoPluginsLoaded));
         return;
     }
     StartWorker([this] { GenerateShortUrls(); });
+}
+
+void Generation::Stop() {
+    stopped_ = true;
 }
 
 void Generation::GenerateShortUrls() {

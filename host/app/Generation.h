@@ -35,6 +35,10 @@ class Generation {
     // only: it waits for control operations that the GUI thread carries out.
     void GenerateShortUrls();
 
+    // The window is closing: the run under way makes no further call and writes nothing more,
+    // and no run starts any more.
+    void Stop();
+
   private:
     struct Target {
         Text service;  // the name written into the result row, as the list shows it
@@ -44,7 +48,7 @@ class Generation {
     void RunSingle(uint64_t run, const Text& longUrl, const std::vector<Target>& targets,
                    int lanes);
     void RunBatch(uint64_t run, const Text& text, int lanes);
-    bool IsLatest(uint64_t run) const { return latestRun_.load() == run; }
+    bool IsLatest(uint64_t run) const { return !stopped_ && latestRun_.load() == run; }
     // The switched-on rows of the plug-in list; call inside a step.
     std::vector<Target> SwitchedOnTargets();
     // The plug-in chosen in the drop-down, through the item's row; call inside a step.
@@ -63,6 +67,7 @@ class Generation {
 
     WindowControls& controls_;
     std::atomic<uint64_t> latestRun_{0};
+    std::atomic<bool> stopped_{false};
 };
 
 }  // namespace brevix

@@ -49,8 +49,15 @@ PluginDiscovery::PluginDiscovery(WindowControls& controls, Text pluginFolder)
     : controls_(controls), folder_(std::move(pluginFolder)) {}
 
 void PluginDiscovery::OnRefreshClicked() {
+    if (stopped_) {
+        return;
+    }
     controls_.SetEnabled(Control::ConfigureButton, false);
     StartWorker([this] { RefreshPluginList(); });
+}
+
+void PluginDiscovery::Stop() {
+    stopped_ = true;
 }
 
 void PluginDiscovery::OnPluginListClicked() {
@@ -113,7 +120,7 @@ Text PluginDiscovery::ListedFolder() {
 
 void PluginDiscovery::RefreshPluginList() {
     const uint64_t refresh = ++latestRefresh_;
-    const auto superseded = [&] { return latestRefresh_.load() != refresh; };
+    const auto superseded = [&] { return stopped_ || latestRefresh_.load() != refresh; };
     const PageSettings settings = controls_.Settings();
     const Text folder = FolderInUse(settings);
 

@@ -39,6 +39,10 @@ class PluginDiscovery {
     // that is missing or unreadable gives an empty list and says so.
     void RefreshPluginList();
 
+    // The window is closing: the refresh under way stops before its next file and fills
+    // nothing, and no refresh starts any more.
+    void Stop();
+
     // The folder searched when nothing else is chosen.
     const Text& DefaultFolder() const { return folder_; }
     // The folder the list was last filled from; the folder in use before the
@@ -54,6 +58,7 @@ class PluginDiscovery {
     WindowControls& controls_;
     const Text folder_;
     std::atomic<uint64_t> latestRefresh_{0};
+    std::atomic<bool> stopped_{false};
     std::mutex listedMutex_;
     std::optional<Text> listedFolder_;
 };

@@ -2,8 +2,9 @@
 
 // Everything the window's buttons and lists start, behind one object that the
 // window owns and feeds its clicks to. Workers started here use this object and
-// the controls: both must outlive every worker (the program ends at once while
-// workers run, see Workers.h; tests call WaitForWorkers).
+// the controls: whoever owns them calls Stop, ends the plug-in calls under way and
+// waits for the workers before either goes (ProgramWindow does; tests call
+// WaitForWorkers).
 
 #include "Generation.h"
 #include "PluginActions.h"
@@ -15,8 +16,8 @@ namespace brevix {
 
 class WindowLogic {
   public:
-    // `pluginFolder`: the folder searched for services, "*.dll" and "*.sxcu"
-    // files (GBK path, no trailing "/"); the program passes PluginFolder().
+    // `pluginFolder`: the folder searched for services, plug-in libraries and
+    // description files (GBK path, no trailing "/"); the program passes PluginFolder().
     WindowLogic(WindowControls& controls, Text pluginFolder);
 
     void OnGenerateClicked() { generation_.OnGenerateClicked(); }
@@ -24,6 +25,12 @@ class WindowLogic {
     void OnPluginListClicked() { discovery_.OnPluginListClicked(); }
     void OnConfigureClicked() { actions_.OnConfigureClicked(); }
     void OnDeleteClicked() { actions_.OnDeleteClicked(); }
+
+    // The window is closing: runs under way make no further call, and clicks start nothing.
+    void Stop() {
+        generation_.Stop();
+        discovery_.Stop();
+    }
 
     Generation& generation() { return generation_; }
     PluginDiscovery& discovery() { return discovery_; }

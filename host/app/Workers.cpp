@@ -61,4 +61,10 @@ void WaitForWorkers() {
     count.idle.wait(lock, [&] { return count.running == 0; });
 }
 
+bool WaitForWorkersFor(std::chrono::milliseconds limit) {
+    WorkerCount& count = Count();
+    std::unique_lock lock(count.mutex);
+    return count.idle.wait_for(lock, limit, [&] { return count.running == 0; });
+}
+
 }  // namespace brevix

@@ -1,9 +1,10 @@
 #pragma once
 
 // The one place that starts worker threads (refresh and generation). A worker
-// is a detached thread: nothing joins it. The count of running workers lets the
-// program end at once when its window closes while one still runs.
+// is a detached thread: nothing joins it. Instead, the count of running workers
+// lets their owner wait until none uses what it is about to destroy.
 
+#include <chrono>
 #include <functional>
 
 namespace brevix {
@@ -18,5 +19,8 @@ bool AnyWorkerRunning();
 // Blocks until no worker is running (tests, benchmarks). Not for the GUI
 // thread while workers wait on it.
 void WaitForWorkers();
+
+// Waits at most `limit` for no worker to be running; true when none is.
+bool WaitForWorkersFor(std::chrono::milliseconds limit);
 
 }  // namespace brevix

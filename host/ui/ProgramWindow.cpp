@@ -1,11 +1,12 @@
 #include "ProgramWindow.h"
 
 #include <QCoreApplication>
-#include <cstdio>
-#include <cstdlib>
+#include <QEvent>
+#include <chrono>
 
 #include "FileSearch.h"
 #include "GeneratePage.h"
+#include "HostWaits.h"
 #include "PluginHost.h"
 #include "PluginPage.h"
 #include "Workers.h"
@@ -32,17 +33,23 @@ ProgramWindow::ProgramWindow(Text pluginFolder)
 
 ProgramWindow::~ProgramWindow() {
     SetMessagePump({});
-    EndPluginRunners();
-}
-
-int EndAfterEventLoop(int loopResult) {
-    // No runner outlives the window, not even one inside a hung plug-in call.
-    EndPluginRunners();
-    if (AnyWorkerRunning()) {
-        std::fflush(nullptr);
-        std::_Exit(0);
+    // A generation or a refresh may still run on a worker, using the logic and the controls:
+    // none may outlive this body. Stopped, they make no further call and write nothing.
+    controls_.Detach();
+    logic_.Stop();
+    StopWaiting();
+    for (;;) {
+        // Ends the calls under way, even one inside a hung plug-in. A call that began just
+        // before the stop started a runner that the next round ends.
+        EndPluginRunners();
+        // A worker that queued a step before Detach waits for it: it runs here, doing nothing.
+        QCoreApplication::sendPostedEvents(&window_, QEvent::MetaCall);
+        if (WaitForWorkersFor(std::chrono::milliseconds(20))) {
+            break;
+        }
     }
-    return loopResult;
+    // No runner outlives the window.
+    EndPluginRunners();
 }
 
 }  // namespace brevix

@@ -9,7 +9,9 @@ namespace brevix {
 
 // The window joined to its logic: clicks go to WindowLogic, which works on the window through
 // QtControls. While it exists, file searches on the GUI thread keep the window's events
-// flowing. Lives on the GUI thread, until the program ends.
+// flowing. Lives on the GUI thread, until the program ends. Going, it stops the logic, ends
+// the plug-in calls under way and waits for every worker, so that the program ends like any
+// other, whatever ran when the window closed.
 class ProgramWindow {
   public:
     // `pluginFolder`: GBK path of the folder searched for plug-ins (the program passes
@@ -27,11 +29,5 @@ class ProgramWindow {
     QtControls controls_;
     WindowLogic logic_;
 };
-
-// What the program does once its event loop has returned. While a worker still runs (waiting
-// on the closed window, or inside a plug-in call), the process ends at once with exit code 0:
-// nothing waits for the worker and no exit handler runs under it. Otherwise returns
-// `loopResult` for main to return.
-int EndAfterEventLoop(int loopResult);
 
 }  // namespace brevix

@@ -47,6 +47,30 @@ void FillItems(QComboBox& box, const std::vector<DropDownItem>& items, int curre
 
 }  // namespace
 
+template <typename Result, typename Work>
+Result QtControls::OnWindow(Result fallback, Work&& work) {
+    if (closing_) {
+        return fallback;
+    }
+    // Checked again on the window's thread: the step may have been queued before Detach.
+    return RunOnThreadOf(&window_, [&] { return closing_ ? fallback : work(); });
+}
+
+template <typename Work>
+void QtControls::OnWindow(Work&& work) {
+    if (!closing_) {
+        RunOnThreadOf(&window_, [&] {
+            if (!closing_) {
+                work();
+            }
+        });
+    }
+}
+
+void QtControls::Detach() {
+    closing_ = true;
+}
+
 QtControls::QtControls(MainWindow& window) : window_(window) {
     for (const Control control : kAllControls) {
         const std::string_view name = LayoutName(control);
@@ -62,7 +86,7 @@ Kind* QtControls::Find(Control control) const {
 }
 
 Text QtControls::EditText(Control edit) {
-    return RunOnThreadOf(&window_, [&]() -> Text {
+    return OnWindow(Text(), [&]() -> Text {
         const QPlainTextEdit* box = Find<QPlainTextEdit>(edit);
         if (box == nullptr) {
             return {};
@@ -76,21 +100,21 @@ Text QtControls::EditText(Control edit) {
 }
 
 bool QtControls::IsChecked(Control checkBox) {
-    return RunOnThreadOf(&window_, [&] {
+    return OnWindow(false, [&] {
         const QCheckBox* box = Find<QCheckBox>(checkBox);
         return box != nullptr && box->isChecked();
     });
 }
 
 int QtControls::CurrentIndex(Control dropDown) {
-    return RunOnThreadOf(&window_, [&] {
+    return OnWindow(-1, [&] {
         const QComboBox* box = Find<QComboBox>(dropDown);
         return box == nullptr ? -1 : box->currentIndex();
     });
 }
 
 Text QtControls::ItemText(Control dropDown, int index) {
-    return RunOnThreadOf(&window_, [&]() -> Text {
+    return OnWindow(Text(), [&]() -> Text {
         const QComboBox* box = Find<QComboBox>(dropDown);
         if (box == nullptr || index < 0 || index >= box->count()) {
             return {};
@@ -100,28 +124,28 @@ Text QtControls::ItemText(Control dropDown, int index) {
 }
 
 int QtControls::RowCount(Control list) {
-    return RunOnThreadOf(&window_, [&] {
+    return OnWindow(0, [&] {
         const ReportList* rows = Find<ReportList>(list);
         return rows == nullptr ? 0 : rows->rowCount();
     });
 }
 
 int QtControls::CurrentRow(Control list) {
-    return RunOnThreadOf(&window_, [&] {
+    return OnWindow(-1, [&] {
         const ReportList* rows = Find<ReportList>(list);
         return rows == nullptr ? -1 : rows->SelectedRow();
     });
 }
 
 Text QtControls::CellText(Control list, int row, int column) {
-    return RunOnThreadOf(&window_, [&]() -> Text {
+    return OnWindow(Text(), [&]() -> Text {
         const ReportList* rows = Find<ReportList>(list);
         return rows == nullptr ? Text() : ToLocal(rows->CellText(row, column));
     });
 }
 
 void QtControls::ClearRows(Control list) {
-    RunOnThreadOf(&window_, [&] {
+    OnWindow([&] {
         if (ReportList* rows = Find<ReportList>(list)) {
             rows->setRowCount(0);
         }
@@ -129,14 +153,14 @@ void QtControls::ClearRows(Control list) {
 }
 
 int QtControls::AddRow(Control list) {
-    return RunOnThreadOf(&window_, [&] {
+    return OnWindow(-1, [&] {
         ReportList* rows = Find<ReportList>(list);
         return rows == nullptr ? -1 : rows->AppendRow();
     });
 }
 
 void QtControls::SetCellText(Control list, int row, int column, const Text& text) {
-    RunOnThreadOf(&window_, [&] {
+    OnWindow([&] {
         if (ReportList* rows = Find<ReportList>(list)) {
             rows->SetCellText(row, column, FromLocal(text));
         }
@@ -144,21 +168,21 @@ void QtControls::SetCellText(Control list, int row, int column, const Text& text
 }
 
 bool QtControls::IsRowChecked(Control list, int row) {
-    return RunOnThreadOf(&window_, [&] {
+    return OnWindow(false, [&] {
         const ReportList* rows = Find<ReportList>(list);
         return rows != nullptr && rows->IsRowChecked(row);
     });
 }
 
 int QtControls::ItemCount(Control dropDown) {
-    return RunOnThreadOf(&window_, [&] {
+    return OnWindow(0, [&] {
         const QComboBox* box = Find<QComboBox>(dropDown);
         return box == nullptr ? 0 : box->count();
     });
 }
 
 int QtControls::ItemRow(Control dropDown, int index) {
-    return RunOnThreadOf(&window_, [&] {
+    return OnWindow(-1, [&] {
         const QComboBox* box = Find<QComboBox>(dropDown);
         if (box == nullptr || index < 0 || index >= box->count()) {
             return -1;
@@ -172,7 +196,7 @@ int QtControls::ItemRow(Control dropDown, int index) {
 void QtControls::ReplaceRowsAndItems(Control list, const std::vector<RowCells>& rows,
                                      const std::vector<bool>& switchedOn, Control dropDown,
                                      const std::vector<DropDownItem>& items) {
-    RunOnThreadOf(&window_, [&] {
+    OnWindow([&] {
         if (ReportList* table = Find<ReportList>(list)) {
             // The list's own signals would take the filling for the user's switching.
             const QSignalBlocker quiet(table);
@@ -195,7 +219,7 @@ void QtControls::ReplaceRowsAndItems(Control list, const std::vector<RowCells>& 
 
 void QtControls::ReplaceItems(Control dropDown, const std::vector<DropDownItem>& items,
                               int current) {
-    RunOnThreadOf(&window_, [&] {
+    OnWindow([&] {
         if (QComboBox* box = Find<QComboBox>(dropDown)) {
             FillItems(*box, items, current);
         }
@@ -203,7 +227,7 @@ void QtControls::ReplaceItems(Control dropDown, const std::vector<DropDownItem>&
 }
 
 void QtControls::SetEnabled(Control control, bool enabled) {
-    RunOnThreadOf(&window_, [&] {
+    OnWindow([&] {
         if (QWidget* widget = Find<QWidget>(control)) {
             widget->setEnabled(enabled);
         }
@@ -211,12 +235,12 @@ void QtControls::SetEnabled(Control control, bool enabled) {
 }
 
 void QtControls::ShowStatus(const Text& text) {
-    RunOnThreadOf(&window_, [&] { window_.ShowStatus(FromLocal(text)); });
+    OnWindow([&] { window_.ShowStatus(FromLocal(text)); });
 }
 
 void QtControls::RecordShortAddress(const Text& service, const Text& longUrl,
                                     const Text& shortUrl) {
-    RunOnThreadOf(&window_, [&] {
+    OnWindow([&] {
         window_.RecordShortAddress(FromLocal(service), FromLocal(longUrl), FromLocal(shortUrl));
     });
 }
@@ -227,11 +251,11 @@ void QtControls::OpenWithAssociatedProgram(const Text& path) {
     if (!utf8 || utf8->empty()) {
         return;
     }
-    RunOnThreadOf(&window_, [&] { window_.GetOpener().OpenFile(QString::fromStdString(*utf8)); });
+    OnWindow([&] { window_.GetOpener().OpenFile(QString::fromStdString(*utf8)); });
 }
 
 PageSettings QtControls::Settings() {
-    return RunOnThreadOf(&window_, [&] {
+    return OnWindow(PageSettings(), [&] {
         const UserSettings& values = window_.Settings()->Values();
         PageSettings settings;
         settings.threads = values.customThreads ? values.threads : 1;
@@ -245,11 +269,11 @@ PageSettings QtControls::Settings() {
 }
 
 void QtControls::RememberPluginSwitch(const Text& fileName, bool on) {
-    RunOnThreadOf(&window_, [&] { window_.Settings()->SetPluginSwitch(FromLocal(fileName), on); });
+    OnWindow([&] { window_.Settings()->SetPluginSwitch(FromLocal(fileName), on); });
 }
 
 bool QtControls::AskYesNo(const Text& question) {
-    return RunOnThreadOf(&window_, [&] {
+    return OnWindow(false, [&] {
         return QMessageBox::question(&window_, window_.windowTitle(), FromLocal(question),
                                      QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::No) == QMessageBox::Yes;
@@ -266,7 +290,7 @@ bool QtControls::MoveToTrash(const Text& path) {
 }
 
 void QtControls::RunAsOneStep(const std::function<void()>& step) {
-    RunOnThreadOf(&window_, [&] { step(); });
+    OnWindow([&] { step(); });
 }
 
 }  // namespace brevix

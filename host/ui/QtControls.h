@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 
 #include "WindowControls.h"
 
@@ -14,7 +15,7 @@ class MainWindow;
 // operation runs on the GUI thread, and a worker waits for it.
 class QtControls : public WindowControls {
   public:
-    // `window` must outlive this object and every worker that uses it.
+    // `window` must outlive this object; for workers still running when it closes, see Detach.
     explicit QtControls(MainWindow& window);
 
     Text EditText(Control edit) override;
@@ -47,11 +48,24 @@ class QtControls : public WindowControls {
     bool MoveToTrash(const Text& path) override;
     void RunAsOneStep(const std::function<void()>& step) override;
 
+    // The window is closing (GUI thread): from now on no operation reaches it. Each returns
+    // at once as on a missing control (empty, -1, false; a step does not run), also one that a
+    // worker queued before and the GUI thread carries out after, so that a late worker
+    // finishes without the window.
+    void Detach();
+
   private:
+    // Runs `work` on the window's thread and returns its result; `fallback` once detached.
+    template <typename Result, typename Work>
+    Result OnWindow(Result fallback, Work&& work);
+    template <typename Work>
+    void OnWindow(Work&& work);
+
     template <typename Kind>
     Kind* Find(Control control) const;
 
     MainWindow& window_;
+    std::atomic<bool> closing_{false};
     std::array<QWidget*, static_cast<size_t>(Control::PluginList) + 1> controls_{};
 };
 

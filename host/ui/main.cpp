@@ -16,5 +16,5 @@ int main(int argc, char* argv[]) {
     brevix::ProgramWindow program(brevix::PluginFolder());
     program.Window().CentreOnScreen();
     program.Window().show();
-    return brevix::EndAfterEventLoop(QApplication::exec());
+    return QApplication::exec();
 }

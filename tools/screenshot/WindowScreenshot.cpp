@@ -22,7 +22,6 @@
 #include "QrDialog.h"
 #include "ReportList.h"
 #include "StatusTexts.h"
-#include "Workers.h"
 
 namespace {
 
@@ -172,11 +171,5 @@ int main(int argc, char* argv[]) {
     window.show();
     Session session(window, pageIndex, parser.value(out));
     const int loopResult = QApplication::exec();
-    const int exitCode = loopResult != 0 ? loopResult : session.ExitCode();
-    // A plug-in call that never came back still holds a worker: end without waiting for it.
-    if (brevix::AnyWorkerRunning()) {
-        std::fflush(nullptr);
-        std::_Exit(exitCode);
-    }
-    return exitCode;
+    return loopResult != 0 ? loopResult : session.ExitCode();
 }

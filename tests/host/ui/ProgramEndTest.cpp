@@ -1,25 +1,29 @@
-// Closing the window while workers run ends the program at once with exit code 0. The run
-// happens in a child process (this test program started again with a mode switch).
+// Closing the window while workers run: the program ends as any other (its exit code, no
+// worker left, no runner left), even while a plug-in call hangs. The run happens in a child
+// process (this test program started again with a mode switch), so that a close that waits
+// for the hung call is caught by the parent's limit rather than holding up the suite.
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
-#include <atomic>
 #include <chrono>
 #include <cstring>
-#include <thread>
+#include <optional>
 
 #include "ChildModes.h"
+#include "ChildProcesses.h"
 #include "FixtureFolder.h"
 #include "GeneratePage.h"
 #include "MainWindow.h"
+#include "PluginHost.h"
 #include "PluginPage.h"
 #include "ProgramWindow.h"
-#include "QtControls.h"
 #include "ReportList.h"
 #include "Workers.h"
 
@@ -27,106 +31,109 @@ namespace brevix::test {
 
 namespace {
 
-// Exit code 3 tells the parent that the window closed after the run, not during it.
-int EndOfChild(int loopResult) {
-    if (!AnyWorkerRunning()) {
-        return 3;
+using namespace std::chrono_literals;
+
+// The child's exit codes besides the loop's 0.
+constexpr int kWorkerOutlivedWindow = 4;
+constexpr int kRunnerOutlivedWindow = 5;
+constexpr int kSetUpFailed = 6;
+
+// Runs the program's window until `closeWhen` says the moment has come, closes it there and
+// lets the program end as main does. The child's verdict is its exit code.
+template <typename Prepare, typename CloseWhen>
+int CloseWhileRunning(const FixtureFolder& folder, Prepare prepare, CloseWhen closeWhen) {
+    int loopResult = 0;
+    {
+        ProgramWindow program(folder.LocalPath());
+        MainWindow& window = program.Window();
+        window.show();
+        window.PluginTab()->RefreshButton()->click();
+        GeneratePage& page = *window.GenerateTab();
+        prepare(page);
+        bool generating = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &window, [&] {
+            // The list is filled by a worker: generate once it is there.
+            if (!generating && window.PluginTab()->PluginList()->rowCount() > 0) {
+                if (page.BatchSwitch()->isChecked()) {
+                    page.BatchPlugin()->setCurrentIndex(0);
+                }
+                page.GenerateButton()->click();
+                generating = true;
+            } else if (generating && closeWhen(page)) {
+                window.close();
+            }
+        });
+        poll.start(10);
+        loopResult = QCoreApplication::exec();
     }
-    return EndAfterEventLoop(loopResult);
+    if (AnyWorkerRunning()) {
+        return kWorkerOutlivedWindow;
+    }
+    return ChildProcesses().empty() ? loopResult : kRunnerOutlivedWindow;
 }
 
-// A window with two workers: one keeps asking the window for control operations, the other
-// sits in a call that does not come back, as a slow plug-in does. The window closes once both
-// are busy.
-int CloseDuringRun() {
-    MainWindow window;
-    QtControls controls(window);
-    window.show();
-    std::atomic<int> busy{0};
-    StartWorker([&] {
-        ++busy;
-        for (;;) {
-            controls.AddRow(Control::ResultList);
-            controls.ShowStatus("busy");
-        }
-    });
-    StartWorker([&] {
-        ++busy;
-        std::this_thread::sleep_for(std::chrono::hours(1));
-    });
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &window, [&] {
-        if (busy == 2) {
-            window.close();
-        }
-    });
-    poll.start(10);
-    return EndOfChild(QCoreApplication::exec());
-}
-
-// The program's own window and logic: a batch generation through a plug-in whose calls take
-// a while; the window closes once the first result row is written.
-int CloseDuringGeneration() {
+// A batch through a plug-in whose calls take a while; the window closes once the first
+// result row is written, with 99 lines to go.
+int CloseDuringBatch() {
     FixtureFolder folder;
-    ProgramWindow program(folder.LocalPath());
-    MainWindow& window = program.Window();
-    window.show();
-    GeneratePage& page = *window.GenerateTab();
-    window.PluginTab()->RefreshButton()->click();
-    QStringList lines;
-    for (int i = 0; i < 100; ++i) {
-        lines << QStringLiteral("slow:%1").arg(i);
-    }
-    page.LongAddress()->setPlainText(lines.join(u'\n'));
-    page.BatchSwitch()->click();
+    return CloseWhileRunning(
+        folder,
+        [](GeneratePage& page) {
+            QStringList lines;
+            for (int i = 0; i < 100; ++i) {
+                lines << QStringLiteral("slow:%1").arg(i);
+            }
+            page.LongAddress()->setPlainText(lines.join(u'\n'));
+            page.BatchSwitch()->click();
+        },
+        [](GeneratePage& page) { return page.Results()->rowCount() > 0; });
+}
 
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &window, [&] {
-        if (page.BatchPlugin()->count() > 0 && page.BatchPlugin()->currentIndex() < 0) {
-            page.BatchPlugin()->setCurrentIndex(0);
-            page.GenerateButton()->click();
-        } else if (page.Results()->rowCount() > 0) {
-            window.close();
-        }
-    });
-    poll.start(10);
-    return EndOfChild(QCoreApplication::exec());
+// Single mode with a plug-in that never answers within the test: its call may take ten
+// minutes, so only ending its runner lets the program end.
+int CloseDuringHungCall() {
+    FixtureFolder folder;
+    const QString mark = QDir(folder.Path()).filePath(QStringLiteral("hang.mark"));
+    qputenv("BREVIX_HANG_MARK", mark.toLocal8Bit());
+    if (!QFile::copy(QStringLiteral(BREVIX_MISBEHAVING_FIXTURE_DIR "/fixture_hang.dll"),
+                     QDir(folder.Path()).filePath(QStringLiteral("fixture_hang.dll")))) {
+        return kSetUpFailed;
+    }
+    SetCallTimeLimitFor("fixture_hang.dll", 10min);
+    return CloseWhileRunning(
+        folder,
+        [](GeneratePage& page) { page.LongAddress()->setPlainText(QStringLiteral("first")); },
+        [&](GeneratePage&) { return QFile::exists(mark); });
 }
 
 }  // namespace
 
 int RunChildMode(const char* mode) {
-    if (std::strcmp(mode, "close-during-run") == 0) {
-        return CloseDuringRun();
+    if (std::strcmp(mode, "close-during-batch") == 0) {
+        return CloseDuringBatch();
     }
-    if (std::strcmp(mode, "close-during-generation") == 0) {
-        return CloseDuringGeneration();
+    if (std::strcmp(mode, "close-during-hung-call") == 0) {
+        return CloseDuringHungCall();
     }
     return 2;
 }
 
 namespace {
 
-TEST(ProgramEnd, ClosingTheWindowDuringARunEndsAtOnceWithExitCodeZero) {
-    for (const char* mode : {"close-during-run", "close-during-generation"}) {
+TEST(ProgramEnd, ClosingTheWindowDuringARunEndsTheProgramWithNoWorkerOrRunnerLeft) {
+    for (const char* mode : {"close-during-batch", "close-during-hung-call"}) {
         SCOPED_TRACE(mode);
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--child=") + QString::fromLatin1(mode)});
         ASSERT_TRUE(child.waitForStarted());
-        // Generous: the child needs well under a second; a hang is what this catches.
-        ASSERT_TRUE(child.waitForFinished(60'000))
+        // The child needs a few seconds; 90 s are far below the hung call's ten minutes.
+        ASSERT_TRUE(child.waitForFinished(90'000))
             << "the program did not end after its window closed";
         const std::string errors = child.readAllStandardError().toStdString();
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << errors;
         EXPECT_EQ(child.exitCode(), 0) << errors;
-    }
-}
-
-TEST(ProgramEnd, WithNoWorkerRunningTheLoopResultIsReturned) {
-    WaitForWorkers();
-    for (const int loopResult : {0, 1, 7, -1}) {
-        EXPECT_EQ(EndAfterEventLoop(loopResult), loopResult);
     }
 }
 
