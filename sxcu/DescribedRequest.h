@@ -16,6 +16,7 @@ struct HttpRequest {
     int32_t method = 0;   // a WebRequest method index
     std::string headers;  // header lines joined by CR LF
     std::string body;
+    int hostConnectionLimit = 0;  // requests to the host at once; 0: WebRequest's usual
 };
 
 // The request, or the message saying why none can be sent (an unsupported method,

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 #include "AsciiText.h"
@@ -48,6 +49,14 @@ std::optional<std::string> ReadSmallFile(const Text& path) {
             return std::nullopt;
         }
     }
+}
+
+// "4" as 4; 0 for anything but a positive whole number of a few digits.
+int PositiveWholeNumber(std::string_view text) {
+    text = TrimAsciiSpace(text);
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value > 0 ? value : 0;
 }
 
 std::string Member(const Json& object, const char* key) {
@@ -130,6 +139,7 @@ Outcome<Description> ParseDescription(std::string_view bytes) {
     d.url = Member(json, "URL");
     d.errorMessage = Member(json, "ErrorMessage");
     d.responseType = Member(json, "ResponseType");
+    d.maxConnections = PositiveWholeNumber(Member(json, "MaxConnections"));
     const auto regexList = json.find("RegexList");
     if (regexList != json.end() && regexList->is_array()) {
         for (const Json& pattern : *regexList) {

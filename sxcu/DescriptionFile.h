@@ -31,6 +31,10 @@ struct Description {
     std::string errorMessage;
     std::vector<std::string> regexList;  // older files: what $regex:N|G$ refers to
     std::string responseType;            // older files: what $response$ stands for
+    // "MaxConnections": requests to the service's host at once, when it allows fewer than
+    // the usual limit (a member of Brevix's own, which other programs ignore); 0 when missing
+    // or not a positive whole number.
+    int maxConnections = 0;
 
     bool IsUrlShortener() const;
 };

@@ -103,6 +103,9 @@ FetchResult FetchReply(const HttpRequest& request) {
         options.addDefaultHeaders = false;
         options.normalizeHeaders = false;
         options.wholeReplyHeaders = true;  // a service may send long headers before its answer
+        if (request.hostConnectionLimit > 0) {
+            options.hostConnectionLimit = request.hostConnectionLimit;
+        }
         ByteString replyBody = WebRequest(url, options);
         if (replyHeaders.empty()) {
             return result;  // nothing came back

@@ -44,10 +44,11 @@ ShortenOutcome ShortenWithDescription(const Text& path, const Text& longUrl) {
         return Failure(problem);
     }
     const std::string input = LocalToUtf8(longUrl);
-    const Outcome<HttpRequest> request = BuildRequest(d, input);
+    Outcome<HttpRequest> request = BuildRequest(d, input);
     if (!request.ok()) {
         return Failure(request.error());
     }
+    request.value().hostConnectionLimit = d.maxConnections;
     const FetchResult fetched = FetchReply(request.value());
     const ReplyReading reading = ReadReply(d, fetched, request.value().url, input);
     return {reading.shortened, Utf8ToLocal(reading.text)};

@@ -3,18 +3,22 @@
 #include <fcntl.h>
 
 #include <chrono>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "CurlPool.h"
+#include "HostSlots.h"
 #include "HttpText.h"
 #include "PlainProxyRedirects.h"
+#include "RateLimitReply.h"
 #include "ReplyHeaders.h"
 #include "RequestHeaders.h"
 #include "RequestTimeout.h"
 #include "Schemes.h"
 #include "TrustStore.h"
+#include "UrlParts.h"
 
 namespace brevix {
 namespace {
@@ -160,6 +164,21 @@ CURLcode Perform(CURL* curl, const Setup& setup, const Text& requestHeaders, Byt
     return webkit::PerformWithPlainProxy(curl, hops);
 }
 
+// A reply that asks to come back later is noted for the runner to pass on.
+void NoteIfRateLimited(CURL* curl, const std::string& host, const ByteString& body) {
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    std::optional<std::string> retryAfter;
+    curl_header* header = nullptr;
+    if (curl_easy_header(curl, "Retry-After", 0, CURLH_HEADER, -1, &header) == CURLHE_OK) {
+        retryAfter = header->value;
+    }
+    if (webkit::IsRateLimitReply(status, retryAfter, body)) {
+        webkit::NoteRateLimit(
+            {host, retryAfter ? webkit::RetryAfterSeconds(*retryAfter, std::time(nullptr)) : -1});
+    }
+}
+
 }  // namespace
 
 ByteString WebRequest(const Text& url, const WebRequestOptions& options) {
@@ -209,6 +228,16 @@ ByteString WebRequest(const Text& url, const WebRequestOptions& options) {
         return {};
     }
 
+    // A host is never asked more often at once than it allows; a slot that does not come free
+    // within the time a request may take fails the request like a time-out.
+    // Host and port as written: a stand-in on another port is another server.
+    const std::string host = UrlHost(setup.address, true);
+    const std::optional<webkit::HostSlot> slot = webkit::HostSlot::Take(
+        host, options.hostConnectionLimit, std::chrono::steady_clock::now() + RequestTimeout());
+    if (!slot) {
+        return {};
+    }
+
     // From here on the request counts as sent, whatever its outcome.
     if (options.headers != nullptr) {
         *options.headers = requestHeaders;
@@ -217,6 +246,9 @@ ByteString WebRequest(const Text& url, const WebRequestOptions& options) {
         *options.bodyBytes = options.body;
     }
     const bool ok = Perform(curl->get(), setup, requestHeaders, received) == CURLE_OK;
+    if (ok) {
+        NoteIfRateLimited(curl->get(), host, received);
+    }
     curl.reset();  // back to the pool, its connection kept for the next request
 
     // A failed request yields nothing, not even the part of a reply that came.

@@ -19,6 +19,9 @@ inline constexpr const char* kDefaultUserAgent =
 
 // What one request sends and what it hands back, beside the address. A null pointer means
 // "not passed"; in/out and out members are written only when a pointer is given.
+// Requests to one host that may run at once, unless a service asks for fewer.
+inline constexpr int kHostConnectionLimit = 4;
+
 struct WebRequestOptions {
     // The method, numbered as in HttpMethods.h; an unknown number means GET.
     int32_t method = kMethodGet;
@@ -57,6 +60,9 @@ struct WebRequestOptions {
     // 4999 bytes (the description engine reads headers of services behind content-delivery
     // networks).
     bool wholeReplyHeaders = false;
+    // Requests to the address's host that may run at once, across processes (HostSlots.h);
+    // values above kHostConnectionLimit count as that limit.
+    int hostConnectionLimit = kHostConnectionLimit;
 };
 
 // Sends one request to `url` ("http://" or "https://" in any letter case; no scheme means

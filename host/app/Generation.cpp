@@ -3,6 +3,7 @@
 #include <mutex>
 #include <optional>
 
+#include "Charset.h"
 #include "Lanes.h"
 #include "ServiceCall.h"
 #include "ShownText.h"
@@ -88,10 +89,11 @@ bool Generation::ReadBatchTarget(Target& target) {
     return true;
 }
 
-Generation::Answer Generation::Shorten(const Target& target, const Text& longUrl, int lane) {
+Generation::Answer Generation::Shorten(const Target& target, const Text& longUrl, int lane,
+                                       const WaitObserver& onWait) {
     const ServiceEntry& entry = target.entry;
     const ServiceAnswer answer =
-        ShortenThrough(entry.path, entry.HasConfiguration(), longUrl, lane);
+        ShortenThrough(entry.path, entry.HasConfiguration(), longUrl, lane, onWait);
     return {target.service, longUrl, ShownText(answer.text), answer.shortened};
 }
 
@@ -144,6 +146,17 @@ void Generation::RunBatch(uint64_t run, const Text& text, int lanes) {
     size_t written = 0;
     size_t end = lines.size();  // the first line without a chosen plug-in
     bool stopReported = false;
+    std::atomic<bool> waitShown = false;
+
+    // A service's rate limit holds the run up: the status line says for how long.
+    const WaitObserver showWait = [&](const HostWait& wait) {
+        controls_.RunAsOneStep([&] {
+            if (IsLatest(run)) {
+                controls_.ShowStatus(Utf8ToLocal(HostWaitText(wait)));
+                waitShown = true;
+            }
+        });
+    };
 
     const auto writeReadyRows = [&] {
         if (!IsLatest(run)) {
@@ -172,7 +185,7 @@ void Generation::RunBatch(uint64_t run, const Text& text, int lanes) {
         bool chosen = false;
         controls_.RunAsOneStep([&] { chosen = ReadBatchTarget(target); });
         if (chosen) {
-            Answer answer = Shorten(target, lines[index], lane);
+            Answer answer = Shorten(target, lines[index], lane, showWait);
             std::lock_guard lock(mutex);
             answers[index] = std::move(answer);
         } else {
@@ -181,6 +194,13 @@ void Generation::RunBatch(uint64_t run, const Text& text, int lanes) {
         }
         controls_.RunAsOneStep(writeReadyRows);
     });
+    if (waitShown) {
+        controls_.RunAsOneStep([&] {
+            if (IsLatest(run) && !stopReported) {
+                controls_.ShowStatus({});
+            }
+        });
+    }
 }
 
 }  // namespace brevix

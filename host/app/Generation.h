@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "HostWaits.h"
 #include "Text.h"
 #include "WindowControls.h"
 
@@ -61,7 +62,8 @@ class Generation {
         bool shortened = false;
     };
     // The plug-in's answer for one long address.
-    static Answer Shorten(const Target& target, const Text& longUrl, int lane);
+    static Answer Shorten(const Target& target, const Text& longUrl, int lane,
+                          const WaitObserver& onWait = {});
     // Adds a result row, and keeps a short address in the history; call inside a step.
     void AddResultRow(const Answer& answer);
 

@@ -36,6 +36,7 @@ DescriptionAnswer ShortenWithDescriptionFile(const Text& path, const Text& longU
         return answer;
     }
     answer.outcome = {report->flag == 1, std::move(report->first)};
+    answer.rateLimit = result.rateLimit;
     return answer;
 }
 

@@ -2,7 +2,10 @@
 
 // Description files (".sxcu") as the program uses them: read for the list and shortened
 // through, each in a runner process like a library call (see CallDescription).
+#include <optional>
+
 #include "PluginLoadError.h"
+#include "RateLimitNotice.h"
 #include "SxcuService.h"
 #include "Text.h"
 
@@ -15,6 +18,7 @@ sxcu::DescriptionScan ListDescription(const Text& path, int lane = 0);
 struct DescriptionAnswer {
     PluginLoadError error = PluginLoadError::None;  // Crashed, TimedOut or NoRunner
     sxcu::ShortenOutcome outcome;                   // when `error` is None
+    std::optional<RateLimitNotice> rateLimit;       // the service asked to come back later
 };
 
 // Shortens `longUrl` (GBK) through the description at `path`.

@@ -74,6 +74,7 @@ PluginResult Call(RunnerRequest request, int lane) {
     }
     PluginResult result;
     result.text = std::move(answer->text);
+    result.rateLimit = std::move(answer->rateLimit);
     return result;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "PluginLoadError.h"
+#include "RateLimitNotice.h"
 #include "Text.h"
 
 namespace brevix {
@@ -18,6 +19,8 @@ struct PluginResult {
     PluginLoadError error = PluginLoadError::None;
     Text text;           // the copied answer (empty for a null result); only when ok()
     std::string detail;  // dlerror() text or similar, for messages
+    // The service asked to come back later (see RunnerAnswer::rateLimit); only when ok().
+    std::optional<RateLimitNotice> rateLimit;
     bool ok() const { return error == PluginLoadError::None; }
 };
 

@@ -44,6 +44,7 @@ class PayloadReader {
         return true;
     }
     bool AtEnd() const { return rest_.empty(); }
+    std::string_view Rest() const { return rest_; }
 
   private:
     std::string_view rest_;
@@ -101,22 +102,42 @@ std::optional<RunnerRequest> DecodeRequest(std::string_view payload) {
     return request;
 }
 
-// The error byte, then the text: the rest of the payload.
+// The error byte, whether a rate-limit notice follows (its host and seconds), then the text:
+// the rest of the payload.
 std::string EncodeAnswer(const RunnerAnswer& answer) {
     std::string out;
-    out.reserve(1 + answer.text.size());
+    out.reserve(2 + answer.text.size());
     out.push_back(static_cast<char>(answer.error));
+    out.push_back(answer.rateLimit ? 1 : 0);
+    if (answer.rateLimit) {
+        AppendText(out, answer.rateLimit->host);
+        AppendNumber(out, static_cast<int32_t>(answer.rateLimit->retryAfterSeconds));
+    }
     out.append(answer.text);
     return out;
 }
 
 std::optional<RunnerAnswer> DecodeAnswer(std::string&& payload) {
-    if (payload.empty() || !IsAnswerError(static_cast<uint8_t>(payload.front()))) {
+    if (payload.size() < 2 || !IsAnswerError(static_cast<uint8_t>(payload.front())) ||
+        static_cast<uint8_t>(payload[1]) > 1) {
         return std::nullopt;
     }
     RunnerAnswer answer;
     answer.error = static_cast<PluginLoadError>(static_cast<uint8_t>(payload.front()));
-    payload.erase(0, 1);
+    size_t textStart = 2;
+    if (payload[1] == 1) {
+        const std::string_view rest = std::string_view(payload).substr(2);
+        PayloadReader reader(rest);
+        RateLimitNotice notice;
+        int32_t seconds = 0;
+        if (!reader.ReadText(notice.host) || !reader.Read(seconds)) {
+            return std::nullopt;
+        }
+        notice.retryAfterSeconds = seconds;
+        answer.rateLimit = std::move(notice);
+        textStart = payload.size() - reader.Rest().size();
+    }
+    payload.erase(0, textStart);
     answer.text = std::move(payload);
     return answer;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "PluginLoadError.h"
+#include "RateLimitNotice.h"
 #include "RunnerWork.h"
 
 namespace brevix {
@@ -41,6 +42,9 @@ struct RunnerAnswer {
     // None, or the loading failure the runner met: NotFound, NotLoadable or NoExport.
     PluginLoadError error = PluginLoadError::None;
     std::string text;  // the plug-in's answer (a null pointer is empty); the detail on failure
+    // A reply of the call's service that asked to come back later (description files only:
+    // a library's web toolkit is its own copy, out of the runner's sight).
+    std::optional<RateLimitNotice> rateLimit;
 };
 
 std::string EncodeRequest(const RunnerRequest& request);

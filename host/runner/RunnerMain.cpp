@@ -16,6 +16,7 @@
 
 #include "FrameChannel.h"
 #include "PluginLibrary.h"
+#include "RateLimitReply.h"
 #include "RunnerMessages.h"
 #include "SxcuService.h"
 #include "UrlApi.h"
@@ -71,7 +72,7 @@ RunnerAnswer ServeDescription(const RunnerRequest& request) {
             sxcu::ShortenWithDescription(request.libraryPath, request.longUrl.value_or(""));
         report = {static_cast<uint8_t>(outcome.shortened ? 1 : 0), std::move(outcome.text), {}};
     }
-    return {PluginLoadError::None, EncodeDescriptionReport(report)};
+    return {PluginLoadError::None, EncodeDescriptionReport(report), webkit::TakeRateLimitNotice()};
 }
 
 RunnerAnswer Serve(const RunnerRequest& request, LoadedLibraries& libraries) {
@@ -80,7 +81,7 @@ RunnerAnswer Serve(const RunnerRequest& request, LoadedLibraries& libraries) {
     }
     const LoadedPlugin plugin = libraries.Find(request.libraryPath);
     if (plugin.error != PluginLoadError::None) {
-        return {plugin.error, plugin.detail};
+        return {plugin.error, plugin.detail, std::nullopt};
     }
     RunnerAnswer answer;
     // The answer is only valid until the library's next call: it is copied before that.

@@ -1,11 +1,158 @@
 #include "HostWaits.h"
 
-namespace brevix {
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <map>
+#include <mutex>
 
-std::vector<HostWait> CurrentHostWaits() {
-    return {};
+namespace brevix {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr milliseconds kDefaultFirstBackoff{3000};
+constexpr milliseconds kLongestWait{120'000};
+
+milliseconds FirstBackoff() {
+    static const milliseconds first = [] {
+        const char* text = std::getenv("BREVIX_RATE_LIMIT_BACKOFF_MS");
+        char* end = nullptr;
+        const long value = text != nullptr ? std::strtol(text, &end, 10) : -1;
+        return text != nullptr && *text != '\0' && *end == '\0' && value > 0 && value <= 60'000
+                   ? milliseconds(value)
+                   : kDefaultFirstBackoff;
+    }();
+    return first;
 }
 
-void StopWaiting() {}
+struct HostState {
+    Clock::time_point until;  // calls wait until then
+    int streak = 0;           // rate-limited replies in a row
+};
 
+// One board for the process: every lane, service and front end waits on the same hosts.
+struct Board {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::map<std::string, HostState> hosts;
+    bool stopped = false;
+};
+
+Board& TheBoard() {
+    static auto* board = new Board;  // never destroyed: a detached lane may still wait at exit
+    return *board;
+}
+
+int SecondsLeft(Clock::time_point until, Clock::time_point now) {
+    const auto left = std::chrono::ceil<seconds>(until - now).count();
+    return static_cast<int>(std::max<decltype(left)>(left, 1));
+}
+
+}  // namespace
+
+std::vector<HostWait> CurrentHostWaits() {
+    Board& board = TheBoard();
+    const Clock::time_point now = Clock::now();
+    std::vector<std::pair<Clock::time_point, std::string>> waiting;
+    {
+        std::lock_guard lock(board.mutex);
+        for (const auto& [host, state] : board.hosts) {
+            if (state.until > now) {
+                waiting.emplace_back(state.until, host);
+            }
+        }
+    }
+    std::sort(waiting.begin(), waiting.end());
+    std::vector<HostWait> waits;
+    for (const auto& [until, host] : waiting) {
+        waits.push_back({host, SecondsLeft(until, now)});
+    }
+    return waits;
+}
+
+void StopWaiting() {
+    Board& board = TheBoard();
+    {
+        std::lock_guard lock(board.mutex);
+        board.stopped = true;
+    }
+    board.changed.notify_all();
+}
+
+void ResumeWaiting() {
+    Board& board = TheBoard();
+    std::lock_guard lock(board.mutex);
+    board.stopped = false;
+}
+
+std::string HostWaitText(const HostWait& wait) {
+    return "等待 " + wait.host + " 限流：" + std::to_string(wait.secondsLeft) + " 秒";
+}
+
+namespace host_waits {
+
+void NoteRateLimited(const RateLimitNotice& notice) {
+    Board& board = TheBoard();
+    {
+        std::lock_guard lock(board.mutex);
+        HostState& state = board.hosts[notice.host];
+        ++state.streak;
+        // The first reply of a streak that names its time is taken at its word; after that,
+        // and without a time, the back-off doubles.
+        const bool trusted = state.streak == 1 && notice.retryAfterSeconds >= 0;
+        const int doublings = std::min(state.streak - (notice.retryAfterSeconds >= 0 ? 2 : 1), 16);
+        milliseconds wait = trusted ? milliseconds(0) : FirstBackoff() * (1 << doublings);
+        if (notice.retryAfterSeconds >= 0) {
+            wait = std::max<milliseconds>(
+                wait, seconds(std::min(notice.retryAfterSeconds, 24 * 60 * 60)));
+        }
+        state.until = std::max(state.until, Clock::now() + std::min(wait, kLongestWait));
+    }
+    board.changed.notify_all();
+}
+
+void NoteAnswered(const std::string& host) {
+    Board& board = TheBoard();
+    std::lock_guard lock(board.mutex);
+    const auto found = board.hosts.find(host);
+    if (found != board.hosts.end()) {
+        found->second.streak = 0;
+    }
+}
+
+bool WaitForHost(const std::string& host, const WaitObserver& observer) {
+    Board& board = TheBoard();
+    std::unique_lock lock(board.mutex);
+    for (;;) {
+        if (board.stopped) {
+            return false;
+        }
+        const auto found = board.hosts.find(host);
+        const Clock::time_point now = Clock::now();
+        if (found == board.hosts.end() || found->second.until <= now) {
+            return true;
+        }
+        const Clock::time_point until = found->second.until;
+        if (observer) {
+            const HostWait wait{host, SecondsLeft(until, now)};
+            lock.unlock();
+            observer(wait);
+            lock.lock();
+        }
+        // Woken at the end, by a stop, or after a second to tell the observer again.
+        board.changed.wait_until(lock, std::min(until, Clock::now() + seconds(1)));
+    }
+}
+
+void Reset() {
+    Board& board = TheBoard();
+    std::lock_guard lock(board.mutex);
+    board.hosts.clear();
+    board.stopped = false;
+}
+
+}  // namespace host_waits
 }  // namespace brevix

@@ -1,16 +1,24 @@
 #pragma once
 
 // The rate-limit waits under way: a host that answered "too many requests" makes every call
-// to it wait before it is asked again (see ShortenThrough). Front ends show the waits.
+// to it wait before it is asked again (see ShortenThrough), without holding up any other
+// host. Front ends show the waits.
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "RateLimitNotice.h"
 
 namespace brevix {
 
 struct HostWait {
-    std::string host;     // the host name, as in the service's address (ASCII)
+    std::string host;     // the host name (":port" when the address names one), ASCII
     int secondsLeft = 0;  // rounded up; at least 1 while the wait lasts
 };
+
+// Told about a wait as it starts and about once a second while it lasts.
+using WaitObserver = std::function<void(const HostWait&)>;
 
 // The hosts waited for now, the soonest to end first; empty when none is.
 std::vector<HostWait> CurrentHostWaits();
@@ -19,4 +27,29 @@ std::vector<HostWait> CurrentHostWaits();
 // program that is stopping (Ctrl-C, the window closing).
 void StopWaiting();
 
+// Lets waits start again after StopWaiting, once whatever stopped has ended (a window closed
+// in a program that opens another).
+void ResumeWaiting();
+
+// The status text of a wait: "等待 HOST 限流：N 秒" (UTF-8).
+std::string HostWaitText(const HostWait& wait);
+
+namespace host_waits {
+
+// A reply of `notice.host` asked to come back later: its calls wait from now on, for the
+// later of the reply's Retry-After and a back-off that doubles with every such reply in a
+// row, capped at two minutes. The first back-off is a few seconds (BREVIX_RATE_LIMIT_BACKOFF_MS
+// sets it, for tests).
+void NoteRateLimited(const RateLimitNotice& notice);
+
+// A reply of `host` that was no rate limit: the next one starts the back-off afresh.
+void NoteAnswered(const std::string& host);
+
+// Waits while `host` is waited for, telling `observer`. False when StopWaiting ended it.
+[[nodiscard]] bool WaitForHost(const std::string& host, const WaitObserver& observer);
+
+// Forgets every host's state and lets waits start again (tests).
+void Reset();
+
+}  // namespace host_waits
 }  // namespace brevix

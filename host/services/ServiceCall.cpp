@@ -1,5 +1,8 @@
 #include "ServiceCall.h"
 
+#include <map>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 #include "DescriptionCalls.h"
@@ -24,22 +27,77 @@ ServiceAnswer FailedCall(PluginLoadError error) {
     }
 }
 
-}  // namespace
+struct CallResult {
+    ServiceAnswer answer;
+    std::optional<RateLimitNotice> rateLimit;
+};
 
-ServiceAnswer ShortenThrough(const Text& path, bool deploy, const Text& longUrl, int lane) {
+CallResult CallOnce(const Text& path, bool deploy, const Text& longUrl, int lane) {
     if (IsDescriptionFile(path)) {
         DescriptionAnswer answer = ShortenWithDescriptionFile(path, longUrl, lane);
         if (answer.error != PluginLoadError::None) {
-            return FailedCall(answer.error);
+            return {FailedCall(answer.error), std::nullopt};
         }
-        return {std::move(answer.outcome.text), answer.outcome.shortened};
+        return {{std::move(answer.outcome.text), answer.outcome.shortened},
+                std::move(answer.rateLimit)};
     }
-    const PluginResult result = ShortenWithPlugin(path, deploy, longUrl, lane);
+    PluginResult result = ShortenWithPlugin(path, deploy, longUrl, lane);
     if (!result.ok()) {
-        return FailedCall(result.error);
+        return {FailedCall(result.error), std::nullopt};
     }
     // A library answers with text only: a short address, or its service's message.
-    return {result.text, webkit::IsShortUrl(result.text)};
+    const bool shortened = webkit::IsShortUrl(result.text);
+    return {{std::move(result.text), shortened}, std::move(result.rateLimit)};
+}
+
+// The host behind each service file, as its rate-limited replies named it: from then on its
+// calls wait for that host before they are sent.
+class ServiceHosts {
+  public:
+    std::optional<std::string> Of(const Text& path) {
+        std::lock_guard lock(mutex_);
+        const auto found = hosts_.find(path);
+        return found != hosts_.end() ? std::optional(found->second) : std::nullopt;
+    }
+    void Learn(const Text& path, const std::string& host) {
+        std::lock_guard lock(mutex_);
+        hosts_[path] = host;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::map<Text, std::string> hosts_;
+};
+
+ServiceHosts& KnownHosts() {
+    static auto* hosts = new ServiceHosts;  // never destroyed, like the wait board
+    return *hosts;
+}
+
+}  // namespace
+
+ServiceAnswer ShortenThrough(const Text& path, bool deploy, const Text& longUrl, int lane,
+                             const WaitObserver& onWait) {
+    for (int retry = 0;; ++retry) {
+        const std::optional<std::string> host = KnownHosts().Of(path);
+        if (host && !host_waits::WaitForHost(*host, onWait)) {
+            return {StatusText(status::kWaitStopped), false};
+        }
+        CallResult result = CallOnce(path, deploy, longUrl, lane);
+        if (!result.rateLimit) {
+            if (host) {
+                host_waits::NoteAnswered(*host);
+            }
+            return std::move(result.answer);
+        }
+        KnownHosts().Learn(path, result.rateLimit->host);
+        host_waits::NoteRateLimited(*result.rateLimit);
+        if (retry == kRateLimitRetries) {
+            // The service's own words say why; a rate-limited reply is never a short address.
+            result.answer.shortened = false;
+            return std::move(result.answer);
+        }
+    }
 }
 
 }  // namespace brevix

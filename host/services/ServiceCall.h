@@ -2,6 +2,7 @@
 
 // One shorten call through one listed plug-in, whatever kind of file it is.
 
+#include "HostWaits.h"
 #include "Text.h"
 
 namespace brevix {
@@ -16,6 +17,13 @@ struct ServiceAnswer {
 // library is given its configuration file (a description holds its own settings). `lane`
 // picks which copy of the plug-in serves the call: calls in different lanes may run at the
 // same time, calls in one lane never overlap.
-ServiceAnswer ShortenThrough(const Text& path, bool deploy, const Text& longUrl, int lane = 0);
+//
+// A service that answers "too many requests" is asked again after its host's wait (see
+// HostWaits.h), up to kRateLimitRetries times; then its answer stands as the failure. Every
+// call to a host that is waited for waits first; `onWait` hears of it.
+ServiceAnswer ShortenThrough(const Text& path, bool deploy, const Text& longUrl, int lane = 0,
+                             const WaitObserver& onWait = {});
+
+inline constexpr int kRateLimitRetries = 4;
 
 }  // namespace brevix

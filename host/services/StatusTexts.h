@@ -54,6 +54,8 @@ inline constexpr std::string_view kBadFolderName = "插件路径含有无法使�
 inline constexpr std::string_view kPluginCrashed = "插件崩溃";
 // A shorten call that had not returned by its deadline (result text).
 inline constexpr std::string_view kPluginNotResponding = "插件无响应";
+// A call that was to wait out a service's rate limit while the program stopped.
+inline constexpr std::string_view kWaitStopped = "已停止等待限流";
 
 }  // namespace brevix::status
 

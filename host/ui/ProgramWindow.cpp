@@ -50,6 +50,7 @@ ProgramWindow::~ProgramWindow() {
     }
     // No runner outlives the window.
     EndPluginRunners();
+    ResumeWaiting();
 }
 
 }  // namespace brevix

@@ -1,0 +1,195 @@
+// Services that rate-limit, through the real runner and loopback stand-ins: a call waits
+// and asks again, a host is never asked more often at once than it allows, and a host that
+// never relents costs its own lines only.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HostWaits.h"
+#include "LoopbackServer.h"
+#include "ScopedEnv.h"
+#include "ServiceCall.h"
+#include "StatusTexts.h"
+#include "TempDir.h"
+#include "UrlParts.h"
+
+namespace brevix {
+namespace {
+
+using namespace std::chrono_literals;
+using test::CannedReply;
+using test::LoopbackServer;
+
+const CannedReply kShortAddress(200, "https://s.example/ok");
+
+class RateLimitTest : public testing::Test {
+  protected:
+    RateLimitTest() { host_waits::Reset(); }
+    ~RateLimitTest() override { host_waits::Reset(); }
+
+    // A description of the service at `server`, with extra JSON members (",\"A\": 1").
+    Text Describe(const LoopbackServer& server, const std::string& extra = "") {
+        const std::string name = "service" + std::to_string(++written_) + ".sxcu";
+        return folder_
+            .Write(name, R"({"Version": "14.0.0", "Name": "Rate", "DestinationType":
+                "URLShortener", "RequestMethod": "GET", "RequestURL": ")" +
+                             server.BaseUrl() + R"(/api", "Parameters": {"url": "{input}"})" +
+                             extra + "}")
+            .string();
+    }
+    static std::string HostOf(const LoopbackServer& server) {
+        return UrlHost(server.BaseUrl(), true);
+    }
+
+    // Back-offs of a few milliseconds keep the waits of these tests short.
+    test::ScopedEnv backoff_{"BREVIX_RATE_LIMIT_BACKOFF_MS", "20"};
+    test::TempDir folder_;
+    int written_ = 0;
+};
+
+TEST_F(RateLimitTest, ARateLimitedCallWaitsAndAsksAgainOtherFailuresDoNot) {
+    struct Case {
+        const char* name;
+        CannedReply first;
+        bool retried;
+    };
+    const Case cases[] = {
+        {"429 with Retry-After", CannedReply(429, "slow down", {"Retry-After: 1"}), true},
+        {"429 without Retry-After", CannedReply(429, "slow down"), true},
+        {"503 with Retry-After", CannedReply(503, "busy", {"Retry-After: 1"}), true},
+        {"is.gd's 502", CannedReply(502, "Error, rate limit exceeded"), true},
+        {"503 without Retry-After", CannedReply(503, "down for maintenance"), false},
+        {"a proxy's 502", CannedReply(502, "<html>Bad Gateway</html>"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host_waits::Reset();
+        LoopbackServer server;
+        std::atomic<int> asked = 0;
+        server.SetHandler(
+            [&](const test::RecordedRequest&) { return ++asked == 1 ? c.first : kShortAddress; });
+        std::vector<HostWait> told;
+        std::mutex toldMutex;
+        const ServiceAnswer answer = ShortenThrough(
+            Describe(server), false, "http://a.example/long", 0, [&](const HostWait& wait) {
+                std::lock_guard lock(toldMutex);
+                told.push_back(wait);
+            });
+        EXPECT_EQ(asked, c.retried ? 2 : 1);
+        EXPECT_EQ(answer.shortened, c.retried) << answer.text;
+        if (c.retried) {
+            EXPECT_EQ(answer.text, "https://s.example/ok");
+        }
+        if (c.first.headers.size() == 1) {  // a wait of a whole second is told
+            ASSERT_FALSE(told.empty());
+            EXPECT_EQ(told.front().host, HostOf(server));
+            EXPECT_EQ(told.front().secondsLeft, 1);
+        }
+    }
+}
+
+TEST_F(RateLimitTest, AHostThatNeverRelentsFailsWithItsOwnWordsAndHoldsUpNoOtherHost) {
+    LoopbackServer stubborn;
+    std::atomic<int> asked = 0;
+    std::promise<void> waiting;
+    stubborn.SetHandler([&](const test::RecordedRequest&) {
+        ++asked;
+        // Each refusal holds the host up for a second: the other host is asked meanwhile.
+        return CannedReply(429, "too many requests from you", {"Retry-After: 1"});
+    });
+    LoopbackServer other;
+    other.SetReply(kShortAddress);
+    const Text stubbornService = Describe(stubborn);
+    const Text otherService = Describe(other);
+
+    std::atomic<bool> toldOnce = false;
+    std::future<ServiceAnswer> refused = std::async(std::launch::async, [&] {
+        return ShortenThrough(stubbornService, false, "http://a.example/long", 0,
+                              [&](const HostWait&) {
+                                  if (!toldOnce.exchange(true)) {
+                                      waiting.set_value();
+                                  }
+                              });
+    });
+    // While the stubborn host is waited for, another host answers at once.
+    waiting.get_future().wait();
+    const std::vector<HostWait> waits = CurrentHostWaits();
+    const ServiceAnswer answered = ShortenThrough(otherService, false, "http://a.example/long", 1);
+    EXPECT_TRUE(answered.shortened);
+    EXPECT_EQ(answered.text, "https://s.example/ok");
+    EXPECT_TRUE(std::none_of(waits.begin(), waits.end(),
+                             [&](const HostWait& wait) { return wait.host == HostOf(other); }));
+
+    const ServiceAnswer failed = refused.get();
+    EXPECT_EQ(asked, kRateLimitRetries + 1);
+    EXPECT_FALSE(failed.shortened);
+    EXPECT_NE(failed.text.find("too many requests from you"), Text::npos) << failed.text;
+}
+
+TEST_F(RateLimitTest, StoppingEndsAWaitAtOnce) {
+    LoopbackServer server;
+    server.SetReply(CannedReply(429, "later", {"Retry-After: 3600"}));
+    const Text service = Describe(server);
+    std::future<ServiceAnswer> waiting = std::async(std::launch::async, [&] {
+        return ShortenThrough(service, false, "http://a.example/long");
+    });
+    while (CurrentHostWaits().empty()) {
+        std::this_thread::sleep_for(10ms);
+    }
+    // The wait is capped at two minutes, however long the service asks for.
+    EXPECT_LE(CurrentHostWaits().front().secondsLeft, 120);
+    StopWaiting();
+    EXPECT_EQ(waiting.get().text, StatusText(status::kWaitStopped));
+    ResumeWaiting();
+}
+
+TEST_F(RateLimitTest, AHostIsNeverAskedMoreOftenAtOnceThanItAllows) {
+    struct Case {
+        const char* extra;
+        int limit;
+    };
+    for (const Case c : {Case{"", 4}, Case{R"(, "MaxConnections": "2")", 2}}) {
+        SCOPED_TRACE(c.limit);
+        LoopbackServer server;
+        std::mutex mutex;
+        int atOnce = 0;
+        int most = 0;
+        server.SetHandler([&](const test::RecordedRequest&) {
+            {
+                std::lock_guard lock(mutex);
+                most = std::max(most, ++atOnce);
+            }
+            std::this_thread::sleep_for(100ms);
+            std::lock_guard lock(mutex);
+            --atOnce;
+            return kShortAddress;
+        });
+        const Text service = Describe(server, c.extra);
+        std::vector<std::thread> lanes;
+        std::atomic<int> shortened = 0;
+        for (int lane = 0; lane < 10; ++lane) {
+            lanes.emplace_back([&, lane] {
+                for (int call = 0; call < 2; ++call) {
+                    shortened +=
+                        ShortenThrough(service, false, "http://a.example/", lane).shortened;
+                }
+            });
+        }
+        for (std::thread& lane : lanes) {
+            lane.join();
+        }
+        EXPECT_EQ(shortened, 20);
+        EXPECT_LE(most, c.limit);
+        EXPECT_GE(most, 1);
+    }
+}
+
+}  // namespace
+}  // namespace brevix

@@ -1,0 +1,32 @@
+#pragma once
+
+// At most a few requests to one host at once, counted across every process of this user:
+// lanes, services, runners and programs alike. A request holds one of its host's slots, a
+// file locked with flock() in a private folder, while it runs; a process that dies lets go
+// of its slot with its descriptors.
+#include <chrono>
+#include <optional>
+#include <string_view>
+
+#include "UniqueFd.h"
+
+namespace brevix::webkit {
+
+class HostSlot {
+  public:
+    // Waits until one of the `limit` slots of `host` is free (limit clamped to
+    // 1..kHostConnectionLimit of WebRequest.h) and takes it. Nothing when `deadline` passed first.
+    // When the slot folder cannot be used safely, the slot guards nothing rather than failing the
+    // request.
+    static std::optional<HostSlot> Take(std::string_view host, int limit,
+                                        std::chrono::steady_clock::time_point deadline);
+
+    // Whether a slot file is held (false for the unguarded slot).
+    bool Guards() const { return file_.valid(); }
+
+  private:
+    explicit HostSlot(UniqueFd file) : file_(std::move(file)) {}
+    UniqueFd file_;  // closing it releases the lock
+};
+
+}  // namespace brevix::webkit
