@@ -8,17 +8,23 @@
 #include <chrono>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Charset.h"
 #include "HostWaits.h"
+#include "InMemoryControls.h"
 #include "LoopbackServer.h"
 #include "ScopedEnv.h"
 #include "ServiceCall.h"
+#include "ServiceEntry.h"
 #include "StatusTexts.h"
 #include "TempDir.h"
 #include "UrlParts.h"
+#include "WindowLogic.h"
+#include "Workers.h"
 
 namespace brevix {
 namespace {
@@ -189,6 +195,40 @@ TEST_F(RateLimitTest, AHostIsNeverAskedMoreOftenAtOnceThanItAllows) {
         EXPECT_LE(most, c.limit);
         EXPECT_GE(most, 1);
     }
+}
+
+TEST_F(RateLimitTest, TheWindowsBatchWaitsOutARateLimitAndSaysSo) {
+    LoopbackServer server;
+    std::atomic<int> asked = 0;
+    server.SetHandler([&](const test::RecordedRequest& request) {
+        if (++asked == 2) {
+            return CannedReply(429, "slow down", {"Retry-After: 1"});
+        }
+        return CannedReply(200,
+                           "https://s.example/" + request.target.substr(request.target.size() - 1));
+    });
+    std::optional<ServiceEntry> entry = ReadServiceEntry(Describe(server));
+    ASSERT_TRUE(entry && !entry->LoadFailed());
+
+    InMemoryControls controls;
+    WindowLogic logic{controls, "/nonexistent"};
+    controls.ReplaceServices({*entry});
+    controls.SetChecked(Control::BatchSwitch, true);
+    controls.SetCurrentIndex(Control::BatchPlugin, 0);
+    controls.SetEditText(Control::LongUrlBox,
+                         "http://a.example/1\r\nhttp://a.example/2\r\nhttp://a.example/3");
+    logic.OnGenerateClicked();
+    WaitForWorkers();
+
+    std::vector<RowCells> shortened;
+    for (const char* last : {"1", "2", "3"}) {
+        shortened.push_back({entry->info->name, Text("https://s.example/") + last});
+    }
+    EXPECT_EQ(controls.Rows(Control::ResultList), shortened);
+    const TextList statuses = controls.StatusHistory();
+    const Text waitText = Utf8ToLocal(HostWaitText({HostOf(server), 1}));
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), waitText), statuses.end());
+    EXPECT_EQ(controls.Status(), Text()) << "the wait is no longer shown once it is over";
 }
 
 }  // namespace
