@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "HistorySql.h"
 
@@ -107,25 +109,31 @@ std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, std::s
     }
     // WAL: the window and brevix-cli read and write at once without blocking each other.
     // With WAL, NORMAL loses nothing when a program ends abruptly, and spares a sync a write.
-    if (!store->Execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL", problem) ||
-        (found < kSchemaVersion && !store->Execute(kSchema, problem))) {
-        return nullptr;
+    // Two programs that make a new history at the same instant can meet each other's lock
+    // while one switches to WAL, where SQLite does not wait: that is tried again for as long
+    // as a write would wait.
+    const auto giveUp = std::chrono::steady_clock::now() + busyWait;
+    for (;;) {
+        int status = sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL",
+                                  nullptr, nullptr, nullptr);
+        if (status == SQLITE_OK && found < kSchemaVersion) {
+            status = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+        }
+        if (status == SQLITE_OK) {
+            return store;
+        }
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        const bool locked = status == SQLITE_BUSY || status == SQLITE_LOCKED;
+        if (!locked || std::chrono::steady_clock::now() >= giveUp) {
+            Say(problem, OpenProblem(status));
+            return nullptr;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return store;
 }
 
 HistoryStore::~HistoryStore() {
     sqlite3_close_v2(db_);
-}
-
-bool HistoryStore::Execute(const char* sql, std::string* problem) {
-    const int status = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
-    if (status != SQLITE_OK) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        Say(problem, OpenProblem(status));
-        return false;
-    }
-    return true;
 }
 
 bool HistoryStore::Add(HistoryEntry& entry, std::string* problem) {

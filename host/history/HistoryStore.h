@@ -45,7 +45,6 @@ class HistoryStore {
 
   private:
     explicit HistoryStore(sqlite3* db) : db_(db) {}
-    bool Execute(const char* sql, std::string* problem);
 
     sqlite3* db_;
 };

@@ -44,6 +44,8 @@ class HistoryTest : public testing::Test {
         ASSERT_TRUE(store.Add(entry, &problem)) << problem;
         EXPECT_GT(entry.id, 0);
     }
+    // Two threads, each with a store of its own as a program has, add 200 entries each.
+    void WriteFromTwoPrograms();
 
     test::TempDir dir_;
     const std::string path_ = (dir_.path() / "data/brevix/history.sqlite").string();
@@ -94,8 +96,21 @@ TEST_F(HistoryTest, FindsAnyPartOfAnyFieldNewestFirstAcrossARestart) {
 }
 
 TEST_F(HistoryTest, TwoWritersAtOnceLoseNothing) {
+    // Into an existing history, and into one that both programs make at the same instant.
+    for (const bool existing : {true, false}) {
+        SCOPED_TRACE(existing ? "existing history" : "new history");
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            std::filesystem::remove(path_ + suffix);
+        }
+        if (existing) {
+            OpenStore().reset();
+        }
+        WriteFromTwoPrograms();
+    }
+}
+
+void HistoryTest::WriteFromTwoPrograms() {
     constexpr int kEach = 200;
-    OpenStore().reset();  // the history exists; both programs write into it at once
     std::vector<std::thread> writers;
     std::atomic<int> failed{0};
     for (const char* service : {"window", "cli"}) {
