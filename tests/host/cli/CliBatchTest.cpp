@@ -26,10 +26,12 @@ namespace {
 constexpr auto kPatience = std::chrono::minutes(2);
 
 // brevix-cli as a child with pipes for its standard input and output, so that a test can feed
-// it, read it and signal it while it runs. Killed and reaped if still running at the end.
+// it, read it and signal it while it runs. Standard error is a file, or the terminal
+// `errorTerminal` names. Killed and reaped if still running at the end.
 class LiveCli {
   public:
-    explicit LiveCli(const std::vector<std::string>& arguments) {
+    explicit LiveCli(const std::vector<std::string>& arguments,
+                     const std::string& errorTerminal = "") {
         int input[2];
         int output[2];
         if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) {
@@ -45,7 +47,12 @@ class LiveCli {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, childInput.get(), 0);
         posix_spawn_file_actions_adddup2(&actions, childOutput.get(), 1);
-        posix_spawn_file_actions_addopen(&actions, 2, errors_.c_str(), O_WRONLY | O_TRUNC, 0);
+        if (errorTerminal.empty()) {
+            posix_spawn_file_actions_addopen(&actions, 2, errors_.c_str(), O_WRONLY | O_TRUNC, 0);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 2, errorTerminal.c_str(), O_RDWR | O_NOCTTY,
+                                             0);
+        }
         std::vector<std::string> args = {BREVIX_CLI};
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
@@ -168,6 +175,63 @@ TEST_F(CliBatch, EveryAllowedJobCountShortens) {
         EXPECT_EQ(run.status, 0) << jobs.front() << run.err;
         EXPECT_EQ(Lines(run.out).size(), 3u) << run.out;
     }
+}
+
+// A pseudo-terminal for a child's standard error; the test reads what it shows.
+class Terminal {
+  public:
+    Terminal() : reading_(posix_openpt(O_RDWR | O_NOCTTY)) {
+        if (reading_.valid() && grantpt(reading_.get()) == 0 && unlockpt(reading_.get()) == 0) {
+            side_ = ptsname(reading_.get());
+            // Held open here too, so what the child wrote stays readable after it has ended.
+            held_.Reset(open(side_.c_str(), O_RDWR | O_NOCTTY));
+        }
+    }
+    const std::string& Side() const { return side_; }
+
+    // Waits until the terminal has shown `text`; false when `limit` passed first.
+    bool WaitFor(const std::string& text, std::chrono::milliseconds limit = kPatience) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (shown_.find(text) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd watched = {reading_.get(), POLLIN, 0};
+            if (left.count() <= 0 || poll(&watched, 1, static_cast<int>(left.count())) <= 0) {
+                return false;
+            }
+            char buffer[4096];
+            const ssize_t got = read(reading_.get(), buffer, sizeof buffer);
+            if (got <= 0) {
+                return false;
+            }
+            shown_.append(buffer, static_cast<size_t>(got));
+        }
+        return true;
+    }
+    const std::string& Shown() const { return shown_; }
+
+  private:
+    UniqueFd reading_;
+    std::string side_;
+    UniqueFd held_;
+    std::string shown_;
+};
+
+TEST_F(CliBatch, CallsRunAtOnceAndTheProgressCountsThemAsTheyEnd) {
+    Terminal terminal;
+    ASSERT_FALSE(terminal.Side().empty());
+    LiveCli cli(Through({"-j", "2"}), terminal.Side());
+    ASSERT_TRUE(cli.Started());
+    // The first call is held far longer than the test waits. The second ends beside it: one
+    // call at a time would answer it only after the first, whose line would then be written.
+    cli.Feed("http://held.example/?standin-delay=60000\nhttp://beside.example/\n");
+    // A rate is shown once a call has ended, whichever it was.
+    ASSERT_TRUE(terminal.WaitFor(" 个/秒")) << terminal.Shown();
+    EXPECT_NE(terminal.Shown().find("进度：1/2+"), std::string::npos) << terminal.Shown();
+    kill(cli.Pid(), SIGINT);
+    EXPECT_EQ(cli.ReadRest(), "") << "the second result waits for the first";
+    EXPECT_EQ(cli.Wait(), 130);
+    EXPECT_TRUE(terminal.WaitFor("\r\033[K")) << "the line is cleared at the end";
 }
 
 TEST_F(CliBatch, TheFirstResultComesWhileTheInputIsStillOpen) {
