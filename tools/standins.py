@@ -15,6 +15,8 @@ documentation describes them (each on its own HTTPS port):
   TinyURL      GET /api-create.php?url=...             -> the short address; 400 "Error"
 A long address whose host is "ratelimit.invalid" gets is.gd's rate-limit reply, and one whose
 host is "down.invalid" a 502 (is.gd) or 503 (da.gd, TinyURL): the demo can show failures.
+A long address whose query holds "standin-delay=MS" is answered after MS milliseconds (at
+most a minute) by tern, is.gd and da.gd: tests can make calls end out of order or hold them.
 
 With --descriptions-from DIR --descriptions-to DIR it also writes copies of the description
 files (*.sxcu) of the first folder whose RequestURL names one of those services into the
@@ -43,6 +45,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import urllib.parse
 
 LOOPBACK = "127.0.0.1"
@@ -99,6 +102,15 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length") or 0)
         return self.rfile.read(length).decode("utf-8", "replace") if length > 0 else ""
 
+    def wait_as_asked(self, long_url):
+        """Sleeps for the "standin-delay=MS" of the long address's query, if any."""
+        try:
+            query = urllib.parse.parse_qs(urllib.parse.urlsplit(long_url or "").query)
+            milliseconds = int(query.get("standin-delay", ["0"])[0])
+        except ValueError:
+            return
+        time.sleep(min(max(milliseconds, 0), 60000) / 1000)
+
     def follow_short_link(self, path):
         if not path.startswith("/s/"):
             return False
@@ -129,6 +141,7 @@ class TernHandler(ServiceHandler):
             self.reply(404, json.dumps({"error": "unknown action"}), "application/json")
             return
         long_url = first(form, "url")
+        self.wait_as_asked(long_url)
         if not long_url:
             answer = {"error": "请提供网址"}
         else:
@@ -201,6 +214,7 @@ class GdHandler(ServiceHandler):
             self.reply(404, "not found\n")
             return
         long_url = first(query, "url")
+        self.wait_as_asked(long_url)
         fmt = first(query, "format") or "web"
         host = host_of(long_url)
         if not valid_long_url(long_url):
@@ -237,6 +251,7 @@ class DagdHandler(ServiceHandler):
             self.reply(404, "not found\n")
             return
         long_url = first(query, "url")
+        self.wait_as_asked(long_url)
         if not long_url:
             self.reply(400, "You must specify a url to shorten.\n")
         elif not valid_long_url(long_url):

@@ -1,5 +1,6 @@
 #include "CliOptions.h"
 
+#include <charconv>
 #include <string_view>
 #include <utility>
 
@@ -8,6 +9,17 @@ namespace {
 
 ParsedCommandLine UsageError(std::string error) {
     return {std::nullopt, std::move(error)};
+}
+
+// A whole number of calls from 1 to kMostJobs, written in digits only; nothing otherwise.
+std::optional<int> JobCount(std::string_view text) {
+    int count = 0;
+    const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (fault != std::errc() || end != text.data() + text.size() || text.front() == '-' ||
+        count < 1 || count > kMostJobs) {
+        return std::nullopt;
+    }
+    return count;
 }
 
 }  // namespace
@@ -52,6 +64,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             options.json = true;
             continue;
         }
+        if (argument == "--quiet") {
+            options.quiet = true;
+            continue;
+        }
         // Only "--qr=DIR" takes a folder: after "--qr" comes an address.
         if (argument == "--qr") {
             options.qr = true;
@@ -65,14 +81,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             }
             continue;
         }
-        // The two options with a value: "--name VALUE" or "--name=VALUE".
+        // The options with a value: "--name VALUE" or "--name=VALUE".
         std::string_view name = argument;
         std::optional<std::string> value;
         if (const size_t equals = name.find('='); equals != std::string_view::npos) {
             value = std::string(name.substr(equals + 1));
             name = name.substr(0, equals);
         }
-        if (name != "--plugins" && name != "--service") {
+        if (name != "--plugins" && name != "--service" && name != "--jobs" && name != "-j" &&
+            name != "--resume") {
             return UsageError("未知选项：" + argument);
         }
         if (!value) {
@@ -86,15 +103,24 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         }
         if (name == "--plugins") {
             options.plugins = std::move(*value);
+        } else if (name == "--resume") {
+            options.resume = std::move(*value);
+        } else if (name == "--jobs" || name == "-j") {
+            const std::optional<int> jobs = JobCount(*value);
+            if (!jobs) {
+                return UsageError("同时进行的调用数须为 1 到 " + std::to_string(kMostJobs) +
+                                  " 的整数：" + *value);
+            }
+            options.jobs = *jobs;
         } else {
             options.services.push_back(std::move(*value));
         }
     }
-    if (options.list &&
-        (options.json || options.qr || !options.services.empty() || !options.urls.empty())) {
+    if (options.list && (options.json || options.qr || options.resume ||
+                         !options.services.empty() || !options.urls.empty())) {
         return UsageError("--list 只能与 --plugins 同用");
     }
-    if (options.history && (options.list || options.qr || options.noHistory ||
+    if (options.history && (options.list || options.qr || options.noHistory || options.resume ||
                             !options.services.empty() || options.urls.size() > 1)) {
         return UsageError("--history 只能与 --json、--plugins 和一段要查找的文字同用");
     }
@@ -107,12 +133,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
 const char* UsageText() {
     return "用法：brevix-cli [--plugins 文件夹] [--service 名称]... [--json] [--qr[=文件夹]]\n"
-           "                 [网址...]\n"
+           "                 [-j 数目] [--resume 文件] [--quiet] [网址...]\n"
            "      brevix-cli --list [--plugins 文件夹]\n"
            "      brevix-cli --history [--json] [文字]\n"
            "\n"
-           "把每个网址交给每个服务缩短；不给网址时，读取标准输入的每个非空行。\n"
-           "每个网址、每个服务输出一行：服务<TAB>长网址<TAB>结果（UTF-8）。\n"
+           "把每个网址交给每个服务缩短；不给网址时，逐行读取标准输入的非空行，读到一行\n"
+           "就开始缩短。每个网址、每个服务输出一行：服务<TAB>长网址<TAB>结果（UTF-8），\n"
+           "按输入的顺序。\n"
            "\n"
            "  --plugins 文件夹  插件文件夹（默认与窗口相同：BREVIX_PLUGIN_DIR，\n"
            "                    或程序旁的 DLL 文件夹）\n"
@@ -120,6 +147,10 @@ const char* UsageText() {
            "  --json            每行输出一个 JSON 对象：service、url，以及 short 或 error\n"
            "  --qr              每个短网址后再输出它的二维码（终端字符画）\n"
            "  --qr=文件夹       改为把每个短网址的二维码存为文件夹中的 PNG 图片\n"
+           "  -j, --jobs 数目   同时进行的调用数，1 到 16，默认 4\n"
+           "  --resume 文件     把每行结果也追加到该文件；再次使用同一文件时，跳过文件中\n"
+           "                    已得到短网址的网址和服务（失败的会重试）\n"
+           "  --quiet           不在终端上显示进度\n"
            "  --list            列出插件和描述文件：名称、版本、文件名\n"
            "  --history [文字]  列出历史记录（最新的在前），只列出服务、长网址或短网址\n"
            "                    中含有该文字的记录\n"
@@ -127,7 +158,11 @@ const char* UsageText() {
            "  --version         显示版本\n"
            "  --help            显示本说明\n"
            "\n"
-           "退出状态：0 全部得到短网址，1 有失败，2 用法错误。\n";
+           "按 Ctrl-C（或收到 SIGTERM）时，进行中的调用立即结束，已完成的结果照常输出，\n"
+           "被中断的调用不输出结果，以便 --resume 下次重做。\n"
+           "\n"
+           "退出状态：0 全部得到短网址，1 有失败，2 用法错误，130 被 Ctrl-C 中断，\n"
+           "143 被 SIGTERM 中断。\n";
 }
 
 }  // namespace brevix::cli

@@ -19,6 +19,9 @@ struct CliOptions {
     std::optional<std::string> qrFolder;  // --qr=DIR: ... as a PNG file in DIR instead
     std::optional<std::string> plugins;   // --plugins DIR (UTF-8 file system path)
     std::vector<std::string> services;    // --service NAME, in the order given (UTF-8)
+    int jobs = 4;                         // -j N, --jobs N: calls under way at once
+    std::optional<std::string> resume;    // --resume FILE (UTF-8 file system path)
+    bool quiet = false;                   // --quiet: no progress line on a terminal
     // The long addresses given as arguments (UTF-8); with --history, the text searched for.
     std::vector<std::string> urls;
 };
@@ -28,8 +31,11 @@ struct ParsedCommandLine {
     std::string error;                  // what is wrong with the command line (UTF-8)
 };
 
+// The most calls brevix-cli runs at once: one per runner lane.
+constexpr int kMostJobs = 16;
+
 // Reads the arguments after the program's name. Options and addresses may be mixed; "--"
-// ends the options; "--plugins=DIR" and "--service=NAME" are accepted as well.
+// ends the options; the options with a value take it as the next argument or after "=".
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The usage text (UTF-8, ending in a line break).

@@ -1,190 +1,32 @@
-// brevix-cli as a user runs it: a process with arguments, standard input and an exit status,
-// on a plug-in folder holding a library, description files pointed at the loopback stand-ins
-// and a broken description.
+// brevix-cli as a user runs it: one address or a few, its listings, history, QR codes and
+// failures.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <QImage>
 
 #include "BrevixVersion.h"
+#include "CliRun.h"
 #include "LoopbackServer.h"
 #include "QrDecode.h"
 #include "QrImage.h"
-#include "Standins.h"
 #include "TempDir.h"
 #include "UniqueFd.h"
-
-extern char** environ;
 
 namespace brevix::test {
 namespace {
 
-std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
-        fields.push_back(line.substr(start, tab - start));
-    }
-    fields.push_back(line.substr(start));
-    return fields;
-}
-
-// The part of a stand-in's short address after its last "/": one long address gets the
-// same code from every stand-in service.
-std::string Code(const std::string& shortAddress) {
-    return shortAddress.substr(shortAddress.rfind('/') + 1);
-}
-
-struct Finished {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Where brevix-cli's standard output goes: a file that the test reads, a full disk, nowhere.
-enum class Output { File, Full, Closed };
-
-// Runs brevix-cli with `arguments`, `input` as its standard input and `moreEnvironment`
-// (NAME=VALUE) on top of this process's environment. Standard error is a file, no terminal,
-// unless `errorTerminal` names one.
-Finished RunCli(const std::vector<std::string>& arguments, const std::string& input = "",
-                const std::vector<std::string>& moreEnvironment = {},
-                const std::string& errorTerminal = "", Output output = Output::File) {
-    TempDir files;
-    const std::string in = files.Write("in", input).string();
-    const std::string out = (files.path() / "out").string();
-    const std::string err = (files.path() / "err").string();
-    files.Write("out", "");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    switch (output) {
-        case Output::File:
-            posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_TRUNC, 0);
-            break;
-        case Output::Full:
-            posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
-            break;
-        case Output::Closed:
-            posix_spawn_file_actions_addclose(&actions, 1);
-            break;
-    }
-    if (errorTerminal.empty()) {
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 2, errorTerminal.c_str(), O_RDWR | O_NOCTTY, 0);
-    }
-
-    std::vector<std::string> args = {BREVIX_CLI};
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> environment = moreEnvironment;
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        environment.emplace_back(*variable);
-    }
-    std::vector<char*> envp;
-    for (std::string& variable : environment) {
-        envp.push_back(variable.data());
-    }
-    envp.push_back(nullptr);
-
-    Finished finished;
-    pid_t pid = -1;
-    if (posix_spawn(&pid, BREVIX_CLI, &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    finished.out = ReadAll(out);
-    finished.err = ReadAll(err);
-    return finished;
-}
-
-constexpr const char* kIsgd = R"({
-  "Version": "14.0.0", "Name": "is.gd", "DestinationType": "URLShortener",
-  "RequestMethod": "GET", "RequestURL": "https://is.gd/create.php",
-  "Parameters": {"format": "simple", "url": "{input}"}
-})";
-constexpr const char* kDagd = R"({
-  "Version": "14.0.0", "Name": "da.gd", "DestinationType": "URLShortener",
-  "RequestMethod": "GET", "RequestURL": "https://da.gd/s", "Parameters": {"url": "{input}"}
-})";
-
-class CliEndToEnd : public testing::Test {
-  protected:
-    static void SetUpTestSuite() { services_ = std::make_unique<Services>(); }
-    static void TearDownTestSuite() { services_.reset(); }
-    void SetUp() override { ASSERT_TRUE(services_->ready) << "the stand-ins did not start"; }
-
-    static std::string Plugins() { return services_->plugins.string(); }
-
-  private:
-    // The stand-ins, and a plug-in folder with tern, is.gd and da.gd pointed at them, and a
-    // description that cannot be read.
-    struct Services {
-        Services() {
-            // The runs' history goes here, never into the user's own.
-            setenv("XDG_DATA_HOME", dir.MakeFolder("data").c_str(), 1);
-            std::filesystem::copy_file(BREVIX_PLUGIN_DIR "/tern.dll", plugins / "tern.dll");
-            dir.Write("DLL/broken.sxcu", R"({"Name": "Broken", "RequestURL": )");
-            dir.Write("DLL/emoji😀.dll", "not GBK");
-            ready = standins.Announced() > 0 && std::filesystem::exists(plugins / "is.gd.sxcu") &&
-                    std::filesystem::exists(plugins / "da.gd.sxcu");
-        }
-        static std::filesystem::path WriteDescriptions(const TempDir& dir) {
-            dir.MakeFolder("descriptions");
-            dir.Write("descriptions/is.gd.sxcu", kIsgd);
-            dir.Write("descriptions/da.gd.sxcu", kDagd);
-            return dir.path() / "descriptions";
-        }
-        TempDir dir;
-        std::filesystem::path source = WriteDescriptions(dir);
-        std::filesystem::path plugins = dir.MakeFolder("DLL");
-        StandinServices standins{
-            BREVIX_SOURCE_DIR "/tools/standins.py",
-            dir.path(),
-            {"--descriptions-from", source.string(), "--descriptions-to", plugins.string()}};
-        bool ready = false;
-    };
-    static inline std::unique_ptr<Services> services_;
-};
+class CliEndToEnd : public CliWithStandins {};
 
 TEST_F(CliEndToEnd, ListsEveryServiceOfTheFolderInFileNameOrder) {
     // A name GBK cannot hold is shown as it is, after the others, as in the window.
@@ -247,31 +89,47 @@ TEST_F(CliEndToEnd, ReadsTheNonEmptyLinesOfStandardInputAndWritesJson) {
     }
 }
 
-TEST_F(CliEndToEnd, ShowsProgressOnlyWhenStandardErrorIsATerminal) {
+// What a terminal on standard error was shown while brevix-cli ran with `arguments`.
+std::string ShownOnTerminal(const std::vector<std::string>& arguments, const std::string& input,
+                            Finished& run) {
     const UniqueFd terminal(posix_openpt(O_RDWR | O_NOCTTY));
-    ASSERT_TRUE(terminal.valid());
-    ASSERT_EQ(grantpt(terminal.get()), 0);
-    ASSERT_EQ(unlockpt(terminal.get()), 0);
+    if (!terminal.valid() || grantpt(terminal.get()) != 0 || unlockpt(terminal.get()) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return "";
+    }
     const std::string side = ptsname(terminal.get());
     // Held open here too, so what the program wrote stays readable after it has ended.
     const UniqueFd held(open(side.c_str(), O_RDWR | O_NOCTTY));
-    ASSERT_TRUE(held.valid());
-
-    const Finished run = RunCli({"--plugins", Plugins(), "--service", "tern"},
-                                "http://one.example/\nhttp://two.example/\n", {}, side);
+    run = RunCli(arguments, input, {}, side);
     fcntl(terminal.get(), F_SETFL, O_NONBLOCK);
     std::string shown;
     char buffer[4096];
     for (ssize_t got; (got = read(terminal.get(), buffer, sizeof buffer)) > 0;) {
         shown.append(buffer, static_cast<size_t>(got));
     }
+    return shown;
+}
 
+TEST_F(CliEndToEnd, ShowsProgressOnlyWhenStandardErrorIsATerminal) {
+    // One call at a time, each answered after most of a second: the line is redrawn between.
+    const std::string input =
+        "http://one.example/?standin-delay=700\n"
+        "http://two.example/?standin-delay=700\n";
+    Finished run;
+    const std::string shown =
+        ShownOnTerminal({"--plugins", Plugins(), "--service", "tern", "-j", "1"}, input, run);
     EXPECT_EQ(run.status, 0) << shown;
     EXPECT_EQ(Lines(run.out).size(), 2u) << "results stay on standard output: " << run.out;
-    for (const char* step : {"0/2", "1/2"}) {
-        EXPECT_NE(shown.find(step), std::string::npos) << shown;
+    for (const char* piece : {"进度：1/2  ", " 个/秒  剩余 ", "  失败 0"}) {
+        EXPECT_NE(shown.find(piece), std::string::npos) << piece << " in " << shown;
     }
+    EXPECT_TRUE(shown.ends_with("\r\033[K")) << "the line is gone at the end: " << shown;
     EXPECT_EQ(shown.find("http://"), std::string::npos) << shown;
+
+    const std::string quiet = ShownOnTerminal(
+        {"--quiet", "--plugins", Plugins(), "--service", "tern"}, "http://one.example/\n", run);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(quiet, "");
 }
 
 TEST_F(CliEndToEnd, AnyFailedCallMakesTheStatusOne) {
@@ -494,6 +352,17 @@ TEST_F(CliEndToEnd, AUsageErrorIsStatusTwoWithTheUsageOnStandardError) {
         {"--list", "--qr"},
         {"--history", "a", "b"},
         {"--history", "--no-history"},
+        {"--history", "--resume", "results.tsv"},
+        {"--list", "--resume=results.tsv"},
+        {"--resume", "", "http://a.example/"},
+        // From 1 to 16 calls at once, in digits.
+        {"-j", "0", "http://a.example/"},
+        {"--jobs", "17", "http://a.example/"},
+        {"--jobs=-1", "http://a.example/"},
+        {"--jobs=four", "http://a.example/"},
+        {"-j", "4x", "http://a.example/"},
+        {"-j", " 4", "http://a.example/"},
+        {"--jobs"},
     };
     for (const std::vector<std::string>& arguments : commandLines) {
         const Finished run = RunCli(arguments);

@@ -1,0 +1,334 @@
+// brevix-cli on a batch: calls under way at once with their results in input order, standard
+// input read as it arrives, a resume file, and Ctrl-C in the middle. The stand-ins answer an
+// address with "standin-delay=MS" in its query after MS milliseconds.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CliRun.h"
+#include "TempDir.h"
+#include "UniqueFd.h"
+
+namespace brevix::test {
+namespace {
+
+// No call of these tests takes long unless a test holds it: a limit no machine misses.
+constexpr auto kPatience = std::chrono::minutes(2);
+
+// brevix-cli as a child with pipes for its standard input and output, so that a test can feed
+// it, read it and signal it while it runs. Standard error is a file, or the terminal
+// `errorTerminal` names. Killed and reaped if still running at the end.
+class LiveCli {
+  public:
+    explicit LiveCli(const std::vector<std::string>& arguments,
+                     const std::string& errorTerminal = "") {
+        int input[2];
+        int output[2];
+        if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) {
+            return;
+        }
+        const UniqueFd childInput(input[0]);
+        input_.Reset(input[1]);
+        output_.Reset(output[0]);
+        const UniqueFd childOutput(output[1]);
+        errors_ = files_.Write("err", "");
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, childInput.get(), 0);
+        posix_spawn_file_actions_adddup2(&actions, childOutput.get(), 1);
+        if (errorTerminal.empty()) {
+            posix_spawn_file_actions_addopen(&actions, 2, errors_.c_str(), O_WRONLY | O_TRUNC, 0);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 2, errorTerminal.c_str(), O_RDWR | O_NOCTTY,
+                                             0);
+        }
+        std::vector<std::string> args = {BREVIX_CLI};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, BREVIX_CLI, &actions, nullptr, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~LiveCli() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    LiveCli(const LiveCli&) = delete;
+    LiveCli& operator=(const LiveCli&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
+
+    void Feed(const std::string& text) {
+        ASSERT_EQ(write(input_.get(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    void CloseInput() { input_.Reset(); }
+
+    // The next line of standard output with its line break; nothing when the output ended or
+    // `limit` passed first.
+    std::optional<std::string> ReadLine(std::chrono::milliseconds limit = kPatience) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            if (const size_t end = read_.find('\n'); end != std::string::npos) {
+                std::string line = read_.substr(0, end + 1);
+                read_.erase(0, end + 1);
+                return line;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd watched = {output_.get(), POLLIN, 0};
+            if (left.count() <= 0 || poll(&watched, 1, static_cast<int>(left.count())) <= 0) {
+                return std::nullopt;
+            }
+            char buffer[4096];
+            const ssize_t got = read(output_.get(), buffer, sizeof buffer);
+            if (got <= 0) {
+                return std::nullopt;
+            }
+            read_.append(buffer, static_cast<size_t>(got));
+        }
+    }
+
+    // Everything it writes from now until its output ends, a line cut off included.
+    std::string ReadRest() {
+        std::string rest;
+        while (const std::optional<std::string> line = ReadLine()) {
+            rest += *line;
+        }
+        return rest + std::exchange(read_, "");
+    }
+
+    // Its exit status once it has ended; -1 when a signal ended it.
+    int Wait() {
+        int status = 0;
+        const pid_t ended = waitpid(std::exchange(pid_, -1), &status, 0);
+        return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string Errors() const { return ReadAll(errors_); }
+
+  private:
+    TempDir files_;
+    std::filesystem::path errors_;
+    UniqueFd input_;
+    UniqueFd output_;
+    std::string read_;
+    pid_t pid_ = -1;
+};
+
+class CliBatch : public CliWithStandins {
+  protected:
+    std::vector<std::string> Through(std::vector<std::string> more) {
+        std::vector<std::string> arguments = {"--plugins", Plugins(), "--service", "tern"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return arguments;
+    }
+};
+
+TEST_F(CliBatch, ResultsKeepTheInputOrderWhenCallsEndOutOfOrder) {
+    // The first calls take longest: with four at once, the later ones end first.
+    std::string input;
+    std::vector<std::string> urls;
+    for (const int delay : {900, 600, 300, 0, 0}) {
+        urls.push_back("http://" + std::to_string(urls.size()) +
+                       ".example/?standin-delay=" + std::to_string(delay));
+        input += urls.back() + "\n";
+    }
+    const Finished run = RunCli(
+        {"--plugins", Plugins(), "--service", "tern", "--service", "is.gd", "--jobs=4"}, input);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 2 * urls.size()) << run.out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::vector<std::string> fields = Fields(lines[i]);
+        ASSERT_EQ(fields.size(), 3u) << lines[i];
+        // Address by address, each through the services in the list's order.
+        EXPECT_EQ(fields[0], i % 2 == 0 ? "is.gd" : "Tern") << run.out;
+        EXPECT_EQ(fields[1], urls[i / 2]) << run.out;
+    }
+}
+
+TEST_F(CliBatch, EveryAllowedJobCountShortens) {
+    for (const std::vector<std::string>& jobs :
+         std::vector<std::vector<std::string>>{{"-j", "1"}, {"--jobs", "16"}, {"--jobs=7"}}) {
+        const Finished run = RunCli(Through({jobs.begin(), jobs.end()}),
+                                    "http://a.example/\nhttp://b.example/\nhttp://c.example/\n");
+        EXPECT_EQ(run.status, 0) << jobs.front() << run.err;
+        EXPECT_EQ(Lines(run.out).size(), 3u) << run.out;
+    }
+}
+
+// A pseudo-terminal for a child's standard error; the test reads what it shows.
+class Terminal {
+  public:
+    Terminal() : reading_(posix_openpt(O_RDWR | O_NOCTTY)) {
+        if (reading_.valid() && grantpt(reading_.get()) == 0 && unlockpt(reading_.get()) == 0) {
+            side_ = ptsname(reading_.get());
+            // Held open here too, so what the child wrote stays readable after it has ended.
+            held_.Reset(open(side_.c_str(), O_RDWR | O_NOCTTY));
+        }
+    }
+    const std::string& Side() const { return side_; }
+
+    // Waits until the terminal has shown `text`; false when `limit` passed first.
+    bool WaitFor(const std::string& text, std::chrono::milliseconds limit = kPatience) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (shown_.find(text) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd watched = {reading_.get(), POLLIN, 0};
+            if (left.count() <= 0 || poll(&watched, 1, static_cast<int>(left.count())) <= 0) {
+                return false;
+            }
+            char buffer[4096];
+            const ssize_t got = read(reading_.get(), buffer, sizeof buffer);
+            if (got <= 0) {
+                return false;
+            }
+            shown_.append(buffer, static_cast<size_t>(got));
+        }
+        return true;
+    }
+    const std::string& Shown() const { return shown_; }
+
+  private:
+    UniqueFd reading_;
+    std::string side_;
+    UniqueFd held_;
+    std::string shown_;
+};
+
+TEST_F(CliBatch, CallsRunAtOnceAndTheProgressCountsThemAsTheyEnd) {
+    Terminal terminal;
+    ASSERT_FALSE(terminal.Side().empty());
+    LiveCli cli(Through({"-j", "2"}), terminal.Side());
+    ASSERT_TRUE(cli.Started());
+    // The first call is held far longer than the test waits. The second ends beside it: one
+    // call at a time would answer it only after the first, whose line would then be written.
+    cli.Feed("http://held.example/?standin-delay=60000\nhttp://beside.example/\n");
+    // A rate is shown once a call has ended, whichever it was.
+    ASSERT_TRUE(terminal.WaitFor(" 个/秒")) << terminal.Shown();
+    EXPECT_NE(terminal.Shown().find("进度：1/2+"), std::string::npos) << terminal.Shown();
+    kill(cli.Pid(), SIGINT);
+    EXPECT_EQ(cli.ReadRest(), "") << "the second result waits for the first";
+    EXPECT_EQ(cli.Wait(), 130);
+    EXPECT_TRUE(terminal.WaitFor("\r\033[K")) << "the line is cleared at the end";
+}
+
+TEST_F(CliBatch, TheFirstResultComesWhileTheInputIsStillOpen) {
+    LiveCli cli(Through({}));
+    ASSERT_TRUE(cli.Started());
+    cli.Feed("  http://first.example/ \n\n");
+    const std::optional<std::string> first = cli.ReadLine();
+    ASSERT_TRUE(first) << cli.Errors();
+    EXPECT_EQ(Fields(*first)[1], "http://first.example/");
+
+    cli.Feed("http://second.example/");  // the last line needs no line break
+    cli.CloseInput();
+    const std::vector<std::string> rest = Lines(cli.ReadRest());
+    ASSERT_EQ(rest.size(), 1u);
+    EXPECT_EQ(Fields(rest[0])[1], "http://second.example/");
+    EXPECT_EQ(cli.Wait(), 0) << cli.Errors();
+}
+
+TEST_F(CliBatch, ResumeSkipsOnlyWhatTheFileHasShortened) {
+    TempDir dir;
+    const std::filesystem::path file = dir.path() / "results.tsv";
+    const Finished first = RunCli(Through({"--resume", file.string(), "http://a.example/"}));
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(ReadAll(file), first.out) << "the file holds what standard output got";
+
+    // Besides a's answer: a failure, another service's answer, a JSON line, and a last line
+    // cut off while it was written. None of them answers tern's call.
+    const std::string before = first.out + "Tern\thttp://b.example/\t插件未返回结果\n" +
+                               "is.gd\thttp://c.example/\thttps://127.0.0.1:1/s/abc\n" +
+                               R"({"service":"Tern","url":"http://d.example/",)" +
+                               R"("short":"http://127.0.0.1:1/s/abc"})" + "\n" +
+                               "Tern\thttp://e.example/\thttp://127.0.0.1:1/s/a";
+    dir.Write("results.tsv", before);
+    const std::vector<std::string> urls = {"http://a.example/", "http://b.example/",
+                                           "http://c.example/", "http://d.example/",
+                                           "http://e.example/"};
+    std::string input;
+    for (const std::string& url : urls) {
+        input += url + "\n";
+    }
+    const Finished again = RunCli(Through({"--resume", file.string()}), input);
+    EXPECT_EQ(again.status, 0) << again.err;
+    const std::vector<std::string> lines = Lines(again.out);
+    ASSERT_EQ(lines.size(), 4u) << again.out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(Fields(lines[i])[1], urls[i + 1]);
+    }
+    EXPECT_EQ(ReadAll(file), before + "\n" + again.out) << "continued on a fresh line";
+
+    // Done: nothing is called again. The JSON lines of the same file are another format,
+    // so a JSON run does all again, and then it is done too.
+    EXPECT_EQ(RunCli(Through({"--resume", file.string()}), input).out, "");
+    const Finished json = RunCli(Through({"--json", "--resume", file.string()}), input);
+    EXPECT_EQ(Lines(json.out).size(), urls.size() - 1) << "d has a JSON line: " << json.out;
+    EXPECT_EQ(RunCli(Through({"--json", "--resume", file.string()}), input).out, "");
+}
+
+TEST_F(CliBatch, AResumeFileThatCannotBeOpenedStopsTheRunBeforeAnyCall) {
+    TempDir dir;
+    for (const std::filesystem::path& file :
+         {dir.path() / "missing" / "results.tsv", dir.MakeFolder("folder")}) {
+        const Finished run = RunCli(Through({"--resume", file.string(), "http://a.example/"}));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("结果文件无法打开：" + file.string()), std::string::npos) << run.err;
+    }
+}
+
+// A stop in the middle: the result that was finished is written, the calls cut short are
+// written nowhere, so that the resume file lets the next run do them.
+TEST_F(CliBatch, ASignalEndsTheCallsUnderWayAndWritesOnlyFinishedResults) {
+    struct Case {
+        int signal;
+        int status;
+    };
+    for (const Case stop : {Case{SIGINT, 130}, Case{SIGTERM, 143}}) {
+        SCOPED_TRACE(stop.signal);
+        TempDir dir;
+        const std::filesystem::path file = dir.path() / "results.tsv";
+        LiveCli cli(Through({"-j", "2", "--resume", file.string()}));
+        ASSERT_TRUE(cli.Started());
+        // The second call is held far longer than the test waits; the third and fourth end
+        // at once but must wait for it to be written.
+        cli.Feed(
+            "http://done.example/\nhttp://held.example/?standin-delay=60000\n"
+            "http://after.example/\nhttp://later.example/\n");
+        const std::optional<std::string> first = cli.ReadLine();
+        ASSERT_TRUE(first) << cli.Errors();
+        EXPECT_EQ(Fields(*first)[1], "http://done.example/");
+        // Standard input stays open: the reading is stopped as well as the calls.
+        kill(cli.Pid(), stop.signal);
+        EXPECT_EQ(cli.ReadRest(), "") << "no result of a call cut short";
+        EXPECT_EQ(cli.Wait(), stop.status) << cli.Errors();
+        EXPECT_EQ(ReadAll(file), *first);
+        EXPECT_EQ(cli.Errors(), "");
+    }
+}
+
+}  // namespace
+}  // namespace brevix::test

@@ -1,0 +1,179 @@
+#pragma once
+
+// brevix-cli as a user runs it, for the tests: a process with arguments, standard input and
+// an exit status, on a plug-in folder holding a library, description files pointed at the
+// loopback stand-ins and a broken description.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Standins.h"
+#include "TempDir.h"
+
+extern char** environ;
+
+namespace brevix::test {
+
+inline std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+inline std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
+        fields.push_back(line.substr(start, tab - start));
+    }
+    fields.push_back(line.substr(start));
+    return fields;
+}
+
+// The part of a stand-in's short address after its last "/": one long address gets the
+// same code from every stand-in service.
+inline std::string Code(const std::string& shortAddress) {
+    return shortAddress.substr(shortAddress.rfind('/') + 1);
+}
+
+struct Finished {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Where brevix-cli's standard output goes: a file that the test reads, a full disk, nowhere.
+enum class Output { File, Full, Closed };
+
+// Runs brevix-cli with `arguments`, `input` as its standard input and `moreEnvironment`
+// (NAME=VALUE) on top of this process's environment. Standard error is a file, no terminal,
+// unless `errorTerminal` names one.
+inline Finished RunCli(const std::vector<std::string>& arguments, const std::string& input = "",
+                       const std::vector<std::string>& moreEnvironment = {},
+                       const std::string& errorTerminal = "", Output output = Output::File) {
+    TempDir files;
+    const std::string in = files.Write("in", input).string();
+    const std::string out = (files.path() / "out").string();
+    const std::string err = (files.path() / "err").string();
+    files.Write("out", "");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    switch (output) {
+        case Output::File:
+            posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_TRUNC, 0);
+            break;
+        case Output::Full:
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+            break;
+        case Output::Closed:
+            posix_spawn_file_actions_addclose(&actions, 1);
+            break;
+    }
+    if (errorTerminal.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 2, errorTerminal.c_str(), O_RDWR | O_NOCTTY, 0);
+    }
+
+    std::vector<std::string> args = {BREVIX_CLI};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> environment = moreEnvironment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        environment.emplace_back(*variable);
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : environment) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+
+    Finished finished;
+    pid_t pid = -1;
+    if (posix_spawn(&pid, BREVIX_CLI, &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    finished.out = ReadAll(out);
+    finished.err = ReadAll(err);
+    return finished;
+}
+
+constexpr const char* kIsgd = R"({
+  "Version": "14.0.0", "Name": "is.gd", "DestinationType": "URLShortener",
+  "RequestMethod": "GET", "RequestURL": "https://is.gd/create.php",
+  "Parameters": {"format": "simple", "url": "{input}"}
+})";
+constexpr const char* kDagd = R"({
+  "Version": "14.0.0", "Name": "da.gd", "DestinationType": "URLShortener",
+  "RequestMethod": "GET", "RequestURL": "https://da.gd/s", "Parameters": {"url": "{input}"}
+})";
+
+class CliWithStandins : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { services_ = std::make_unique<Services>(); }
+    static void TearDownTestSuite() { services_.reset(); }
+    void SetUp() override { ASSERT_TRUE(services_->ready) << "the stand-ins did not start"; }
+
+    static std::string Plugins() { return services_->plugins.string(); }
+
+  private:
+    // The stand-ins, and a plug-in folder with tern, is.gd and da.gd pointed at them, and a
+    // description that cannot be read.
+    struct Services {
+        Services() {
+            // The runs' history goes here, never into the user's own.
+            setenv("XDG_DATA_HOME", dir.MakeFolder("data").c_str(), 1);
+            std::filesystem::copy_file(BREVIX_PLUGIN_DIR "/tern.dll", plugins / "tern.dll");
+            dir.Write("DLL/broken.sxcu", R"({"Name": "Broken", "RequestURL": )");
+            dir.Write("DLL/emoji😀.dll", "not GBK");
+            ready = standins.Announced() > 0 && std::filesystem::exists(plugins / "is.gd.sxcu") &&
+                    std::filesystem::exists(plugins / "da.gd.sxcu");
+        }
+        static std::filesystem::path WriteDescriptions(const TempDir& dir) {
+            dir.MakeFolder("descriptions");
+            dir.Write("descriptions/is.gd.sxcu", kIsgd);
+            dir.Write("descriptions/da.gd.sxcu", kDagd);
+            return dir.path() / "descriptions";
+        }
+        TempDir dir;
+        std::filesystem::path source = WriteDescriptions(dir);
+        std::filesystem::path plugins = dir.MakeFolder("DLL");
+        StandinServices standins{
+            BREVIX_SOURCE_DIR "/tools/standins.py",
+            dir.path(),
+            {"--descriptions-from", source.string(), "--descriptions-to", plugins.string()}};
+        bool ready = false;
+    };
+    static inline std::unique_ptr<Services> services_;
+};
+
+}  // namespace brevix::test
