@@ -13,10 +13,13 @@ documentation describes them (each on its own HTTPS port):
   da.gd        GET /s?url=...                          -> the short address and a line break;
                400 with the reason as plain text for a bad address
   TinyURL      GET /api-create.php?url=...             -> the short address; 400 "Error"
-A long address whose host is "ratelimit.invalid" gets is.gd's rate-limit reply, and one whose
-host is "down.invalid" a 502 (is.gd) or 503 (da.gd, TinyURL): the demo can show failures.
+A long address whose host is "ratelimit.invalid" gets is.gd's rate-limit reply (502, error
+code 3), which the program waits out and asks again, and one whose host is "down.invalid" a
+503: the demo can show failures.
 A long address whose query holds "standin-delay=MS" is answered after MS milliseconds (at
 most a minute) by tern, is.gd and da.gd: tests can make calls end out of order or hold them.
+One whose query holds "standin-refusals=N" gets is.gd's rate-limit reply N times, then its
+short address.
 
 With --descriptions-from DIR --descriptions-to DIR it also writes copies of the description
 files (*.sxcu) of the first folder whose RequestURL names one of those services into the
@@ -57,6 +60,7 @@ class ShortLinks:
     def __init__(self):
         self._lock = threading.Lock()
         self._by_code = {}
+        self._refused = {}
 
     def shorten(self, base, long_url):
         code = hashlib.sha1(long_url.encode("utf-8")).hexdigest()[:7]
@@ -67,6 +71,21 @@ class ShortLinks:
     def lookup(self, code):
         with self._lock:
             return self._by_code.get(code)
+
+    def refuse(self, long_url):
+        """True for the first N requests of a long address whose query holds
+        "standin-refusals=N": the service's rate-limit reply is due."""
+        try:
+            query = urllib.parse.parse_qs(urllib.parse.urlsplit(long_url or "").query)
+            wanted = int(query.get("standin-refusals", ["0"])[0])
+        except ValueError:
+            return False
+        with self._lock:
+            refused = self._refused.get(long_url, 0)
+            if refused >= wanted:
+                return False
+            self._refused[long_url] = refused + 1
+            return True
 
 
 class ServiceHandler(http.server.BaseHTTPRequestHandler):
@@ -219,10 +238,10 @@ class GdHandler(ServiceHandler):
         host = host_of(long_url)
         if not valid_long_url(long_url):
             status, code, message = 400, 1, "Error: Please enter a valid URL to shorten"
-        elif host == "ratelimit.invalid":
-            status, code, message = 406, 3, "Error: Rate limit exceeded - please try again later"
+        elif host == "ratelimit.invalid" or self.links.refuse(long_url):
+            status, code, message = 502, 3, "Error: Rate limit exceeded - please try again later"
         elif host == "down.invalid":
-            status, code, message = 502, 4, "Error: The service is down for maintenance"
+            status, code, message = 503, 4, "Error: The service is down for maintenance"
         else:
             short = self.links.shorten(self.base(), long_url)
             if fmt == "json":

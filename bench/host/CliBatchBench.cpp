@@ -1,95 +1,239 @@
-// brevix-cli on a batch, in figures: 1,000 addresses through one description file (da.gd,
-// pointed at its loopback stand-in, which answers each after 100 ms) with -j 4, beside the
-// anchor of four calls always under way: 1,000 × 0.1 s / 4 = 25 s. The time includes the
-// start of the program and of its runners.
+// brevix-cli on big lists, in figures:
+// - 1,000 addresses through one description whose stand-in answers after 100 ms, with -j 4
+//   (the host's limit), beside `xargs -P4` running curl once per address and beside the
+//   limit itself (1,000 x 0.1 s / 4 = 25 s; aim: within 1.1x of it, ahead of xargs);
+// - 100 addresses through a stand-in that takes at most 5 requests a second and answers
+//   429 with "Retry-After: 1" beyond that: every line must end as a short address, in about
+//   the time the limit allows (100 / 5 = 20 s);
+// - 1,000,000 lines at no delay beside 1,000: peak memory of brevix-cli (aim: no more than
+//   a few MiB higher) and the time from the first line written to the first result read
+//   (aim: under 1 s).
+// Usage: cli_batch_bench [LINES_FOR_THE_MEMORY_RUN]
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "Standins.h"
-#include "TempDir.h"
+#include "LoopbackServer.h"
+
+extern char** environ;
 
 namespace {
 
-constexpr int kAddresses = 1000;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using brevix::test::CannedReply;
+using brevix::test::LoopbackServer;
+using brevix::test::RecordedRequest;
+
+constexpr int kLines = 1000;
 constexpr int kJobs = 4;
-constexpr double kServiceSeconds = 0.1;
+constexpr double kDelaySeconds = 0.1;
+constexpr int kRateLimitedLines = 100;
+constexpr int kRequestsPerSecond = 5;
 
-constexpr const char* kDagd = R"({
-  "Version": "14.0.0", "Name": "da.gd", "DestinationType": "URLShortener",
-  "RequestMethod": "GET", "RequestURL": "https://da.gd/s", "Parameters": {"url": "{input}"}
-})";
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
-// Runs brevix-cli with `arguments`, `input` and `output` as its standard input and output;
-// its exit status, or -1.
-int RunCli(std::vector<std::string> arguments, const std::string& input,
-           const std::string& output) {
+// A folder holding one description of the service at `base`.
+class ServiceFolder {
+  public:
+    explicit ServiceFolder(const std::string& base) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = (fs::path(tmp != nullptr ? tmp : "/tmp") / "cli-bench-XXXXXX");
+        path_ = mkdtemp(pattern.data()) != nullptr ? pattern : "";
+        std::ofstream(path_ / "bench.sxcu")
+            << R"({"Version": "14.0.0", "Name": "Bench", "DestinationType": "URLShortener",)"
+            << R"("RequestMethod": "GET", "RequestURL": ")" << base
+            << R"(/api", "Parameters": {"url": "{input}"}})";
+    }
+    ~ServiceFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+struct RunFigures {
+    double seconds = 0;
+    double firstResultSeconds = -1;  // from the first line written to the first result read
+    long peakKiB = 0;
+    int shortened = 0;  // answers that are the stand-in's short address
+    int lines = 0;
+};
+
+// Runs `argv` with `lines` addresses written to its standard input as fast as it takes them,
+// reading its standard output meanwhile.
+RunFigures RunWithInput(const std::vector<std::string>& argv, int lines) {
+    int in[2];
+    int out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
+        std::perror("pipe");
+        std::exit(1);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    arguments.insert(arguments.begin(), BREVIX_CLI);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
     }
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    int status = -1;
-    if (posix_spawn(&pid, BREVIX_CLI, &actions, nullptr, argv.data(), environ) == 0) {
-        waitpid(pid, &status, 0);
+    args.push_back(nullptr);
+    const Clock::time_point start = Clock::now();
+    pid_t child = 0;
+    if (posix_spawn(&child, args[0], &actions, nullptr, args.data(), environ) != 0) {
+        std::perror(args[0]);
+        std::exit(1);
     }
     posix_spawn_file_actions_destroy(&actions);
-    return pid > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    close(in[0]);
+    close(out[1]);
+
+    std::atomic<double> firstWritten{-1};
+    std::thread writer([&] {
+        std::string batch;
+        for (int line = 0; line < lines; ++line) {
+            batch += "http://long.example/page/" + std::to_string(line) + "\n";
+            if (batch.size() > 60000 || line + 1 == lines) {
+                if (firstWritten < 0) {
+                    firstWritten = Since(start);
+                }
+                for (size_t sent = 0; sent < batch.size();) {
+                    const ssize_t n = write(in[1], batch.data() + sent, batch.size() - sent);
+                    if (n <= 0) {
+                        break;
+                    }
+                    sent += static_cast<size_t>(n);
+                }
+                batch.clear();
+            }
+        }
+        close(in[1]);
+    });
+
+    RunFigures figures;
+    char buffer[1 << 16];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) {
+        if (figures.firstResultSeconds < 0) {
+            figures.firstResultSeconds = Since(start) - std::max(0.0, firstWritten.load());
+        }
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] == '\n') {
+                ++figures.lines;
+            }
+        }
+        const std::string_view chunk(buffer, static_cast<size_t>(n));
+        for (size_t at = 0; (at = chunk.find("s.example/ok", at)) != std::string_view::npos; ++at) {
+            ++figures.shortened;
+        }
+    }
+    close(out[0]);
+    writer.join();
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    figures.seconds = Since(start);
+    figures.peakKiB = usage.ru_maxrss;
+    return figures;
+}
+
+std::vector<std::string> Cli(const ServiceFolder& folder, int jobs) {
+    return {BREVIX_CLI,           "--plugins", folder.path().string(), "--service", "Bench", "-j",
+            std::to_string(jobs), "--quiet",   "--no-history"};
+}
+
+// A stand-in whose every answer comes after `delay`.
+CannedReply Delayed(std::chrono::milliseconds delay) {
+    std::this_thread::sleep_for(delay);
+    return CannedReply(200, "https://s.example/ok");
 }
 
 }  // namespace
 
-int main() {
-    const brevix::test::TempDir dir;
-    dir.MakeFolder("descriptions");
-    dir.Write("descriptions/da.gd.sxcu", kDagd);
-    const std::filesystem::path plugins = dir.MakeFolder("DLL");
-    const brevix::test::StandinServices standins(
-        BREVIX_SOURCE_DIR "/tools/standins.py", dir.path(),
-        {"--descriptions-from", (dir.path() / "descriptions").string(), "--descriptions-to",
-         plugins.string()});
-    if (standins.Announced() == 0) {
-        std::fprintf(stderr, "the stand-ins did not start\n");
-        return 1;
-    }
-    std::string addresses;
-    for (int i = 0; i < kAddresses; ++i) {
-        addresses += "http://bench.example/" + std::to_string(i) + "?standin-delay=100\n";
-    }
-    const std::string input = dir.Write("in", addresses).string();
-    const std::string output = (dir.path() / "out").string();
+int main(int argc, char** argv) {
+    const int memoryLines = argc > 1 ? std::atoi(argv[1]) : 1'000'000;
 
-    const auto start = std::chrono::steady_clock::now();
-    const int status = RunCli({"--plugins", plugins.string(), "--service", "da.gd", "--jobs",
-                               std::to_string(kJobs), "--no-history"},
-                              input, output);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    LoopbackServer slow;
+    slow.SetHandler([](const RecordedRequest&) { return Delayed(std::chrono::milliseconds(100)); });
+    const ServiceFolder slowFolder(slow.BaseUrl());
+    const RunFigures cli = RunWithInput(Cli(slowFolder, kJobs), kLines);
+    const std::string curlLoop = "xargs -P" + std::to_string(kJobs) +
+                                 " -I{} curl -s -o /dev/null -w 'https://s.example/ok\\n' '" +
+                                 slow.BaseUrl() + "/api?url={}'";
+    const RunFigures xargs = RunWithInput({"/bin/sh", "-c", curlLoop}, kLines);
+    const double limit = kLines * kDelaySeconds / kJobs;
+    std::printf("%d addresses, stand-in answering after %.0f ms, %d at once\n", kLines,
+                kDelaySeconds * 1000, kJobs);
+    std::printf("  the limit (%d x %.1f s / %d)  %7.2f s\n", kLines, kDelaySeconds, kJobs, limit);
+    std::printf(
+        "  brevix-cli -j %d            %7.2f s  (%.2f x the limit; aim: 1.10 or less)"
+        "  %d of %d shortened\n",
+        kJobs, cli.seconds, cli.seconds / limit, cli.shortened, kLines);
+    std::printf("  xargs -P%d curl             %7.2f s  (%.2f x the limit)\n", kJobs, xargs.seconds,
+                xargs.seconds / limit);
 
-    std::ifstream results(output);
-    int lines = 0;
-    for (std::string line; std::getline(results, line);) {
-        ++lines;
-    }
-    std::printf("brevix-cli -j %d, %d addresses, %.0f ms a call: %.1f s (anchor %.1f s)\n", kJobs,
-                kAddresses, kServiceSeconds * 1000, seconds, kAddresses * kServiceSeconds / kJobs);
-    if (status != 0 || lines != kAddresses) {
-        std::fprintf(stderr, "exit status %d, %d result lines of %d\n", status, lines, kAddresses);
-        return 1;
-    }
-    return 0;
+    // At most kRequestsPerSecond requests in any second; beyond that 429, come back in 1 s.
+    std::mutex mutex;
+    std::deque<Clock::time_point> recent;
+    LoopbackServer limited;
+    limited.SetHandler([&](const RecordedRequest&) {
+        {
+            std::lock_guard lock(mutex);
+            const Clock::time_point now = Clock::now();
+            while (!recent.empty() && now - recent.front() >= std::chrono::seconds(1)) {
+                recent.pop_front();
+            }
+            if (static_cast<int>(recent.size()) >= kRequestsPerSecond) {
+                return CannedReply(429, "rate limit exceeded", {"Retry-After: 1"});
+            }
+            recent.push_back(now);
+        }
+        return Delayed(std::chrono::milliseconds(100));
+    });
+    const ServiceFolder limitedFolder(limited.BaseUrl());
+    const RunFigures waited = RunWithInput(Cli(limitedFolder, kJobs), kRateLimitedLines);
+    const double allowed = static_cast<double>(kRateLimitedLines) / kRequestsPerSecond;
+    std::printf("%d addresses, stand-in taking %d requests a second (429, Retry-After: 1)\n",
+                kRateLimitedLines, kRequestsPerSecond);
+    std::printf("  what the limit allows       %7.2f s\n", allowed);
+    std::printf("  brevix-cli -j %d            %7.2f s  (%.2f x)  %d of %d shortened (aim: all)\n",
+                kJobs, waited.seconds, waited.seconds / allowed, waited.shortened,
+                kRateLimitedLines);
+
+    LoopbackServer quick;
+    quick.SetReply(CannedReply(200, "https://s.example/ok"));
+    const ServiceFolder quickFolder(quick.BaseUrl());
+    const RunFigures small = RunWithInput(Cli(quickFolder, kJobs), kLines);
+    const RunFigures large = RunWithInput(Cli(quickFolder, kJobs), memoryLines);
+    std::printf("lines of input at no delay, -j %d\n", kJobs);
+    std::printf("  %9d lines  %8.2f s  peak %7.1f MiB  first result %.3f s\n", kLines,
+                small.seconds, small.peakKiB / 1024.0, small.firstResultSeconds);
+    std::printf(
+        "  %9d lines  %8.2f s  peak %7.1f MiB  first result %.3f s  (%+.1f MiB; aim: a "
+        "few MiB at most; first result under 1 s)\n",
+        memoryLines, large.seconds, large.peakKiB / 1024.0, large.firstResultSeconds,
+        (large.peakKiB - small.peakKiB) / 1024.0);
+    const bool complete = cli.shortened == kLines && waited.shortened == kRateLimitedLines &&
+                          large.shortened == memoryLines;
+    return complete ? 0 : 1;
 }

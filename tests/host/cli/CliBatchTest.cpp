@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CliRun.h"
+#include "ScopedEnv.h"
 #include "TempDir.h"
 #include "UniqueFd.h"
 
@@ -174,6 +175,25 @@ TEST_F(CliBatch, EveryAllowedJobCountShortens) {
                                     "http://a.example/\nhttp://b.example/\nhttp://c.example/\n");
         EXPECT_EQ(run.status, 0) << jobs.front() << run.err;
         EXPECT_EQ(Lines(run.out).size(), 3u) << run.out;
+    }
+}
+
+TEST_F(CliBatch, RateLimitsAreWaitedOutAndAHostThatNeverRelentsFailsOnlyItsLine) {
+    // The stand-in's is.gd refuses every address of ratelimit.invalid with its rate-limit
+    // reply, and the third address twice; the others wait with them for its host, then are
+    // answered. Short back-offs keep the test quick.
+    const ScopedEnv backoff("BREVIX_RATE_LIMIT_BACKOFF_MS", "20");
+    const Finished run = RunCli(
+        {"--plugins", Plugins(), "--service", "is.gd", "--jobs=2"},
+        "http://a.example/\nhttp://ratelimit.invalid/\nhttp://b.example/?standin-refusals=2\n");
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 3u) << run.out;
+    EXPECT_EQ(Fields(lines[1]).back(),
+              "服务出错（HTTP 502）：Error: Rate limit exceeded - please try again later");
+    for (const size_t shortened : {0u, 2u}) {
+        EXPECT_TRUE(Fields(lines[shortened]).back().starts_with("https://127.0.0.1:"))
+            << lines[shortened];
     }
 }
 
