@@ -192,6 +192,7 @@ TEST_F(RateLimitTest, AHostIsNeverAskedMoreOftenAtOnceThanItAllows) {
             lane.join();
         }
         EXPECT_EQ(shortened, 20);
+        std::lock_guard lock(mutex);
         EXPECT_LE(most, c.limit);
         EXPECT_GE(most, 1);
     }
