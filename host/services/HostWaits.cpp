@@ -94,22 +94,31 @@ std::string HostWaitText(const HostWait& wait) {
 
 namespace host_waits {
 
+milliseconds WaitAfter(int streak, int retryAfterSeconds, milliseconds firstBackoff) {
+    const bool named = retryAfterSeconds >= 0;
+    // The first reply of a streak that names its time is taken at its word; after that, and
+    // without a time, the back-off doubles.
+    const int doublings = std::clamp(streak - (named ? 2 : 1), -1, 16);
+    milliseconds wait = doublings < 0 ? milliseconds(0) : firstBackoff * (1 << doublings);
+    if (named) {
+        wait = std::max<milliseconds>(wait, seconds(std::min(retryAfterSeconds, 24 * 60 * 60)));
+    }
+    return std::min(wait, kLongestWait);
+}
+
 void NoteRateLimited(const RateLimitNotice& notice) {
     Board& board = TheBoard();
     {
         std::lock_guard lock(board.mutex);
         HostState& state = board.hosts[notice.host];
-        ++state.streak;
-        // The first reply of a streak that names its time is taken at its word; after that,
-        // and without a time, the back-off doubles.
-        const bool trusted = state.streak == 1 && notice.retryAfterSeconds >= 0;
-        const int doublings = std::min(state.streak - (notice.retryAfterSeconds >= 0 ? 2 : 1), 16);
-        milliseconds wait = trusted ? milliseconds(0) : FirstBackoff() * (1 << doublings);
-        if (notice.retryAfterSeconds >= 0) {
-            wait = std::max<milliseconds>(
-                wait, seconds(std::min(notice.retryAfterSeconds, 24 * 60 * 60)));
+        const Clock::time_point now = Clock::now();
+        // Several calls under way meet the same limit at once: one step of the streak.
+        if (state.until <= now || state.streak == 0) {
+            ++state.streak;
         }
-        state.until = std::max(state.until, Clock::now() + std::min(wait, kLongestWait));
+        const milliseconds wait =
+            host_waits::WaitAfter(state.streak, notice.retryAfterSeconds, FirstBackoff());
+        state.until = std::max(state.until, now + wait);
     }
     board.changed.notify_all();
 }

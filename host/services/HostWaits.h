@@ -36,14 +36,20 @@ std::string HostWaitText(const HostWait& wait);
 
 namespace host_waits {
 
-// A reply of `notice.host` asked to come back later: its calls wait from now on, for the
-// later of the reply's Retry-After and a back-off that doubles with every such reply in a
-// row, capped at two minutes. The first back-off is a few seconds (BREVIX_RATE_LIMIT_BACKOFF_MS
+// A reply of `notice.host` asked to come back later: its calls wait from now on (WaitAfter).
+// Replies met while the host is already waited for belong to the burst that caused the wait
+// and do not lengthen the streak. The first back-off is 3 s (BREVIX_RATE_LIMIT_BACKOFF_MS
 // sets it, for tests).
 void NoteRateLimited(const RateLimitNotice& notice);
 
 // A reply of `host` that was no rate limit: the next one starts the back-off afresh.
 void NoteAnswered(const std::string& host);
+
+// How long a host is waited for after the `streak`-th rate-limited reply in a row (from 1),
+// which named `retryAfterSeconds` (-1: none): the reply's time for the first of a streak,
+// else the later of it and `firstBackoff` doubled for each reply before, two minutes at most.
+std::chrono::milliseconds WaitAfter(int streak, int retryAfterSeconds,
+                                    std::chrono::milliseconds firstBackoff);
 
 // Waits while `host` is waited for, telling `observer`. False when StopWaiting ended it.
 [[nodiscard]] bool WaitForHost(const std::string& host, const WaitObserver& observer);

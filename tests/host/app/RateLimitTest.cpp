@@ -60,6 +60,34 @@ class RateLimitTest : public testing::Test {
     int written_ = 0;
 };
 
+TEST(HostWaitsTest, TheWaitDoublesWithTheStreakAndTakesRetryAfterAtItsWord) {
+    struct Case {
+        int streak;
+        int retryAfter;
+        std::chrono::milliseconds wait;
+    };
+    const Case cases[] = {
+        {1, -1, 3s},    {2, -1, 6s}, {3, -1, 12s},   {7, -1, 120s},
+        {40, -1, 120s}, {1, 1, 1s},  {1, 0, 0s},     {2, 1, 3s},
+        {3, 10, 10s},   {3, 1, 6s},  {1, 300, 120s}, {1, 2147483647, 120s},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(host_waits::WaitAfter(c.streak, c.retryAfter, 3s), c.wait)
+            << c.streak << " " << c.retryAfter;
+    }
+}
+
+TEST_F(RateLimitTest, RefusalsOfOneBurstLengthenTheWaitOnce) {
+    // Ten calls under way meet the limit at once: the first back-off (20 ms here), not the
+    // tenth (over ten seconds).
+    for (int call = 0; call < 10; ++call) {
+        host_waits::NoteRateLimited({"burst.example", -1});
+    }
+    const std::vector<HostWait> waits = CurrentHostWaits();
+    ASSERT_EQ(waits.size(), 1u);
+    EXPECT_EQ(waits.front().secondsLeft, 1);
+}
+
 TEST_F(RateLimitTest, ARateLimitedCallWaitsAndAsksAgainOtherFailuresDoNot) {
     struct Case {
         const char* name;
