@@ -2,7 +2,6 @@
 
 #include <QClipboard>
 #include <QCursor>
-#include <QDateTime>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,9 +18,8 @@
 #include "AboutPage.h"
 #include "BrevixVersion.h"
 #include "GeneratePage.h"
+#include "HistoryKeeper.h"
 #include "HistoryPage.h"
-#include "HistoryStore.h"
-#include "HistoryWriter.h"
 #include "Opener.h"
 #include "PluginPage.h"
 #include "QrDialog.h"
@@ -57,7 +55,11 @@ MainWindow::MainWindow(QWidget* parent)
       statusBar_(new QStatusBar(this)),
       status_(new StatusLine(kWelcome)),
       menu_(new ResultMenu(this)),
-      opener_(std::make_unique<DesktopOpener>()) {
+      opener_(std::make_unique<DesktopOpener>()),
+      historyKeeper_(std::make_unique<HistoryKeeper>(this, [this](const QString& problem) {
+          ShowStatus(problem);
+          emit historyProblem(problem);
+      })) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Brevix v") + QString::fromUtf8(version::kDisplayVersion));
     setFont(WindowFont(kControlFontPixels));
@@ -188,69 +190,32 @@ void MainWindow::ShowQr(const QString& address) {
 
 void MainWindow::RecordShortAddress(const QString& service, const QString& longUrl,
                                     const QString& shortUrl) {
-    if (!settings_->Values().saveHistory) {
-        return;
+    if (settings_->Values().saveHistory) {
+        historyKeeper_->Record(service, longUrl, shortUrl);
     }
-    if (!historyWriter_) {
-        historyWriter_ = std::make_unique<history::HistoryWriter>(
-            history::DefaultHistoryPath(), [this](const std::string& problem) {
-                // Said from the writer's thread; shown on the window's.
-                const QString text = QString::fromStdString(problem);
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, text] {
-                        ShowStatus(text);
-                        emit historyProblem(text);
-                    },
-                    Qt::QueuedConnection);
-            });
-    }
-    historyWriter_->Post({0, QDateTime::currentSecsSinceEpoch(), service.toStdString(),
-                          longUrl.toStdString(), shortUrl.trimmed().toStdString()});
 }
 
 void MainWindow::FlushHistory() {
-    if (historyWriter_) {
-        historyWriter_->Flush();
-    }
-}
-
-history::HistoryStore* MainWindow::HistoryReader() {
-    if (!historyReader_) {
-        std::string problem;
-        historyReader_ = history::HistoryStore::Open(history::DefaultHistoryPath(), &problem);
-        if (!historyReader_ && !historyReadProblemShown_) {
-            historyReadProblemShown_ = true;
-            ShowStatus(QString::fromStdString(problem));
-        }
-    }
-    return historyReader_.get();
+    historyKeeper_->Flush();
 }
 
 void MainWindow::SearchHistory(const QString& text) {
-    constexpr int kShownEntries = 1000;
-    history::HistoryStore* reader = HistoryReader();
-    std::string problem;
+    QString problem;
     const std::optional<std::vector<history::HistoryEntry>> entries =
-        reader != nullptr ? reader->Search(text.toStdString(), kShownEntries, &problem)
-                          : std::nullopt;
+        historyKeeper_->Search(text, problem);
     history_->Show(entries.value_or(std::vector<history::HistoryEntry>{}));
-    if (reader != nullptr && !entries) {
-        historyReader_.reset();  // opened afresh next time
-        ShowStatus(QString::fromStdString(problem));
+    if (!problem.isEmpty()) {
+        ShowStatus(problem);
     }
 }
 
 void MainWindow::DeleteHistoryEntry() {
     const history::HistoryEntry* entry = history_->SelectedEntry();
-    history::HistoryStore* store = HistoryReader();
-    if (entry == nullptr || store == nullptr) {
+    if (entry == nullptr) {
         return;
     }
-    std::string problem;
-    ShowStatus(store->Remove(entry->id, &problem) ? QStringLiteral("记录已删除")
-                                                  : QString::fromStdString(problem));
-    SearchHistory(history_->SearchBox()->text());
+    QString problem;
+    ShowHistoryChange(historyKeeper_->Remove(entry->id, problem), problem);
 }
 
 void MainWindow::ClearHistory() {
@@ -259,14 +224,19 @@ void MainWindow::ClearHistory() {
                               QMessageBox::No) != QMessageBox::Yes) {
         return;
     }
-    FlushHistory();  // nothing recorded before the question comes back after it
-    history::HistoryStore* store = HistoryReader();
-    if (store == nullptr) {
+    QString problem;
+    ShowHistoryChange(historyKeeper_->Clear(problem), problem);
+}
+
+void MainWindow::ShowHistoryChange(const std::optional<QString>& outcome, const QString& problem) {
+    if (!outcome) {
+        // The history could not be opened: said once, and the page stays as it is.
+        if (!problem.isEmpty()) {
+            ShowStatus(problem);
+        }
         return;
     }
-    std::string problem;
-    ShowStatus(store->Clear(&problem) ? QStringLiteral("历史记录已清除")
-                                      : QString::fromStdString(problem));
+    ShowStatus(*outcome);
     SearchHistory(history_->SearchBox()->text());
 }
 

@@ -3,18 +3,15 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QStatusBar;
 class QTabWidget;
 
 namespace brevix {
 
-namespace history {
-class HistoryStore;
-class HistoryWriter;
-}  // namespace history
-
 class AboutPage;
+class HistoryKeeper;
 class GeneratePage;
 class HistoryPage;
 class Opener;
@@ -90,10 +87,11 @@ class MainWindow : public QWidget {
     void OpenIfWebAddress(const QString& text, bool reportOutcome);
     void ShowQr(const QString& address);
     // The page "历史" and its menu.
-    history::HistoryStore* HistoryReader();
     void SearchHistory(const QString& text);
     void DeleteHistoryEntry();
     void ClearHistory();
+    // After a removal: its outcome in the status line and the page searched again.
+    void ShowHistoryChange(const std::optional<QString>& outcome, const QString& problem);
 
     QTabWidget* tabs_;
     GeneratePage* generate_;
@@ -105,11 +103,9 @@ class MainWindow : public QWidget {
     StatusLine* status_;
     ResultMenu* menu_;
     std::unique_ptr<Opener> opener_;
-    std::unique_ptr<history::HistoryStore> historyReader_;
-    bool historyReadProblemShown_ = false;
-    // Last: ended first, while everything its reports reach is still there.
-    std::unique_ptr<history::HistoryWriter> historyWriter_;
     bool shownOnce_ = false;
+    // Last: its writer ends first, while everything its reports reach is still there.
+    std::unique_ptr<HistoryKeeper> historyKeeper_;
 };
 
 }  // namespace brevix

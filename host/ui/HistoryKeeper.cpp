@@ -1,0 +1,97 @@
+#include "HistoryKeeper.h"
+
+#include <QDateTime>
+#include <QMetaObject>
+#include <QObject>
+#include <string>
+#include <utility>
+
+#include "HistoryStore.h"
+#include "HistoryWriter.h"
+
+namespace brevix {
+
+namespace {
+
+// The page shows the newest entries up to this many.
+constexpr int kShownEntries = 1000;
+
+}  // namespace
+
+HistoryKeeper::HistoryKeeper(QObject* context, std::function<void(const QString&)> onWriteProblem)
+    : context_(context), onWriteProblem_(std::move(onWriteProblem)) {}
+
+HistoryKeeper::~HistoryKeeper() = default;
+
+void HistoryKeeper::Record(const QString& service, const QString& longUrl,
+                           const QString& shortUrl) {
+    if (!writer_) {
+        writer_ = std::make_unique<history::HistoryWriter>(
+            history::DefaultHistoryPath(), [this](const std::string& problem) {
+                // Said from the writer's thread; heard on the window's.
+                QMetaObject::invokeMethod(
+                    context_,
+                    [this, text = QString::fromStdString(problem)] { onWriteProblem_(text); },
+                    Qt::QueuedConnection);
+            });
+    }
+    writer_->Post({0, QDateTime::currentSecsSinceEpoch(), service.toStdString(),
+                   longUrl.toStdString(), shortUrl.trimmed().toStdString()});
+}
+
+void HistoryKeeper::Flush() {
+    if (writer_) {
+        writer_->Flush();
+    }
+}
+
+history::HistoryStore* HistoryKeeper::Reader(QString& problem) {
+    if (!reader_) {
+        std::string opening;
+        reader_ = history::HistoryStore::Open(history::DefaultHistoryPath(), &opening);
+        if (!reader_ && !readProblemSaid_) {
+            readProblemSaid_ = true;
+            problem = QString::fromStdString(opening);
+        }
+    }
+    return reader_.get();
+}
+
+std::optional<std::vector<history::HistoryEntry>> HistoryKeeper::Search(const QString& text,
+                                                                        QString& problem) {
+    history::HistoryStore* reader = Reader(problem);
+    if (reader == nullptr) {
+        return std::nullopt;
+    }
+    std::string searching;
+    std::optional<std::vector<history::HistoryEntry>> entries =
+        reader->Search(text.toStdString(), kShownEntries, &searching);
+    if (!entries) {
+        reader_.reset();  // opened afresh next time
+        problem = QString::fromStdString(searching);
+    }
+    return entries;
+}
+
+std::optional<QString> HistoryKeeper::Remove(int64_t id, QString& problem) {
+    history::HistoryStore* store = Reader(problem);
+    if (store == nullptr) {
+        return std::nullopt;
+    }
+    std::string removing;
+    return store->Remove(id, &removing) ? QStringLiteral("记录已删除")
+                                        : QString::fromStdString(removing);
+}
+
+std::optional<QString> HistoryKeeper::Clear(QString& problem) {
+    Flush();  // nothing recorded before the question comes back after it
+    history::HistoryStore* store = Reader(problem);
+    if (store == nullptr) {
+        return std::nullopt;
+    }
+    std::string clearing;
+    return store->Clear(&clearing) ? QStringLiteral("历史记录已清除")
+                                   : QString::fromStdString(clearing);
+}
+
+}  // namespace brevix

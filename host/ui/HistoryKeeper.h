@@ -1,0 +1,58 @@
+#pragma once
+
+// The window's history of short addresses: kept by a writer on a thread of its own, so that
+// the window never waits for the disk, and read for the page "历史" through a store opened on
+// first use. Texts are UTF-8 inside QStrings; problems come back as status-line texts.
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "HistoryEntry.h"
+
+class QObject;
+
+namespace brevix {
+
+namespace history {
+class HistoryStore;
+class HistoryWriter;
+}  // namespace history
+
+class HistoryKeeper {
+  public:
+    // `onWriteProblem` hears, on the thread of `context`, that an address could not be kept.
+    HistoryKeeper(QObject* context, std::function<void(const QString&)> onWriteProblem);
+    ~HistoryKeeper();
+    HistoryKeeper(const HistoryKeeper&) = delete;
+    HistoryKeeper& operator=(const HistoryKeeper&) = delete;
+
+    // Keeps one short address; returns at once.
+    void Record(const QString& service, const QString& longUrl, const QString& shortUrl);
+    // Waits until everything recorded so far is written.
+    void Flush();
+
+    // The entries that hold `text`, newest first, as many as the page shows. Nothing when the
+    // history cannot be read; `problem` then says why, unless it was said before.
+    std::optional<std::vector<history::HistoryEntry>> Search(const QString& text, QString& problem);
+    // The status text after removing one entry, or all of them (everything recorded is
+    // written first). Nothing when the history cannot be opened, as for Search.
+    std::optional<QString> Remove(int64_t id, QString& problem);
+    std::optional<QString> Clear(QString& problem);
+
+  private:
+    // The reading store, opened on first use; nullptr when it cannot be (the first such
+    // problem goes to `problem`).
+    history::HistoryStore* Reader(QString& problem);
+
+    QObject* context_;
+    std::function<void(const QString&)> onWriteProblem_;
+    std::unique_ptr<history::HistoryStore> reader_;
+    bool readProblemSaid_ = false;
+    // Last: ended first, while everything its reports reach is still there.
+    std::unique_ptr<history::HistoryWriter> writer_;
+};
+
+}  // namespace brevix
