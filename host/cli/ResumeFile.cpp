@@ -9,6 +9,7 @@
 
 #include "CliOutput.h"
 #include "ShortUrl.h"
+#include "WholeWrite.h"
 
 namespace brevix::cli {
 namespace {
@@ -30,20 +31,6 @@ std::optional<std::string> ReadWhole(int fd) {
         }
         bytes.append(buffer, static_cast<size_t>(got));
     }
-}
-
-bool WriteWhole(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
 }
 
 }  // namespace

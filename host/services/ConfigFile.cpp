@@ -9,6 +9,7 @@
 
 #include "FsPath.h"
 #include "UniqueFd.h"
+#include "WholeWrite.h"
 
 namespace brevix {
 namespace {
@@ -17,20 +18,6 @@ constexpr std::string_view kEmptyConfig = "[配置]\nkey=\n";
 
 // The file will hold the user's access key: readable and writable by its owner only.
 constexpr mode_t kConfigFileMode = 0600;
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -45,7 +32,7 @@ bool EnsureConfigFile(const Text& configPath) {
     if (file.get() < 0) {
         return errno == EEXIST;
     }
-    const bool written = WriteAll(file.get(), kEmptyConfig);
+    const bool written = WriteWhole(file.get(), kEmptyConfig);
     if (!written) {
         ::unlink(fsPath->c_str());
     }

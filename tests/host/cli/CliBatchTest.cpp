@@ -48,22 +48,8 @@ class LiveCli {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, childInput.get(), 0);
         posix_spawn_file_actions_adddup2(&actions, childOutput.get(), 1);
-        if (errorTerminal.empty()) {
-            posix_spawn_file_actions_addopen(&actions, 2, errors_.c_str(), O_WRONLY | O_TRUNC, 0);
-        } else {
-            posix_spawn_file_actions_addopen(&actions, 2, errorTerminal.c_str(), O_RDWR | O_NOCTTY,
-                                             0);
-        }
-        std::vector<std::string> args = {BREVIX_CLI};
-        args.insert(args.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, BREVIX_CLI, &actions, nullptr, argv.data(), environ) != 0) {
-            pid_ = -1;
-        }
+        AddStandardError(actions, errors_.string(), errorTerminal);
+        pid_ = StartCli(arguments, actions, environ);
         posix_spawn_file_actions_destroy(&actions);
     }
     ~LiveCli() {

@@ -65,6 +65,32 @@ struct Finished {
 // Where brevix-cli's standard output goes: a file that the test reads, a full disk, nowhere.
 enum class Output { File, Full, Closed };
 
+// Standard error of a child: the file `file`, or the terminal `terminal` when one is named.
+inline void AddStandardError(posix_spawn_file_actions_t& actions, const std::string& file,
+                             const std::string& terminal) {
+    if (terminal.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 2, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 2, terminal.c_str(), O_RDWR | O_NOCTTY, 0);
+    }
+}
+
+// Starts brevix-cli with `arguments`, its descriptors as `actions` set them, and the
+// environment `envp`; its process id, or -1.
+inline pid_t StartCli(const std::vector<std::string>& arguments,
+                      const posix_spawn_file_actions_t& actions, char* const* envp) {
+    std::vector<std::string> args = {BREVIX_CLI};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    return posix_spawn(&pid, BREVIX_CLI, &actions, nullptr, argv.data(), envp) == 0 ? pid : -1;
+}
+
 // Runs brevix-cli with `arguments`, `input` as its standard input and `moreEnvironment`
 // (NAME=VALUE) on top of this process's environment. Standard error is a file, no terminal,
 // unless `errorTerminal` names one.
@@ -90,20 +116,8 @@ inline Finished RunCli(const std::vector<std::string>& arguments, const std::str
             posix_spawn_file_actions_addclose(&actions, 1);
             break;
     }
-    if (errorTerminal.empty()) {
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 2, errorTerminal.c_str(), O_RDWR | O_NOCTTY, 0);
-    }
+    AddStandardError(actions, err, errorTerminal);
 
-    std::vector<std::string> args = {BREVIX_CLI};
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
     std::vector<std::string> environment = moreEnvironment;
     for (char** variable = environ; *variable != nullptr; ++variable) {
         environment.emplace_back(*variable);
@@ -115,8 +129,7 @@ inline Finished RunCli(const std::vector<std::string>& arguments, const std::str
     envp.push_back(nullptr);
 
     Finished finished;
-    pid_t pid = -1;
-    if (posix_spawn(&pid, BREVIX_CLI, &actions, nullptr, argv.data(), envp.data()) == 0) {
+    if (const pid_t pid = StartCli(arguments, actions, envp.data()); pid > 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
