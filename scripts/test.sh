@@ -2,7 +2,7 @@
 # Sets up, builds and runs every test: once in a plain build with warnings as
 # errors, once under AddressSanitizer and UndefinedBehaviorSanitizer; checks the formatting;
 # and runs the tests of the threaded parts (lanes, workers, runner pool, curl pool, history
-# writer) under ThreadSanitizer.
+# writer, brevix-cli's batches) under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -20,9 +20,10 @@ bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DBREVIX_WERROR=ON \
     -DBREVIX_SANITIZE=ON -DBREVIX_BUILD_BENCH=OFF
 ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)"
 
-# Only the programs that test the threaded parts (the history writer among them): the rest
-# has no threads of its own.
-threaded_tests=(brevix_app_test brevix_pluginhost_test webrequest_tests history_tests)
+# Only the programs that test the threaded parts (the history writer, and brevix-cli's lanes,
+# reader and signal watcher among them): the rest has no threads of its own.
+threaded_tests=(brevix_app_test brevix_pluginhost_test webrequest_tests history_tests
+    brevix_cli_tests)
 mkdir -p build-tsan
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVIX_WERROR=ON \
     -DBREVIX_SANITIZE_THREAD=ON -DBREVIX_BUILD_BENCH=OFF > build-tsan/configure.log 2>&1 ||
