@@ -1,11 +1,26 @@
 #include "CliOptions.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
 namespace brevix::cli {
 namespace {
+
+// The options that only switch something on.
+struct Switch {
+    std::string_view name;
+    bool CliOptions::*field;
+};
+constexpr Switch kSwitches[] = {
+    {"--help", &CliOptions::help},       {"-h", &CliOptions::help},
+    {"--history", &CliOptions::history}, {"--no-history", &CliOptions::noHistory},
+    {"--version", &CliOptions::version}, {"--list", &CliOptions::list},
+    {"--json", &CliOptions::json},       {"--quiet", &CliOptions::quiet},
+    {"--qr", &CliOptions::qr},
+};
 
 ParsedCommandLine UsageError(std::string error) {
     return {std::nullopt, std::move(error)};
@@ -40,37 +55,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             optionsEnded = true;
             continue;
         }
-        if (argument == "--help" || argument == "-h") {
-            options.help = true;
-            continue;
-        }
-        if (argument == "--history") {
-            options.history = true;
-            continue;
-        }
-        if (argument == "--no-history") {
-            options.noHistory = true;
-            continue;
-        }
-        if (argument == "--version") {
-            options.version = true;
-            continue;
-        }
-        if (argument == "--list") {
-            options.list = true;
-            continue;
-        }
-        if (argument == "--json") {
-            options.json = true;
-            continue;
-        }
-        if (argument == "--quiet") {
-            options.quiet = true;
-            continue;
-        }
         // Only "--qr=DIR" takes a folder: after "--qr" comes an address.
-        if (argument == "--qr") {
-            options.qr = true;
+        if (const auto found =
+                std::find_if(std::begin(kSwitches), std::end(kSwitches),
+                             [&](const Switch& option) { return option.name == argument; });
+            found != std::end(kSwitches)) {
+            options.*(found->field) = true;
             continue;
         }
         if (argument.starts_with("--qr=")) {

@@ -26,15 +26,6 @@ class DescribedReply : public ::testing::Test {
     DescriptionRunner runner_;
 };
 
-// A description of the given syntax version whose result is `url` (a JSON string body).
-std::string WithResult(const std::string& version, const std::string& url,
-                       const std::string& more = "") {
-    return R"({"Version":")" + version +
-           R"(","DestinationType":"URLShortener","RequestMethod":"GET","RequestURL":"BASE/api",)"
-           R"("URL":")" +
-           url + "\"" + more + "}";
-}
-
 TEST_F(DescribedReply, ResultForms) {
     const struct {
         const char* name;

@@ -16,6 +16,15 @@
 
 namespace brevix::test {
 
+// A description of the given syntax version whose result is `url` (a JSON string body).
+inline std::string WithResult(const std::string& version, const std::string& url,
+                              const std::string& more = "") {
+    return R"({"Version":")" + version +
+           R"(","DestinationType":"URLShortener","RequestMethod":"GET","RequestURL":"BASE/api",)"
+           R"("URL":")" +
+           url + "\"" + more + "}";
+}
+
 // A long address that only arrives whole when "&", "#", the space, quotes and
 // Chinese characters are written the way their place in the request wants.
 inline const std::string kTrickyUrl = "http://a.example/?x=1&y=2 z&q=中文#top \"q\"";

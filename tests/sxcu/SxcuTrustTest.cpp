@@ -13,14 +13,6 @@
 namespace brevix::test {
 namespace {
 
-std::string Described(const std::string& version, const std::string& url,
-                      const std::string& more = "") {
-    return R"({"Version":")" + version +
-           R"(","DestinationType":"URLShortener","RequestMethod":"GET","RequestURL":"BASE/api",)"
-           R"("URL":")" +
-           url + "\"" + more + "}";
-}
-
 class DescriptionTrust : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(server_.IsRunning()); }
@@ -61,7 +53,7 @@ TEST_F(DescriptionTrust, OnlyARealShortAddressCounts) {
     };
     for (const auto& t : templates) {
         SCOPED_TRACE(t.name);
-        const std::string json = Described(t.url[0] == '$' ? "13.0.0" : "14.0.0", t.url);
+        const std::string json = WithResult(t.url[0] == '$' ? "13.0.0" : "14.0.0", t.url);
         const Answer good = ShortenWith(json, CannedReply(200, t.success));
         EXPECT_TRUE(good.shortened) << good.text;
         EXPECT_EQ(good.text, "https://s.example/a");
@@ -76,12 +68,12 @@ TEST_F(DescriptionTrust, OnlyARealShortAddressCounts) {
     }
     // The message names the lookup that found nothing.
     EXPECT_EQ(
-        ShortenWith(Described("14.0.0", "https://git.io/{json:data}"), CannedReply(200, noMember))
+        ShortenWith(WithResult("14.0.0", "https://git.io/{json:data}"), CannedReply(200, noMember))
             .text,
         "服务未返回短网址（未找到 {json:data}）：" + noMember);
     // {responseurl} is the address that answered: an address whatever the body.
     const Answer answered =
-        ShortenWith(Described("14.0.0", "{responseurl}"), CannedReply(200, html));
+        ShortenWith(WithResult("14.0.0", "{responseurl}"), CannedReply(200, html));
     EXPECT_TRUE(answered.shortened);
     EXPECT_EQ(answered.text, server_.BaseUrl() + "/api");
 }
@@ -90,7 +82,7 @@ TEST_F(DescriptionTrust, GroupNumbersAreCheckedAndOlderEntriesKeepTheirGroup) {
     for (const char* group : {"200901768256", "4294967295", "2", "-1", "x"}) {
         SCOPED_TRACE(group);
         const Answer answer =
-            ShortenWith(Described("14.0.0", std::string("{regex:(.)|") + group + "}"),
+            ShortenWith(WithResult("14.0.0", std::string("{regex:(.)|") + group + "}"),
                         CannedReply(200, "https://s.example/a"));
         EXPECT_FALSE(answer.shortened);
         EXPECT_EQ(answer.text, "正则表达式无效：(.)");
@@ -99,7 +91,7 @@ TEST_F(DescriptionTrust, GroupNumbersAreCheckedAndOlderEntriesKeepTheirGroup) {
     for (const char* call : {"$regex:1,1$", "$1,1$", "$regex:1|1$"}) {
         SCOPED_TRACE(call);
         const Answer answer =
-            ShortenWith(Described("13.0.0", std::string("http://s.example/") + call, list),
+            ShortenWith(WithResult("13.0.0", std::string("http://s.example/") + call, list),
                         CannedReply(200, "id=abc&"));
         EXPECT_TRUE(answer.shortened) << answer.text;
         EXPECT_EQ(answer.text, "http://s.example/abc");
@@ -132,7 +124,7 @@ TEST_F(DescriptionTrust, RunawayDescriptionsStopAtTheirBounds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Answer answer = ShortenWith(Described("14.0.0", c.url), CannedReply(200, c.body));
+        const Answer answer = ShortenWith(WithResult("14.0.0", c.url), CannedReply(200, c.body));
         EXPECT_FALSE(answer.shortened);
         EXPECT_EQ(answer.text, "描述文件过于复杂");
     }
@@ -149,20 +141,20 @@ TEST_F(DescriptionTrust, ManyLookupsOfOneReplyParseItOnce) {
     for (int i = 1; i <= 100; ++i) {
         url += "{xml:/r/i[" + std::to_string(i) + "]}";
     }
-    const Answer answer = ShortenWith(Described("14.0.0", url), CannedReply(200, xml));
+    const Answer answer = ShortenWith(WithResult("14.0.0", url), CannedReply(200, xml));
     EXPECT_TRUE(answer.shortened) << answer.text.substr(0, 200);
     EXPECT_EQ(answer.text, "https://s.example/" + std::string(100, 'a'));
 }
 
 TEST_F(DescriptionTrust, AHeaderBlockOfAnySizeIsRead) {
     const Answer answer =
-        ShortenWith(Described("14.0.0", "{header:Location}"),
+        ShortenWith(WithResult("14.0.0", "{header:Location}"),
                     CannedReply(201, "",
                                 {"Content-Security-Policy: " + std::string(6000, 'c'),
                                  "Location: https://s.example/h"}));
     EXPECT_TRUE(answer.shortened) << answer.text;
     EXPECT_EQ(answer.text, "https://s.example/h");
-    const Answer body = ShortenWith(Described("14.0.0", "{json:u}"),
+    const Answer body = ShortenWith(WithResult("14.0.0", "{json:u}"),
                                     CannedReply(200, R"({"u":"https://s.example/b"})",
                                                 {"Set-Cookie: a=" + std::string(6000, 'c')}));
     EXPECT_TRUE(body.shortened) << body.text;
@@ -197,7 +189,7 @@ TEST(DescriptionPlaceholders, EverySpellingOfTheTemplatesIsRefused) {
 
 TEST_F(DescriptionTrust, AnUnfilledDescriptionSendsNothing) {
     const Answer answer = ShortenWith(
-        Described("14.0.0", "{json:u}", R"(,"Headers":{"Authorization":"Bearer YOUR_API_KEY"})"),
+        WithResult("14.0.0", "{json:u}", R"(,"Headers":{"Authorization":"Bearer YOUR_API_KEY"})"),
         CannedReply(200, R"({"u":"https://s.example/a"})"));
     EXPECT_FALSE(answer.shortened);
     EXPECT_EQ(answer.text, "描述文件尚未填写：YOUR_API_KEY");
