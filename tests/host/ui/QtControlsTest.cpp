@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "Charset.h"
@@ -95,6 +98,44 @@ TEST(QtControls, WorkerReadsAndWritesTheControlsOnTheGuiThread) {
     EXPECT_TRUE(shown.window.PluginTab()->ConfigureButton()->isEnabled());
     EXPECT_FALSE(shown.window.GenerateTab()->GenerateButton()->isEnabled());
     EXPECT_EQ(shown.window.StatusText(), QStringLiteral("插件已全部加载完成！"));
+}
+
+TEST(QtControls, ADetachedWindowIsReachedByNoOperationNotEvenOneAlreadyQueued) {
+    ShownWindow shown;
+    QtControls controls(shown.window);
+    const ReportList& results = *shown.window.GenerateTab()->Results();
+    // A worker asks for a step; the window detaches before the GUI thread carries it out.
+    std::atomic<bool> asking{false};
+    std::atomic<bool> stepRan{false};
+    std::atomic<bool> answered{false};
+    std::thread worker([&] {
+        asking = true;
+        controls.RunAsOneStep([&] { stepRan = true; });
+        answered = true;
+    });
+    while (!asking) {
+        std::this_thread::yield();
+    }
+    // Most often the step is queued by now; either way it must not run once detached.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    controls.Detach();
+    while (!answered) {
+        QCoreApplication::sendPostedEvents(&shown.window, QEvent::MetaCall);
+        std::this_thread::yield();
+    }
+    worker.join();
+    EXPECT_FALSE(stepRan);
+
+    // Later operations answer as on a missing control and change nothing.
+    OnWorker([&] {
+        EXPECT_EQ(controls.AddRow(Control::ResultList), -1);
+        EXPECT_EQ(controls.RowCount(Control::PluginList), 0);
+        EXPECT_EQ(controls.CurrentIndex(Control::BatchPlugin), -1);
+        EXPECT_EQ(controls.EditText(Control::LongUrlBox), Text());
+        controls.ShowStatus("gone");
+    });
+    EXPECT_EQ(results.rowCount(), 0);
+    EXPECT_NE(shown.window.StatusText(), QStringLiteral("gone"));
 }
 
 TEST(QtControls, SelectionIsReadFromTheLists) {
