@@ -38,4 +38,24 @@ Text LineOf(std::string_view text, int32_t n) {
     return static_cast<size_t>(n) <= lines.size() ? lines[static_cast<size_t>(n) - 1] : Text();
 }
 
+std::vector<Utf8Text> SplitUtf8Lines(std::string_view text) {
+    std::vector<Utf8Text> lines;
+    size_t pos = 0;
+    for (size_t found = text.find("\r\n"); found != std::string_view::npos;
+         found = text.find("\r\n", pos)) {
+        lines.emplace_back(text.substr(pos, found - pos));
+        pos = found + 2;
+    }
+    if (pos < text.size()) {
+        lines.emplace_back(text.substr(pos));
+    }
+    return lines;
+}
+
+Utf8Text Utf8LineOf(std::string_view text, int32_t n) {
+    const std::vector<Utf8Text> lines = SplitUtf8Lines(text);
+    return n >= 1 && static_cast<size_t>(n) <= lines.size() ? lines[static_cast<size_t>(n) - 1]
+                                                            : Utf8Text();
+}
+
 }  // namespace brevix

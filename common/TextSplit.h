@@ -21,4 +21,9 @@ TextList SplitLines(std::string_view text);
 // text has fewer lines.
 Text LineOf(std::string_view text, int32_t n);
 
+// The same two for UTF-8 text, by the same rules: a UTF-8 character never holds an ASCII
+// byte, so a CR LF is a line break wherever it stands.
+std::vector<Utf8Text> SplitUtf8Lines(std::string_view text);
+Utf8Text Utf8LineOf(std::string_view text, int32_t n);
+
 }  // namespace brevix

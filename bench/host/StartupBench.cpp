@@ -35,8 +35,8 @@
 
 #include "AboutDocument.h"
 #include "MainWindow.h"
-#include "ProgramFolder.h"
 #include "ProgramWindow.h"
+#include "ServicePlaces.h"
 
 extern char** environ;
 
@@ -91,7 +91,7 @@ int RunChild(int argc, char** argv, const std::string& mode, int signalFd) {
         QCoreApplication::quit();
     });
     if (mode == "brevix") {
-        brevix::ProgramWindow program(brevix::PluginFolder());
+        brevix::ProgramWindow program(brevix::DefaultPluginFolder());
         program.Window().CentreOnScreen();
         program.Window().show();
         return QApplication::exec();

@@ -1,14 +1,11 @@
 #include "Generation.h"
 
-#include <mutex>
-#include <optional>
+#include <utility>
 
 #include "Charset.h"
-#include "Lanes.h"
-#include "ServiceCall.h"
 #include "ShownText.h"
 #include "StatusTexts.h"
-#include "TextSearch.h"
+#include "TextSplit.h"
 #include "Workers.h"
 
 namespace brevix {
@@ -35,8 +32,8 @@ void Generation::GenerateShortUrls() {
     bool started = false;
     bool batch = false;
     int lanes = 1;
-    Text text;
-    std::vector<Target> targets;
+    Utf8Text text;
+    std::vector<ShortenJob> jobs;
     controls_.RunAsOneStep([&] {
         if (!IsLatest(run)) {
             return;
@@ -48,11 +45,11 @@ void Generation::GenerateShortUrls() {
             return;
         }
         lanes = controls_.Settings().threads;
-        text = controls_.EditText(Control::LongUrlBox);
+        text = controls_.LongAddressText(Control::LongUrlBox);
         // Single mode works on the list as it is now: a refresh meanwhile
         // cannot pair one row's path with another row's name.
         if (!batch) {
-            targets = SwitchedOnTargets();
+            jobs = SwitchedOnJobs(Utf8LineOf(text, 1));
         }
         started = true;
     });
@@ -62,53 +59,55 @@ void Generation::GenerateShortUrls() {
     if (batch) {
         RunBatch(run, text, lanes);
     } else {
-        RunSingle(run, LineOf(text, 1), targets, lanes);
+        RunSingle(run, std::move(jobs), lanes);
     }
 }
 
-std::vector<Generation::Target> Generation::SwitchedOnTargets() {
-    std::vector<Target> targets;
+std::vector<ShortenJob> Generation::SwitchedOnJobs(const Utf8Text& longUrl) {
+    std::vector<ShortenJob> jobs;
     const int rowCount = controls_.RowCount(Control::PluginList);
     for (int row = 0; row < rowCount; ++row) {
         if (controls_.IsRowChecked(Control::PluginList, row)) {
-            targets.push_back({controls_.CellText(Control::PluginList, row, kPluginColumnApi),
-                               controls_.ServiceAt(row).value_or(ServiceEntry())});
+            jobs.push_back(
+                {longUrl, controls_.ServiceAt(row).value_or(ServiceEntry()),
+                 LocalToUtf8(controls_.CellText(Control::PluginList, row, kPluginColumnApi))});
         }
     }
-    return targets;
+    return jobs;
 }
 
-bool Generation::ReadBatchTarget(Target& target) {
+std::optional<ShortenJob> Generation::BatchJob(const Utf8Text& longUrl) {
     const int index = controls_.CurrentIndex(Control::BatchPlugin);
     const int row = controls_.ItemRow(Control::BatchPlugin, index);
     if (index < 0 || row < 0 || row >= controls_.RowCount(Control::PluginList)) {
-        return false;
+        return std::nullopt;
     }
-    target = {controls_.ItemText(Control::BatchPlugin, index),
-              controls_.ServiceAt(row).value_or(ServiceEntry())};
-    return true;
+    return ShortenJob{longUrl, controls_.ServiceAt(row).value_or(ServiceEntry()),
+                      LocalToUtf8(controls_.ItemText(Control::BatchPlugin, index))};
 }
 
-Generation::Answer Generation::Shorten(const Target& target, const Text& longUrl, int lane,
-                                       const WaitObserver& onWait) {
-    const ServiceEntry& entry = target.entry;
-    const ServiceAnswer answer =
-        ShortenThrough(entry.path, entry.HasConfiguration(), longUrl, lane, onWait);
-    return {target.service, longUrl, ShownText(answer.text), answer.shortened};
-}
-
-void Generation::AddResultRow(const Answer& answer) {
+void Generation::AddResultRow(const ShortenResult& result) {
     const int row = controls_.AddRow(Control::ResultList);
-    controls_.SetCellText(Control::ResultList, row, kResultColumnService, answer.service);
-    controls_.SetCellText(Control::ResultList, row, kResultColumnText, answer.shown);
-    if (answer.shortened) {
-        controls_.RecordShortAddress(answer.service, answer.longUrl, answer.shown);
-    }
+    controls_.SetCellText(Control::ResultList, row, kResultColumnService,
+                          Utf8ToLocal(result.job.serviceName));
+    controls_.SetCellText(Control::ResultList, row, kResultColumnText,
+                          ShownText(Utf8ToLocal(result.text)));
 }
 
-void Generation::RunSingle(uint64_t run, const Text& longUrl, const std::vector<Target>& targets,
-                           int lanes) {
-    if (targets.empty()) {
+ShorteningSession::Options Generation::SessionOptions(uint64_t run, int lanes) {
+    ShorteningSession::Options options;
+    options.lanes = lanes;
+    // A superseded run's late answers are no result of the window's.
+    options.keep = [this, run](const history::HistoryEntry& entry) {
+        if (IsLatest(run)) {
+            controls_.RecordShortAddress(entry.service, entry.longUrl, entry.shortUrl);
+        }
+    };
+    return options;
+}
+
+void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs, int lanes) {
+    if (jobs.empty()) {
         controls_.RunAsOneStep([&] {
             if (IsLatest(run)) {
                 controls_.ShowStatus(StatusText(status::kAllSwitchedOff));
@@ -116,19 +115,26 @@ void Generation::RunSingle(uint64_t run, const Text& longUrl, const std::vector<
         });
         return;
     }
-    // Every plug-in is a library of its own, so each is called in its first
-    // lane; the rows come in the order the answers do.
-    RunOnLanes(targets.size(), lanes, [&](size_t index, int /*lane*/) {
-        if (!IsLatest(run)) {
-            return;
-        }
-        const Answer answer = Shorten(targets[index], longUrl, 0);
-        controls_.RunAsOneStep([&] {
-            if (IsLatest(run)) {
-                AddResultRow(answer);
+    ShorteningSession::Options options = SessionOptions(run, lanes);
+    options.order = ResultOrder::AsAnswered;
+    options.servicesDistinct = true;
+    ShorteningSession session(std::move(options));
+    size_t next = 0;
+    session.Run(
+        [&]() -> std::optional<ShortenJob> {
+            if (!IsLatest(run) || next == jobs.size()) {
+                return std::nullopt;
             }
+            return std::move(jobs[next++]);
+        },
+        [&](const ShortenResult& result) {
+            controls_.RunAsOneStep([&] {
+                if (IsLatest(run)) {
+                    AddResultRow(result);
+                }
+            });
+            return true;
         });
-    });
     controls_.RunAsOneStep([&] {
         if (IsLatest(run)) {
             controls_.ShowStatus(StatusText(status::kAllGenerated));
@@ -136,20 +142,14 @@ void Generation::RunSingle(uint64_t run, const Text& longUrl, const std::vector<
     });
 }
 
-void Generation::RunBatch(uint64_t run, const Text& text, int lanes) {
-    const TextList lines = SplitLines(text);
-    // Shared by the lanes; never held across a plug-in call or while waiting
-    // for a step (it is taken inside steps, so the other way round would
-    // deadlock).
-    std::mutex mutex;
-    std::vector<std::optional<Answer>> answers(lines.size());
-    size_t written = 0;
-    size_t end = lines.size();  // the first line without a chosen plug-in
-    bool stopReported = false;
+void Generation::RunBatch(uint64_t run, const Utf8Text& text, int lanes) {
+    const std::vector<Utf8Text> lines = SplitUtf8Lines(text);
+    bool choiceTaken = false;  // a refresh or a switch took the choice away
     std::atomic<bool> waitShown = false;
 
+    ShorteningSession::Options options = SessionOptions(run, lanes);
     // A service's rate limit holds the run up: the status line says for how long.
-    const WaitObserver showWait = [&](const HostWait& wait) {
+    options.onWait = [&](const HostWait& wait) {
         controls_.RunAsOneStep([&] {
             if (IsLatest(run)) {
                 controls_.ShowStatus(Utf8ToLocal(HostWaitText(wait)));
@@ -157,50 +157,39 @@ void Generation::RunBatch(uint64_t run, const Text& text, int lanes) {
             }
         });
     };
-
-    const auto writeReadyRows = [&] {
+    ShorteningSession session(std::move(options));
+    size_t next = 0;
+    session.Run(
+        [&]() -> std::optional<ShortenJob> {
+            if (!IsLatest(run) || next == lines.size()) {
+                return std::nullopt;
+            }
+            // The choice is read anew for every line, in one step with its row.
+            std::optional<ShortenJob> job;
+            controls_.RunAsOneStep([&] { job = BatchJob(lines[next]); });
+            choiceTaken = !job;
+            ++next;
+            return job;
+        },
+        [&](const ShortenResult& result) {
+            controls_.RunAsOneStep([&] {
+                if (IsLatest(run)) {
+                    AddResultRow(result);
+                }
+            });
+            // A superseded run ends by its source: stopping it would end the newer run's calls.
+            return true;
+        });
+    controls_.RunAsOneStep([&] {
         if (!IsLatest(run)) {
             return;
         }
-        std::lock_guard lock(mutex);
-        for (; written < end && answers[written]; ++written) {
-            AddResultRow(*answers[written]);
-        }
-        if (written == end && end < lines.size() && !stopReported) {
-            // A refresh or a switch took the choice away: the run ends here.
+        if (choiceTaken) {
             controls_.ShowStatus(StatusText(status::kChooseBatchPlugin));
-            stopReported = true;
+        } else if (waitShown) {
+            controls_.ShowStatus({});
         }
-    };
-
-    RunOnLanes(lines.size(), lanes, [&](size_t index, int lane) {
-        {
-            std::lock_guard lock(mutex);
-            if (!IsLatest(run) || index >= end) {
-                return;
-            }
-        }
-        // The choice is read anew for every line, in one step with its row.
-        Target target;
-        bool chosen = false;
-        controls_.RunAsOneStep([&] { chosen = ReadBatchTarget(target); });
-        if (chosen) {
-            Answer answer = Shorten(target, lines[index], lane, showWait);
-            std::lock_guard lock(mutex);
-            answers[index] = std::move(answer);
-        } else {
-            std::lock_guard lock(mutex);
-            end = std::min(end, index);
-        }
-        controls_.RunAsOneStep(writeReadyRows);
     });
-    if (waitShown) {
-        controls_.RunAsOneStep([&] {
-            if (IsLatest(run) && !stopReported) {
-                controls_.ShowStatus({});
-            }
-        });
-    }
 }
 
 }  // namespace brevix

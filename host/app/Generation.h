@@ -1,7 +1,7 @@
 #pragma once
 
 // Generation: shortens the long address(es) of 生成_长网址 through the listed
-// plug-ins and fills 生成_结果列表.
+// plug-ins and fills 生成_结果列表, on the shortening session both front ends share.
 //
 // Runs may overlap (the button stays enabled); the newest run supersedes: once
 // it has cleared the result list, an older run writes no further row and makes
@@ -15,9 +15,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
-#include "HostWaits.h"
+#include "ShorteningSession.h"
 #include "Text.h"
 #include "WindowControls.h"
 
@@ -41,31 +42,19 @@ class Generation {
     void Stop();
 
   private:
-    struct Target {
-        Text service;  // the name written into the result row, as the list shows it
-        ServiceEntry entry;
-    };
-
-    void RunSingle(uint64_t run, const Text& longUrl, const std::vector<Target>& targets,
-                   int lanes);
-    void RunBatch(uint64_t run, const Text& text, int lanes);
+    void RunSingle(uint64_t run, std::vector<ShortenJob> jobs, int lanes);
+    void RunBatch(uint64_t run, const Utf8Text& text, int lanes);
     bool IsLatest(uint64_t run) const { return !stopped_ && latestRun_.load() == run; }
-    // The switched-on rows of the plug-in list; call inside a step.
-    std::vector<Target> SwitchedOnTargets();
-    // The plug-in chosen in the drop-down, through the item's row; call inside a step.
-    bool ReadBatchTarget(Target& target);
-    // One answer: the result row's text, and whether it is a short address.
-    struct Answer {
-        Text service;
-        Text longUrl;
-        Text shown;
-        bool shortened = false;
-    };
-    // The plug-in's answer for one long address.
-    static Answer Shorten(const Target& target, const Text& longUrl, int lane,
-                          const WaitObserver& onWait = {});
-    // Adds a result row, and keeps a short address in the history; call inside a step.
-    void AddResultRow(const Answer& answer);
+    // The session's options for a run of the window: its history, and the run check.
+    ShorteningSession::Options SessionOptions(uint64_t run, int lanes);
+    // One job for `longUrl` through each switched-on row of the plug-in list; call inside a
+    // step.
+    std::vector<ShortenJob> SwitchedOnJobs(const Utf8Text& longUrl);
+    // `longUrl` through the plug-in chosen in the drop-down, through the item's row; nothing
+    // when none is chosen. Call inside a step.
+    std::optional<ShortenJob> BatchJob(const Utf8Text& longUrl);
+    // Adds a result row; call inside a step.
+    void AddResultRow(const ShortenResult& result);
 
     WindowControls& controls_;
     std::atomic<uint64_t> latestRun_{0};

@@ -8,9 +8,7 @@
 
 #include "Charset.h"
 #include "FsPath.h"
-#include "Lanes.h"
-#include "PluginFiles.h"
-#include "ServiceEntry.h"
+#include "ServiceListing.h"
 #include "StatusTexts.h"
 #include "Workers.h"
 
@@ -126,31 +124,12 @@ void PluginDiscovery::RefreshPluginList() {
 
     // A chosen folder is searched or nothing is: never the one beside the program.
     const bool readable = !settings.customFolder || IsReadableFolder(folder);
-    // Libraries and description files, in one search.
-    std::vector<std::string> unnamable;
-    const TextList paths = readable ? PluginFiles(folder, &unnamable) : TextList();
-
-    std::vector<std::optional<ServiceEntry>> found(paths.size());
-    RunOnLanes(paths.size(), settings.threads, [&](size_t index, int /*lane*/) {
-        if (superseded()) {
-            return;
-        }
-        // A description of another kind of uploader is no service and is not listed.
-        found[index] = ReadServiceEntry(paths[index]);
-    });
-    if (superseded()) {
+    std::optional<std::vector<ServiceEntry>> listed =
+        readable ? ListServices(folder, settings.threads, superseded) : std::vector<ServiceEntry>();
+    if (!listed) {
         return;  // some rows were never asked for
     }
-    std::vector<ServiceEntry> entries;
-    for (std::optional<ServiceEntry>& entry : found) {
-        if (entry) {
-            entries.push_back(std::move(*entry));
-        }
-    }
-    // Shown after the others, so that the user sees why a file is missing from the choices.
-    for (const std::string& fsPath : unnamable) {
-        entries.push_back(UnnamableServiceEntry(fsPath));
-    }
+    const std::vector<ServiceEntry>& entries = *listed;
 
     std::vector<bool> switchedOn(entries.size());
     for (size_t row = 0; row < entries.size(); ++row) {

@@ -87,6 +87,9 @@ class WindowControls {
 
     // Edit box: the whole text (lines joined by CR LF).
     virtual Text EditText(Control edit) = 0;
+    // Edit box: the whole text as the user typed it, in UTF-8 (lines joined by CR LF), for
+    // the addresses the services are given.
+    virtual Utf8Text LongAddressText(Control edit) = 0;
     // Check box: whether it is checked.
     virtual bool IsChecked(Control checkBox) = 0;
 
@@ -151,10 +154,10 @@ class WindowControls {
     // Puts `text` into the status line, replacing what was there.
     virtual void ShowStatus(const Text& text) = 0;
 
-    // Keeps a short address that a plug-in just made (GBK texts) in the history. Returns at
-    // once; the history's fate never touches the result.
-    virtual void RecordShortAddress(const Text& service, const Text& longUrl,
-                                    const Text& shortUrl) = 0;
+    // Keeps a short address that a plug-in just made in the history. Returns at once; the
+    // history's fate never touches the result.
+    virtual void RecordShortAddress(const Utf8Text& service, const Utf8Text& longUrl,
+                                    const Utf8Text& shortUrl) = 0;
 
     // Opens a local file with the program the desktop associates with it
     // (never through a shell). `path` is a GBK file path. Returns at once;

@@ -1,26 +1,14 @@
 #include "CliOptions.h"
 
+#include <getopt.h>
+
 #include <algorithm>
 #include <charconv>
-#include <iterator>
 #include <string_view>
 #include <utility>
 
 namespace brevix::cli {
 namespace {
-
-// The options that only switch something on.
-struct Switch {
-    std::string_view name;
-    bool CliOptions::*field;
-};
-constexpr Switch kSwitches[] = {
-    {"--help", &CliOptions::help},       {"-h", &CliOptions::help},
-    {"--history", &CliOptions::history}, {"--no-history", &CliOptions::noHistory},
-    {"--version", &CliOptions::version}, {"--list", &CliOptions::list},
-    {"--json", &CliOptions::json},       {"--quiet", &CliOptions::quiet},
-    {"--qr", &CliOptions::qr},
-};
 
 ParsedCommandLine UsageError(std::string error) {
     return {std::nullopt, std::move(error)};
@@ -30,82 +18,54 @@ ParsedCommandLine UsageError(std::string error) {
 std::optional<int> JobCount(std::string_view text) {
     int count = 0;
     const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), count);
-    if (fault != std::errc() || end != text.data() + text.size() || text.front() == '-' ||
-        count < 1 || count > kMostJobs) {
+    if (text.empty() || fault != std::errc() || end != text.data() + text.size() ||
+        text.front() == '-' || count < 1 || count > kMostJobs) {
         return std::nullopt;
     }
     return count;
 }
 
-}  // namespace
+// getopt_long's codes for the options that have no one-letter form.
+enum LongOnly : int {
+    kHistory = 256,
+    kNoHistory,
+    kVersion,
+    kList,
+    kJson,
+    kQuiet,
+    kQr,
+    kPlugins,
+    kService,
+    kResume,
+};
 
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
-    CliOptions options;
-    bool optionsEnded = false;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (optionsEnded || argument.empty() || argument[0] != '-') {
-            if (argument.empty()) {
-                return UsageError("网址不能为空");
-            }
-            options.urls.push_back(argument);
-            continue;
-        }
-        if (argument == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        // Only "--qr=DIR" takes a folder: after "--qr" comes an address.
-        if (const auto found =
-                std::find_if(std::begin(kSwitches), std::end(kSwitches),
-                             [&](const Switch& option) { return option.name == argument; });
-            found != std::end(kSwitches)) {
-            options.*(found->field) = true;
-            continue;
-        }
-        if (argument.starts_with("--qr=")) {
-            options.qr = true;
-            options.qrFolder = argument.substr(5);
-            if (options.qrFolder->empty()) {
-                return UsageError("选项的参数不能为空：--qr");
-            }
-            continue;
-        }
-        // The options with a value: "--name VALUE" or "--name=VALUE".
-        std::string_view name = argument;
-        std::optional<std::string> value;
-        if (const size_t equals = name.find('='); equals != std::string_view::npos) {
-            value = std::string(name.substr(equals + 1));
-            name = name.substr(0, equals);
-        }
-        if (name != "--plugins" && name != "--service" && name != "--jobs" && name != "-j" &&
-            name != "--resume") {
-            return UsageError("未知选项：" + argument);
-        }
-        if (!value) {
-            if (i + 1 == arguments.size()) {
-                return UsageError("选项缺少参数：" + argument);
-            }
-            value = arguments[++i];
-        }
-        if (value->empty()) {
-            return UsageError("选项的参数不能为空：" + std::string(name));
-        }
-        if (name == "--plugins") {
-            options.plugins = std::move(*value);
-        } else if (name == "--resume") {
-            options.resume = std::move(*value);
-        } else if (name == "--jobs" || name == "-j") {
-            const std::optional<int> jobs = JobCount(*value);
-            if (!jobs) {
-                return UsageError("同时进行的调用数须为 1 到 " + std::to_string(kMostJobs) +
-                                  " 的整数：" + *value);
-            }
-            options.jobs = *jobs;
-        } else {
-            options.services.push_back(std::move(*value));
-        }
+constexpr option kOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"history", no_argument, nullptr, kHistory},
+    {"no-history", no_argument, nullptr, kNoHistory},
+    {"version", no_argument, nullptr, kVersion},
+    {"list", no_argument, nullptr, kList},
+    {"json", no_argument, nullptr, kJson},
+    {"quiet", no_argument, nullptr, kQuiet},
+    // Only "--qr=DIR" takes a folder: after "--qr" comes an address.
+    {"qr", optional_argument, nullptr, kQr},
+    {"plugins", required_argument, nullptr, kPlugins},
+    {"service", required_argument, nullptr, kService},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"resume", required_argument, nullptr, kResume},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The option's name as the user wrote it, for a message: "--jobs" of "--jobs=x", "-j" of "-jx".
+std::string OptionName(std::string_view argument) {
+    if (argument.starts_with("--")) {
+        return std::string(argument.substr(0, argument.find('=')));
     }
+    return std::string(argument.substr(0, 2));
+}
+
+// Checks what the options say together.
+ParsedCommandLine Combined(CliOptions options) {
     if (options.list && (options.json || options.qr || options.resume ||
                          !options.services.empty() || !options.urls.empty())) {
         return UsageError("--list 只能与 --plugins 同用");
@@ -119,6 +79,113 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         return UsageError("--json 只能与 --qr=文件夹 同用");
     }
     return {std::move(options), {}};
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    // getopt_long works on a C argument vector, and permutes it: options and addresses may mix.
+    std::vector<std::string> copies;
+    copies.reserve(arguments.size() + 1);
+    copies.emplace_back("brevix-cli");
+    copies.insert(copies.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& copy : copies) {
+        argv.push_back(copy.data());
+    }
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(copies.size());
+
+    CliOptions options;
+    optind = 0;  // a fresh scan, also after an earlier one
+    opterr = 0;  // the messages are the program's own
+    for (;;) {
+        int longIndex = -1;
+        const int code = getopt_long(argc, argv.data(), ":hj:", kOptions, &longIndex);
+        if (code == -1) {
+            break;
+        }
+        // The option as the user wrote it, for a message.
+        const auto argument = [&]() -> std::string {
+            const std::string_view last = argv[optind - 1];
+            if (code == '?') {
+                // A long option that names none is the whole argument just passed.
+                return optopt == 0 ? std::string(last)
+                                   : std::string("-") + static_cast<char>(optopt);
+            }
+            if (code == ':') {
+                return last.starts_with("--") ? OptionName(last)
+                                              : std::string("-") + static_cast<char>(optopt);
+            }
+            return longIndex >= 0 ? std::string("--") + kOptions[longIndex].name
+                                  : std::string("-") + static_cast<char>(code);
+        };
+        const std::string value = optarg != nullptr ? optarg : "";
+        switch (code) {
+            case 'h':
+                options.help = true;
+                break;
+            case kHistory:
+                options.history = true;
+                break;
+            case kNoHistory:
+                options.noHistory = true;
+                break;
+            case kVersion:
+                options.version = true;
+                break;
+            case kList:
+                options.list = true;
+                break;
+            case kJson:
+                options.json = true;
+                break;
+            case kQuiet:
+                options.quiet = true;
+                break;
+            case kQr:
+                options.qr = true;
+                if (optarg != nullptr) {
+                    if (value.empty()) {
+                        return UsageError("选项的参数不能为空：--qr");
+                    }
+                    options.qrFolder = value;
+                }
+                break;
+            case kPlugins:
+            case kService:
+            case kResume:
+            case 'j': {
+                if (value.empty()) {
+                    return UsageError("选项的参数不能为空：" + argument());
+                }
+                if (code == kPlugins) {
+                    options.plugins = value;
+                } else if (code == kResume) {
+                    options.resume = value;
+                } else if (code == kService) {
+                    options.services.push_back(value);
+                } else if (const std::optional<int> jobs = JobCount(value)) {
+                    options.jobs = *jobs;
+                } else {
+                    return UsageError("同时进行的调用数须为 1 到 " + std::to_string(kMostJobs) +
+                                      " 的整数：" + value);
+                }
+                break;
+            }
+            case ':':
+                return UsageError("选项缺少参数：" + argument());
+            default:
+                return UsageError("未知选项：" + argument());
+        }
+    }
+    for (int i = optind; i < argc; ++i) {
+        if (argv[i][0] == '\0') {
+            return UsageError("网址不能为空");
+        }
+        options.urls.emplace_back(argv[i]);
+    }
+    return Combined(std::move(options));
 }
 
 const char* UsageText() {
@@ -144,7 +211,8 @@ const char* UsageText() {
            "  --list            列出插件和描述文件：名称、版本、文件名\n"
            "  --history [文字]  列出历史记录（最新的在前），只列出服务、长网址或短网址\n"
            "                    中含有该文字的记录\n"
-           "  --no-history      本次生成的短网址不记入历史记录\n"
+           "  --no-history      本次生成的短网址不记入历史记录（默认记入；窗口“设定”页\n"
+           "                    关闭“保存历史记录”时一律不记）\n"
            "  --version         显示版本\n"
            "  --help            显示本说明\n"
            "\n"

@@ -34,8 +34,10 @@ struct ParsedCommandLine {
 // The most calls brevix-cli runs at once: one per runner lane.
 constexpr int kMostJobs = 16;
 
-// Reads the arguments after the program's name. Options and addresses may be mixed; "--"
-// ends the options; the options with a value take it as the next argument or after "=".
+// Reads the arguments after the program's name, as getopt_long does: options and addresses
+// may be mixed; "--" ends the options; a long option with a value takes it as the next
+// argument or after "=", "-j" also right after it ("-j4"); a long option may be shortened
+// while it stays unambiguous.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The usage text (UTF-8, ending in a line break).

@@ -1,7 +1,11 @@
 #include "CliProgram.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <chrono>
 #include <cstdio>
@@ -26,13 +30,10 @@
 #include "FsPath.h"
 #include "HistoryStore.h"
 #include "HistoryWriter.h"
-#include "HostWaits.h"
-#include "JobWindow.h"
-#include "LocalAddress.h"
-#include "PluginHost.h"
-#include "ProgramFolder.h"
 #include "ResumeFile.h"
-#include "ServiceCall.h"
+#include "ServiceListing.h"
+#include "ServicePlaces.h"
+#include "ShorteningSession.h"
 #include "StandardInput.h"
 #include "StatusTexts.h"
 #include "StopSignals.h"
@@ -46,19 +47,41 @@ constexpr int kEveryEntry = -1;
 // Jobs held per call under way: enough that a slow call does not idle the other workers
 // while it holds up the output, few enough that a long input costs little memory.
 constexpr size_t kJobsHeldPerCall = 8;
-// How often the progress line is brought up to date while the output waits.
-constexpr auto kProgressEvery = std::chrono::milliseconds(250);
 
 constexpr const char* kOutputLost = "brevix-cli：结果无法写入标准输出\n";
 
-// False when the text did not reach the stream whole (a full disk, a closed descriptor).
+enum class WriteOutcome { Written, Failed, ReaderGone };
+
+// Writes the whole text, with SIGPIPE held back on this thread: a reader that went away (a
+// pipe into `head`) is a failed write to handle, so that everything made so far, the history
+// above all, is kept before the program ends.
+WriteOutcome WriteOut(std::FILE* stream, const std::string& text) {
+    sigset_t pipe;
+    sigset_t before;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &before);
+    errno = 0;
+    const bool whole = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    const bool written = std::fflush(stream) == 0 && whole;
+    const bool readerGone = !written && errno == EPIPE;
+    if (readerGone) {
+        // The signal the write raised is taken here, before it is let through again.
+        const timespec now{};
+        sigtimedwait(&pipe, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return written ? WriteOutcome::Written
+                   : (readerGone ? WriteOutcome::ReaderGone : WriteOutcome::Failed);
+}
+
+// False when the text did not reach the stream whole (a full disk, a closed descriptor, a
+// reader gone).
 bool Write(std::FILE* stream, const std::string& text) {
-    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-    return std::fflush(stream) == 0 && written;
+    return WriteOut(stream, text) == WriteOutcome::Written;
 }
 
 // A result that was not written is a result lost: said on standard error, and no success.
-// (A reader that went away ends the program by SIGPIPE before this, as usual.)
 int OutputFailed() {
     Write(stderr, kOutputLost);
     return kSomeFailed;
@@ -80,14 +103,14 @@ void HoldClosedStandardDescriptors() {
 }
 
 int UsageError(const std::string& message) {
-    Write(stderr, "brevix-cli：" + message + "\n\n" + UsageText());
+    Write(stderr, "brevix-cli：" + message + "\n用 --help 查看全部用法\n");
     return kUsageError;
 }
 
 // The folder to search (GBK): --plugins made absolute, or the window's folder.
 std::optional<Text> ChosenFolder(const CliOptions& options) {
     if (!options.plugins) {
-        return PluginFolder();
+        return DefaultPluginFolder();
     }
     std::error_code error;
     std::string path = std::filesystem::absolute(*options.plugins, error).string();
@@ -179,97 +202,103 @@ std::unique_ptr<history::HistoryWriter> HistoryFor(const CliOptions& options, Pr
     });
 }
 
-// Adds a job for each address and service, address by address in the services' order, but
-// none for a pair the resume file has answered; then closes the window's input.
-void AddJobs(JobWindow& window, const std::function<std::optional<std::string>()>& nextAddress,
-             const std::vector<std::string>& names, const ResumeFile* resume) {
-    while (const std::optional<std::string> url = nextAddress()) {
-        for (size_t service = 0; service < names.size(); ++service) {
-            if (resume && resume->Answered(names[service], *url)) {
-                continue;
+// The jobs of a run: each address, read as it comes, through each chosen service in the
+// services' order, but none for a pair the resume file has answered.
+class JobsOfRun {
+  public:
+    JobsOfRun(const CliOptions& options, const std::vector<ServiceEntry>& services,
+              const std::vector<Utf8Text>& names, const ResumeFile* resume)
+        : options_(options), services_(services), names_(names), resume_(resume) {}
+
+    std::optional<ShortenJob> Next() {
+        for (;;) {
+            if (url_ && service_ < services_.size()) {
+                const size_t service = service_++;
+                if (resume_ && resume_->Answered(names_[service], *url_)) {
+                    continue;
+                }
+                return ShortenJob{*url_, services_[service], names_[service]};
             }
-            if (!window.Push({*url, service})) {
-                return;  // stopped
+            url_ = NextAddress();
+            service_ = 0;
+            if (!url_) {
+                return std::nullopt;
             }
         }
     }
-    window.CloseInput();
-}
 
-// One worker: its calls go to the runners of its own lane, so workers never wait on each other.
-void AnswerJobs(JobWindow& window, const std::vector<ServiceEntry>& services, int lane) {
-    while (const std::optional<JobWindow::Ticket> ticket = window.Take()) {
-        const ServiceEntry& service = services[ticket->job.service];
-        // As the window does: what GBK cannot hold travels percent-encoded.
-        window.Finish(ticket->number, ShortenThrough(service.path, service.HasConfiguration(),
-                                                     ToLocalAddress(ticket->job.url), lane));
+    // Reading standard input stops at once.
+    void Interrupt() { input_.Interrupt(); }
+
+  private:
+    std::optional<Utf8Text> NextAddress() {
+        if (options_.urls.empty()) {
+            return input_.Next();
+        }
+        if (nextArgument_ == options_.urls.size()) {
+            return std::nullopt;
+        }
+        return options_.urls[nextArgument_++];
     }
-}
 
-// Cuts the calls under way short: their runners end, and the rate-limit waits with them. A
-// worker that started a call (and so a fresh runner) just after is ended on the next round.
-void EndCallsUnderWay(JobWindow& window) {
-    StopWaiting();
-    while (window.CallsUnderWay() > 0) {
-        EndPluginRunners();
-        window.WaitForNoCalls(std::chrono::milliseconds(100));
-    }
-}
+    const CliOptions& options_;
+    const std::vector<ServiceEntry>& services_;
+    const std::vector<Utf8Text>& names_;
+    const ResumeFile* resume_;
+    StandardInputLines input_;
+    size_t nextArgument_ = 0;
+    std::optional<Utf8Text> url_;
+    size_t service_ = 0;
+};
 
-// Writes each answer as soon as it and every one before it are in: on standard output, into
-// the resume file, the history and the QR codes. Returns the exit status so far once every
-// job is written or the window was stopped; early when standard output takes no more.
-int WriteInOrder(JobWindow& window, const CliOptions& options,
-                 const std::vector<std::string>& names, ResumeFile* resume,
-                 history::HistoryWriter* history, Progress& progress) {
-    int status = kAllShortened;
-    bool resumeLost = false;
-    for (;;) {
-        AnsweredJob done;
-        const JobWindow::Next next = window.NextInOrder(kProgressEvery, done);
-        const JobWindow::Counts counts = window.CountsNow();
-        ProgressFigures figures;
-        figures.done = counts.answered;
-        figures.total = counts.known;
-        figures.totalFinal = counts.inputClosed;
-        figures.failed = counts.failed;
-        progress.Update(figures);
-        if (next == JobWindow::Next::Over) {
-            return status;
+// Writes each result as the session hands it out, in the order of the jobs: on standard
+// output, into the resume file and as a QR code. False once standard output takes no more.
+class ResultWriter {
+  public:
+    ResultWriter(const CliOptions& options, ResumeFile* resume, Progress& progress)
+        : options_(options), resume_(resume), progress_(progress) {}
+
+    bool Write(const ShortenResult& result) {
+        const std::string line = options_.json
+                                     ? JsonResultLine(result.job.serviceName, result.job.longUrl,
+                                                      result.text, result.shortened)
+                                     : ResultLine(result.job.serviceName, result.job.longUrl,
+                                                  result.text, result.shortened);
+        progress_.BeforeOutput();
+        if (const WriteOutcome written = WriteOut(stdout, line); written != WriteOutcome::Written) {
+            readerGone_ = written == WriteOutcome::ReaderGone;
+            if (!readerGone_) {
+                progress_.Say(kOutputLost);
+            }
+            status_ = kSomeFailed;
+            return false;
         }
-        if (next == JobWindow::Next::Pending) {
-            continue;
-        }
-        const std::string& name = names[done.job.service];
-        const std::string& url = done.job.url;
-        const bool shortened = done.answer.shortened;
-        const std::string result = LocalToUtf8(done.answer.text);
-        const std::string line = options.json ? JsonResultLine(name, url, result, shortened)
-                                              : ResultLine(name, url, result, shortened);
-        progress.BeforeOutput();
-        if (!Write(stdout, line)) {
-            progress.Say(kOutputLost);
-            return kSomeFailed;
-        }
-        if (resume && !resume->Append(line) && !resumeLost) {
+        if (resume_ && !resume_->Append(line) && !resumeLost_) {
             // The results go on; only a later run would do them again.
-            resumeLost = true;
-            progress.Say("brevix-cli：结果文件无法写入：" + *options.resume + "\n");
-            status = kSomeFailed;
+            resumeLost_ = true;
+            progress_.Say("brevix-cli：结果文件无法写入：" + *options_.resume + "\n");
+            status_ = kSomeFailed;
         }
-        status = StatusAfterCall(status, shortened);
-        if (!shortened) {
-            continue;
+        status_ = StatusAfterCall(status_, result.shortened);
+        if (result.shortened && options_.qr &&
+            !WriteQr(options_, TrimAsciiSpace(result.text), progress_)) {
+            status_ = kSomeFailed;
         }
-        const std::string shortAddress(TrimAsciiSpace(result));
-        if (history) {
-            history->Post({0, std::time(nullptr), name, url, shortAddress});
-        }
-        if (options.qr && !WriteQr(options, shortAddress, progress)) {
-            status = kSomeFailed;
-        }
+        return true;
     }
-}
+
+    int Status() const { return status_; }
+    // The reader of standard output went away (a pipe into `head`, say).
+    bool ReaderGone() const { return readerGone_; }
+
+  private:
+    const CliOptions& options_;
+    ResumeFile* resume_;
+    Progress& progress_;
+    int status_ = kAllShortened;
+    bool resumeLost_ = false;
+    bool readerGone_ = false;
+};
 
 int Shorten(const CliOptions& options, const std::vector<ServiceEntry>& services) {
     // A resume file that cannot be kept stops the run before any call: its results would
@@ -283,51 +312,59 @@ int Shorten(const CliOptions& options, const std::vector<ServiceEntry>& services
             return kSomeFailed;
         }
     }
-    std::vector<std::string> names;
+    std::vector<Utf8Text> names;
     for (const ServiceEntry& service : services) {
         names.push_back(ServiceName(service));
     }
     Progress progress(!options.quiet);
     const std::unique_ptr<history::HistoryWriter> history = HistoryFor(options, progress);
-    JobWindow window(kJobsHeldPerCall * static_cast<size_t>(options.jobs));
-    StandardInputLines input;
-    size_t nextArgument = 0;
-    const auto nextAddress = [&]() -> std::optional<std::string> {
-        if (options.urls.empty()) {
-            return input.Next();
-        }
-        if (nextArgument == options.urls.size()) {
-            return std::nullopt;
-        }
-        return options.urls[nextArgument++];
-    };
-    // Nothing more is read or started; calls under way are ended by EndCallsUnderWay.
-    const auto stop = [&window, &input] {
-        window.Stop();
-        input.Interrupt();
-    };
-    const StopSignals signals([&stop] {
-        stop();
-        StopWaiting();
-    });
-    int status = kAllShortened;
-    {
-        std::vector<std::jthread> workers;
-        for (int lane = 0; lane < options.jobs; ++lane) {
-            workers.emplace_back(AnswerJobs, std::ref(window), std::cref(services), lane);
-        }
-        const std::jthread feeder(AddJobs, std::ref(window), nextAddress, std::cref(names),
-                                  resume.get());
-        status = WriteInOrder(window, options, names, resume.get(), history.get(), progress);
-        // However the writing ended, the threads have nothing left to do once stopped.
-        stop();
-        EndCallsUnderWay(window);
+    JobsOfRun jobs(options, services, names, resume.get());
+    ResultWriter writer(options, resume.get(), progress);
+
+    ShorteningSession::Options sessionOptions;
+    sessionOptions.lanes = options.jobs;
+    sessionOptions.jobsHeld = kJobsHeldPerCall * static_cast<size_t>(options.jobs);
+    sessionOptions.readAhead = true;
+    if (history) {
+        sessionOptions.keep = [&history](const history::HistoryEntry& entry) {
+            history->Post(entry);
+        };
     }
+    std::function<void()> showProgress;
+    sessionOptions.onIdle = [&showProgress] { showProgress(); };
+    ShorteningSession session(std::move(sessionOptions));
+    showProgress = [&] {
+        const SessionCounts counts = session.Counts();
+        ProgressFigures figures;
+        figures.done = counts.answered;
+        figures.total = counts.known;
+        figures.totalFinal = counts.sourceEnded;
+        figures.failed = counts.failed;
+        progress.Update(figures);
+    };
+    // Nothing more is read or started; the session ends the calls under way.
+    const StopSignals signals([&] {
+        session.Stop();
+        jobs.Interrupt();
+    });
+    session.Run([&] { return jobs.Next(); },
+                [&](const ShortenResult& result) {
+                    showProgress();
+                    if (!writer.Write(result)) {
+                        jobs.Interrupt();
+                        return false;
+                    }
+                    return true;
+                });
+    showProgress();
     // Stopped by a signal: the conventional status of a program it ended, 128 + its number.
     if (const int signal = signals.Caught(); signal != 0) {
         return 128 + signal;
     }
-    return status;
+    if (writer.ReaderGone()) {
+        return 128 + SIGPIPE;
+    }
+    return writer.Status();
 }
 
 }  // namespace
@@ -335,7 +372,9 @@ int Shorten(const CliOptions& options, const std::vector<ServiceEntry>& services
 int RunCli(int argc, char** argv) {
     // No runner process outlives the program, whichever way it ends.
     struct RunnersEnd {
-        ~RunnersEnd() { EndPluginRunners(); }
+        ~RunnersEnd() {
+            EndServiceCalls([](std::chrono::milliseconds) { return true; });
+        }
     } runnersEnd;
     HoldClosedStandardDescriptors();
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -363,7 +402,9 @@ int RunCli(int argc, char** argv) {
         Write(stderr, "brevix-cli：" + *problem + "\n");
         return kSomeFailed;
     }
-    const std::vector<ServiceEntry> services = ListServices(*folder);
+    // Listing is cancelled by nothing: it always ends.
+    const std::vector<ServiceEntry> services =
+        ListServices(*folder, options.jobs).value_or(std::vector<ServiceEntry>());
     if (options.list) {
         return ListOnStandardOutput(services);
     }

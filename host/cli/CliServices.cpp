@@ -4,8 +4,7 @@
 #include <utility>
 
 #include "AsciiText.h"
-#include "Charset.h"
-#include "PluginFiles.h"
+#include "ServiceListing.h"
 
 namespace brevix::cli {
 namespace {
@@ -16,32 +15,6 @@ bool Matches(const ServiceEntry& service, const std::string& name) {
 }
 
 }  // namespace
-
-std::vector<ServiceEntry> ListServices(const Text& folder) {
-    std::vector<ServiceEntry> services;
-    std::vector<std::string> unnamable;
-    for (const Text& path : PluginFiles(folder, &unnamable)) {
-        if (std::optional<ServiceEntry> entry = ReadServiceEntry(path)) {
-            services.push_back(std::move(*entry));
-        }
-    }
-    // A file whose name GBK cannot hold is no service the host can call; it is listed by its
-    // name all the same, as the window lists it, and every call through it fails.
-    for (const std::string& fsPath : unnamable) {
-        services.push_back(UnnamableServiceEntry(fsPath));
-    }
-    return services;
-}
-
-std::string ServiceName(const ServiceEntry& service) {
-    // A service without a name of its own goes by its file.
-    return service.LoadFailed() || service.info->name.empty() ? service.fileName
-                                                              : LocalToUtf8(service.info->name);
-}
-
-std::string ServiceVersion(const ServiceEntry& service) {
-    return service.LoadFailed() ? std::string() : LocalToUtf8(service.info->version);
-}
 
 ServiceChoice ChooseServices(const std::vector<ServiceEntry>& services,
                              const std::vector<std::string>& names) {

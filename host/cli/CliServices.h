@@ -1,7 +1,6 @@
 #pragma once
 
-// The services of a plug-in folder as the command line sees them: the discovery's entries,
-// their names in UTF-8, and the choice among them by name.
+// The choice among the services of a plug-in folder by name, as the command line makes it.
 
 #include <optional>
 #include <string>
@@ -11,16 +10,6 @@
 #include "Text.h"
 
 namespace brevix::cli {
-
-// One entry per listed file of `folder` (GBK), in the window's order; files whose names
-// GBK cannot hold come last, as load failures without a path.
-std::vector<ServiceEntry> ListServices(const Text& folder);
-
-// The name a service goes by (UTF-8): its own, or its file name when it has none or failed
-// to load.
-std::string ServiceName(const ServiceEntry& service);
-// Its version (UTF-8); empty for a load failure.
-std::string ServiceVersion(const ServiceEntry& service);
 
 struct ServiceChoice {
     std::vector<ServiceEntry> chosen;

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CliOutput.h"
-#include "ShortUrl.h"
+#include "ServicePlaces.h"
 #include "WholeWrite.h"
 
 namespace brevix::cli {
@@ -55,7 +55,7 @@ std::optional<std::pair<std::string, std::string>> ShortenedPair(std::string_vie
     const size_t first = line.find('\t');
     const size_t second = first == std::string_view::npos ? first : line.find('\t', first + 1);
     if (second == std::string_view::npos || line.find('\t', second + 1) != std::string_view::npos ||
-        !webkit::IsShortUrl(line.substr(second + 1))) {
+        !IsShortAddress(line.substr(second + 1))) {
         return std::nullopt;
     }
     return std::pair{std::string(line.substr(0, first)),

@@ -4,11 +4,10 @@
 #include <QEvent>
 #include <chrono>
 
-#include "FileSearch.h"
 #include "GeneratePage.h"
-#include "HostWaits.h"
-#include "PluginHost.h"
 #include "PluginPage.h"
+#include "ServicePlaces.h"
+#include "ShorteningSession.h"
 #include "Workers.h"
 
 namespace brevix {
@@ -28,29 +27,20 @@ ProgramWindow::ProgramWindow(Text pluginFolder)
     QObject::connect(plugins, &PluginPage::deleteClicked, &window_,
                      [this] { logic_.OnDeleteClicked(); });
 
-    SetMessagePump([] { QCoreApplication::processEvents(); });
+    SetFolderSearchPump([] { QCoreApplication::processEvents(); });
 }
 
 ProgramWindow::~ProgramWindow() {
-    SetMessagePump({});
+    SetFolderSearchPump({});
     // A generation or a refresh may still run on a worker, using the logic and the controls:
     // none may outlive this body. Stopped, they make no further call and write nothing.
     controls_.Detach();
     logic_.Stop();
-    StopWaiting();
-    for (;;) {
-        // Ends the calls under way, even one inside a hung plug-in. A call that began just
-        // before the stop started a runner that the next round ends.
-        EndPluginRunners();
+    EndServiceCalls([this](std::chrono::milliseconds wait) {
         // A worker that queued a step before Detach waits for it: it runs here, doing nothing.
         QCoreApplication::sendPostedEvents(&window_, QEvent::MetaCall);
-        if (WaitForWorkersFor(std::chrono::milliseconds(20))) {
-            break;
-        }
-    }
-    // No runner outlives the window.
-    EndPluginRunners();
-    ResumeWaiting();
+        return WaitForWorkersFor(wait);
+    });
 }
 
 }  // namespace brevix

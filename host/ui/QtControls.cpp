@@ -99,6 +99,18 @@ Text QtControls::EditText(Control edit) {
     });
 }
 
+Utf8Text QtControls::LongAddressText(Control edit) {
+    return OnWindow(Utf8Text(), [&]() -> Utf8Text {
+        const QPlainTextEdit* box = Find<QPlainTextEdit>(edit);
+        if (box == nullptr) {
+            return {};
+        }
+        QString text = box->toPlainText();
+        text.replace(u'\n', QStringLiteral("\r\n"));
+        return text.toStdString();
+    });
+}
+
 bool QtControls::IsChecked(Control checkBox) {
     return OnWindow(false, [&] {
         const QCheckBox* box = Find<QCheckBox>(checkBox);
@@ -238,10 +250,11 @@ void QtControls::ShowStatus(const Text& text) {
     OnWindow([&] { window_.ShowStatus(FromLocal(text)); });
 }
 
-void QtControls::RecordShortAddress(const Text& service, const Text& longUrl,
-                                    const Text& shortUrl) {
+void QtControls::RecordShortAddress(const Utf8Text& service, const Utf8Text& longUrl,
+                                    const Utf8Text& shortUrl) {
     OnWindow([&] {
-        window_.RecordShortAddress(FromLocal(service), FromLocal(longUrl), FromLocal(shortUrl));
+        window_.RecordShortAddress(QString::fromStdString(service), QString::fromStdString(longUrl),
+                                   QString::fromStdString(shortUrl));
     });
 }
 

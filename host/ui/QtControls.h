@@ -19,6 +19,7 @@ class QtControls : public WindowControls {
     explicit QtControls(MainWindow& window);
 
     Text EditText(Control edit) override;
+    Utf8Text LongAddressText(Control edit) override;
     bool IsChecked(Control checkBox) override;
     int CurrentIndex(Control dropDown) override;
     Text ItemText(Control dropDown, int index) override;
@@ -39,8 +40,8 @@ class QtControls : public WindowControls {
                       int current) override;
     void SetEnabled(Control control, bool enabled) override;
     void ShowStatus(const Text& text) override;
-    void RecordShortAddress(const Text& service, const Text& longUrl,
-                            const Text& shortUrl) override;
+    void RecordShortAddress(const Utf8Text& service, const Utf8Text& longUrl,
+                            const Utf8Text& shortUrl) override;
     void OpenWithAssociatedProgram(const Text& path) override;
     PageSettings Settings() override;
     void RememberPluginSwitch(const Text& fileName, bool on) override;

@@ -1,6 +1,6 @@
 #include "WebAddress.h"
 
-#include "ShortUrl.h"
+#include "ServicePlaces.h"
 
 namespace brevix {
 
@@ -9,7 +9,7 @@ std::optional<QUrl> WebAddressOf(const QString& text) {
     // break, and blanks around it are no part of the address.
     const QByteArray utf8 = text.toUtf8();
     const std::optional<std::string_view> address =
-        webkit::ShortUrlIn(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+        ShortAddressIn(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
     if (!address) {
         return std::nullopt;
     }

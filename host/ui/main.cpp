@@ -3,8 +3,8 @@
 #include <QApplication>
 
 #include "BrevixVersion.h"
-#include "ProgramFolder.h"
 #include "ProgramWindow.h"
+#include "ServicePlaces.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -13,7 +13,7 @@ int main(int argc, char* argv[]) {
     // Ties the window to the installed desktop entry (its icon and name in the task bar).
     QGuiApplication::setDesktopFileName(QString::fromUtf8(brevix::version::kAppId));
 
-    brevix::ProgramWindow program(brevix::PluginFolder());
+    brevix::ProgramWindow program(brevix::DefaultPluginFolder());
     program.Window().CentreOnScreen();
     program.Window().show();
     return QApplication::exec();

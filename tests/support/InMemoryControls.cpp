@@ -4,6 +4,8 @@
 #include <system_error>
 #include <utility>
 
+#include "Charset.h"
+
 namespace brevix {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
@@ -75,6 +77,11 @@ void InMemoryControls::BetweenSteps() {
 Text InMemoryControls::EditText(Control edit) {
     Request request(*this);
     return Of(edit).text;
+}
+
+Utf8Text InMemoryControls::LongAddressText(Control edit) {
+    Request request(*this);
+    return LocalToUtf8(Of(edit).text);
 }
 
 bool InMemoryControls::IsChecked(Control checkBox) {
@@ -197,8 +204,8 @@ void InMemoryControls::ShowStatus(const Text& text) {
     statusHistory_.push_back(text);
 }
 
-void InMemoryControls::RecordShortAddress(const Text& service, const Text& longUrl,
-                                          const Text& shortUrl) {
+void InMemoryControls::RecordShortAddress(const Utf8Text& service, const Utf8Text& longUrl,
+                                          const Utf8Text& shortUrl) {
     Request request(*this);
     recorded_.push_back({service, longUrl, shortUrl});
 }

@@ -19,6 +19,8 @@ class InMemoryControls : public WindowControls {
 
     // WindowControls
     Text EditText(Control edit) override;
+    // The edit's (GBK) text in UTF-8.
+    Utf8Text LongAddressText(Control edit) override;
     bool IsChecked(Control checkBox) override;
     int CurrentIndex(Control dropDown) override;
     Text ItemText(Control dropDown, int index) override;
@@ -39,8 +41,8 @@ class InMemoryControls : public WindowControls {
                       int current) override;
     void SetEnabled(Control control, bool enabled) override;
     void ShowStatus(const Text& text) override;
-    void RecordShortAddress(const Text& service, const Text& longUrl,
-                            const Text& shortUrl) override;
+    void RecordShortAddress(const Utf8Text& service, const Utf8Text& longUrl,
+                            const Utf8Text& shortUrl) override;
     void OpenWithAssociatedProgram(const Text& path) override;
     PageSettings Settings() override;
     void RememberPluginSwitch(const Text& fileName, bool on) override;
@@ -72,7 +74,7 @@ class InMemoryControls : public WindowControls {
     Text Status();
     TextList StatusHistory();
     TextList OpenedPaths();
-    // Every short address recorded for the history: service, long and short address.
+    // Every short address recorded for the history: service, long and short address (UTF-8).
     std::vector<RowCells> Recorded();
 
     // Called after every request of the logic (one WindowControls operation,

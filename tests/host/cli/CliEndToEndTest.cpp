@@ -339,7 +339,7 @@ TEST_F(CliEndToEnd, AFolderThatCannotBeListedIsNamed) {
     EXPECT_NE(run.err.find("插件文件夹无法读取：" + locked), std::string::npos) << run.err;
 }
 
-TEST_F(CliEndToEnd, AUsageErrorIsStatusTwoWithTheUsageOnStandardError) {
+TEST_F(CliEndToEnd, AUsageErrorIsStatusTwoWithOneLineAndTheWayToTheUsage) {
     const std::vector<std::vector<std::string>> commandLines = {
         {"--bogus", "http://a.example/"},
         {"--service"},
@@ -369,7 +369,10 @@ TEST_F(CliEndToEnd, AUsageErrorIsStatusTwoWithTheUsageOnStandardError) {
         SCOPED_TRACE(arguments.front());
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("用法：brevix-cli"), std::string::npos) << run.err;
+        // What is wrong, and where the whole usage is: not the usage itself.
+        EXPECT_EQ(Lines(run.err).size(), 2u) << run.err;
+        EXPECT_TRUE(run.err.starts_with("brevix-cli：")) << run.err;
+        EXPECT_TRUE(run.err.ends_with("\n用 --help 查看全部用法\n")) << run.err;
     }
     const Finished help = RunCli({"--help"});
     EXPECT_EQ(help.status, 0);

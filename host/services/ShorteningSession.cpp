@@ -1,0 +1,239 @@
+#include "ShorteningSession.h"
+
+#include <algorithm>
+#include <ctime>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "AsciiText.h"
+#include "Charset.h"
+#include "LocalAddress.h"
+#include "PluginHost.h"
+#include "ServiceCall.h"
+
+namespace brevix {
+
+ShorteningSession::ShorteningSession(Options options)
+    : options_(std::move(options)),
+      capacity_(std::max<size_t>(
+          options_.jobsHeld > 0 ? options_.jobsHeld : static_cast<size_t>(options_.lanes), 1)) {}
+
+ShorteningSession::~ShorteningSession() = default;
+
+void ShorteningSession::Stop() {
+    const std::lock_guard lock(guard_);
+    stopped_ = true;
+    changed_.notify_all();
+}
+
+bool ShorteningSession::Stopped() const {
+    const std::lock_guard lock(guard_);
+    return stopped_;
+}
+
+SessionCounts ShorteningSession::Counts() const {
+    const std::lock_guard lock(guard_);
+    return counts_;
+}
+
+std::optional<ShorteningSession::Work> ShorteningSession::PullFromSource(const JobSource& source) {
+    const std::lock_guard sourceLock(sourceGuard_);
+    {
+        std::unique_lock lock(guard_);
+        changed_.wait(lock,
+                      [this] { return stopped_ || counts_.sourceEnded || held_ < capacity_; });
+        if (stopped_ || counts_.sourceEnded) {
+            return std::nullopt;
+        }
+    }
+    // Asked outside the guard: the source may wait for input or for the window.
+    std::optional<ShortenJob> job = source();
+    const std::lock_guard lock(guard_);
+    if (!job) {
+        counts_.sourceEnded = true;
+        changed_.notify_all();
+        return std::nullopt;
+    }
+    if (stopped_) {
+        return std::nullopt;
+    }
+    const size_t number = Hold(*job);
+    slots_.back().taken = true;
+    ++underWay_;
+    return Work{number, std::move(*job)};
+}
+
+void ShorteningSession::ReadAhead(const JobSource& source) {
+    for (;;) {
+        {
+            std::unique_lock lock(guard_);
+            changed_.wait(lock, [this] { return stopped_ || held_ < capacity_; });
+            if (stopped_) {
+                return;
+            }
+        }
+        std::optional<ShortenJob> job = source();
+        const std::lock_guard lock(guard_);
+        if (!job) {
+            counts_.sourceEnded = true;
+            changed_.notify_all();
+            return;
+        }
+        if (stopped_) {
+            return;
+        }
+        Hold(std::move(*job));
+    }
+}
+
+size_t ShorteningSession::Hold(ShortenJob job) {
+    const size_t number = firstNumber_ + slots_.size();
+    slots_.push_back({std::move(job), std::nullopt, false, false});
+    ++held_;
+    ++counts_.known;
+    changed_.notify_all();
+    return number;
+}
+
+std::optional<ShorteningSession::Work> ShorteningSession::TakeHeld() {
+    std::unique_lock lock(guard_);
+    const auto untaken = [this] {
+        return std::find_if(slots_.begin(), slots_.end(),
+                            [](const Slot& slot) { return !slot.taken; });
+    };
+    changed_.wait(lock,
+                  [&] { return stopped_ || untaken() != slots_.end() || counts_.sourceEnded; });
+    const auto slot = untaken();
+    if (stopped_ || slot == slots_.end()) {
+        return std::nullopt;
+    }
+    slot->taken = true;
+    ++underWay_;
+    return Work{firstNumber_ + static_cast<size_t>(slot - slots_.begin()), slot->job};
+}
+
+void ShorteningSession::Lane(int lane, const JobSource& source) {
+    while (std::optional<Work> work = options_.readAhead ? TakeHeld() : PullFromSource(source)) {
+        ShortenJob& job = work->job;
+        // What GBK cannot hold travels percent-encoded; the answer comes back as UTF-8.
+        const ServiceAnswer answer = ShortenThrough(
+            job.service.path, job.service.HasConfiguration(), ToLocalAddress(job.longUrl),
+            options_.servicesDistinct ? 0 : lane, options_.onWait);
+        ShortenResult result{work->number, std::move(job), LocalToUtf8(answer.text),
+                             answer.shortened};
+
+        const std::lock_guard lock(guard_);
+        --underWay_;
+        changed_.notify_all();
+        if (stopped_) {
+            continue;  // its call may have been cut short: the answer is dropped
+        }
+        ++counts_.answered;
+        counts_.failed += result.shortened ? 0 : 1;
+        slots_[work->number - firstNumber_].result = std::move(result);
+    }
+}
+
+std::optional<ShortenResult> ShorteningSession::TakeReady() {
+    for (Slot& slot : slots_) {
+        if (slot.handedOut) {
+            continue;
+        }
+        if (slot.result) {
+            slot.handedOut = true;
+            return std::move(slot.result);
+        }
+        if (options_.order == ResultOrder::AsGiven) {
+            return std::nullopt;  // the oldest is not answered yet
+        }
+    }
+    return std::nullopt;
+}
+
+void ShorteningSession::Release() {
+    --held_;
+    while (!slots_.empty() && slots_.front().handedOut) {
+        slots_.pop_front();
+        ++firstNumber_;
+    }
+    changed_.notify_all();
+}
+
+bool ShorteningSession::Over() const {
+    return stopped_ || (counts_.sourceEnded && held_ == 0);
+}
+
+void ShorteningSession::Run(const JobSource& source, const ResultSink& sink) {
+    std::vector<std::jthread> lanes;
+    std::optional<std::jthread> reader;
+    if (options_.readAhead) {
+        try {
+            reader.emplace([this, &source] { ReadAhead(source); });
+        } catch (const std::system_error&) {
+            return;  // no thread to read with
+        }
+    }
+    const int laneCount = std::max(options_.lanes, 1);
+    for (int lane = 0; lane < laneCount; ++lane) {
+        try {
+            lanes.emplace_back([this, lane, &source] { Lane(lane, source); });
+        } catch (const std::system_error&) {
+            break;  // the lanes that exist share the jobs
+        }
+    }
+    if (lanes.empty()) {
+        Stop();  // not even one thread: nothing can be called
+        return;
+    }
+    for (;;) {
+        std::unique_lock lock(guard_);
+        std::optional<ShortenResult> ready = TakeReady();
+        if (!ready && !Over()) {
+            changed_.wait_for(lock, options_.idleEvery, [&] {
+                ready = TakeReady();
+                return ready.has_value() || Over();
+            });
+        }
+        if (!ready) {
+            if (Over()) {
+                break;
+            }
+            lock.unlock();
+            if (options_.onIdle) {
+                options_.onIdle();
+            }
+            continue;
+        }
+        lock.unlock();
+        // Kept before it is handed out: a reader of the output that goes away cannot cost it.
+        if (ready->shortened && options_.keep) {
+            options_.keep({0, std::time(nullptr), ready->job.serviceName, ready->job.longUrl,
+                           std::string(TrimAsciiSpace(ready->text))});
+        }
+        const bool goOn = sink(*ready);
+        lock.lock();
+        stopped_ = stopped_ || !goOn;
+        Release();
+    }
+    if (Stopped()) {
+        EndServiceCalls([this](std::chrono::milliseconds wait) {
+            std::unique_lock lock(guard_);
+            return changed_.wait_for(lock, wait, [this] { return underWay_ == 0; });
+        });
+    }
+    // The lanes and the reader end here: each found the session over, or its call ended (the
+    // reader's source is the caller's to interrupt when it stops).
+}
+
+void EndServiceCalls(const std::function<bool(std::chrono::milliseconds)>& callersEnded) {
+    StopWaiting();
+    do {
+        EndPluginRunners();
+    } while (!callersEnded(std::chrono::milliseconds(20)));
+    EndPluginRunners();
+    ResumeWaiting();
+}
+
+}  // namespace brevix

@@ -1,0 +1,146 @@
+#pragma once
+
+// One run of shortenings, the engine under both front ends. Jobs (an address and a service)
+// come from a source that may still be growing; lanes call the services, up to the chosen
+// number at once, each host under its connection limit and rate-limit waits; every result is
+// kept in the history when it is a short address and then handed to a sink, in the order of
+// the jobs or as the answers come. Only a window of jobs is held at once: a lane takes the
+// next job only while fewer are held, so an endless source needs no more memory than a short
+// one, and a source asked for its next job reads what is current then.
+//
+// The caller's thread hands the results out; the lanes are threads of their own. The source
+// is asked on the lanes, one at a time and in order; the sink is called on the caller's thread.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+#include "HistoryEntry.h"
+#include "HostWaits.h"
+#include "ServiceEntry.h"
+#include "Text.h"
+
+namespace brevix {
+
+// One address through one service.
+struct ShortenJob {
+    Utf8Text longUrl;  // as the user gave it
+    ServiceEntry service;
+    Utf8Text serviceName;  // the name the result and the history carry
+};
+
+struct ShortenResult {
+    size_t number = 0;  // the job's place among the jobs, from 0
+    ShortenJob job;
+    Utf8Text text;           // the short address, or the message of the failure
+    bool shortened = false;  // `text` is a short address
+};
+
+enum class ResultOrder {
+    AsGiven,     // in the order of the jobs
+    AsAnswered,  // each as soon as its call ends
+};
+
+struct SessionCounts {
+    size_t known = 0;  // jobs taken from the source so far
+    size_t answered = 0;
+    size_t failed = 0;         // answers that are no short address
+    bool sourceEnded = false;  // `known` grows no more
+};
+
+class ShorteningSession {
+  public:
+    // The next job; nothing once there is none. Asked again after a job was handed out.
+    using JobSource = std::function<std::optional<ShortenJob>()>;
+    // Takes one result; false stops the session.
+    using ResultSink = std::function<bool(const ShortenResult&)>;
+    // Keeps a short address in the history.
+    using HistoryKeeping = std::function<void(const history::HistoryEntry&)>;
+
+    struct Options {
+        int lanes = 1;        // calls at once; below 1 counts as 1
+        size_t jobsHeld = 0;  // jobs taken and not yet handed out; 0: as many as lanes
+        ResultOrder order = ResultOrder::AsGiven;
+        // The jobs are read ahead on a thread of their own, up to `jobsHeld`, rather than by
+        // each lane when it is free: the number of jobs is known early (a progress line), and a
+        // source that waits for input keeps no lane idle.
+        bool readAhead = false;
+        // Every job names another service (one address through several): then every call
+        // goes to the service's first copy, as no two calls can meet in one.
+        bool servicesDistinct = false;
+        WaitObserver onWait;  // a rate-limit wait holds a call up
+        HistoryKeeping keep;  // none: the history is not kept
+        // Called on the caller's thread about this often while no result comes.
+        std::function<void()> onIdle;
+        std::chrono::milliseconds idleEvery{250};
+    };
+
+    explicit ShorteningSession(Options options);
+    ~ShorteningSession();
+    ShorteningSession(const ShorteningSession&) = delete;
+    ShorteningSession& operator=(const ShorteningSession&) = delete;
+
+    // Runs until every job of `source` was handed to `sink`, or until stopped. A stopped run
+    // takes no job and hands out no result any more, ends the calls under way and their
+    // rate-limit waits at once (see EndServiceCalls), and returns once its lanes have ended.
+    void Run(const JobSource& source, const ResultSink& sink);
+
+    // Any thread, any time (a signal watcher, the window closing): the run stops.
+    void Stop();
+    bool Stopped() const;
+
+    SessionCounts Counts() const;
+
+  private:
+    struct Slot {
+        ShortenJob job;
+        std::optional<ShortenResult> result;
+        bool taken = false;  // by a lane
+        bool handedOut = false;
+    };
+    struct Work {
+        size_t number = 0;
+        ShortenJob job;
+    };
+
+    void Lane(int lane, const JobSource& source);
+    // A lane's next job, asked of the source once the window has room; nothing at the end.
+    std::optional<Work> PullFromSource(const JobSource& source);
+    // The reader: fills the window from the source.
+    void ReadAhead(const JobSource& source);
+    // A lane's next job from what the reader holds; nothing at the end.
+    std::optional<Work> TakeHeld();
+    // Adds a job to the window; its number. Under the guard.
+    size_t Hold(ShortenJob job);
+    // The next result to hand out, marked as handed out; nothing when none is ready.
+    std::optional<ShortenResult> TakeReady();
+    // A handed-out result leaves the window of held jobs.
+    void Release();
+    bool Over() const;
+
+    const Options options_;
+    const size_t capacity_;
+    mutable std::mutex guard_;
+    // One signal for every change: the waits are few and each checks its own condition.
+    std::condition_variable changed_;
+    std::mutex sourceGuard_;  // one lane at a time asks the source (without readAhead)
+    std::deque<Slot> slots_;  // from the oldest job not yet released
+    size_t firstNumber_ = 0;  // the number of slots_.front()
+    size_t held_ = 0;         // jobs taken and not yet handed out
+    size_t underWay_ = 0;     // calls under way
+    SessionCounts counts_;
+    bool stopped_ = false;
+};
+
+// Ends the service calls of this program at once, with their rate-limit waits, even a call
+// inside a plug-in that hangs: the one way a front end ends what runs. `callersEnded` waits up
+// to the time it is given for whatever made the calls to finish, and says whether it has; the
+// runners are ended again between its waits, as a call that began just before the end started
+// a fresh one. Afterwards no runner is left and waits may start again.
+void EndServiceCalls(const std::function<bool(std::chrono::milliseconds)>& callersEnded);
+
+}  // namespace brevix

@@ -1,0 +1,198 @@
+// The session both front ends run on, through the real runners: results in the order of the
+// jobs or as they are answered, a bounded window of jobs read as it is needed, the history kept
+// before a result is handed out, and a stop that ends a hung call and a rate-limit wait at once.
+#include "ShorteningSession.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "HostWaits.h"
+#include "LoopbackServer.h"
+#include "ScopedEnv.h"
+#include "TempDir.h"
+
+namespace brevix {
+namespace {
+
+using test::FixtureEntry;
+using test::FixturePlugin;
+
+ShortenJob Job(const std::string& longUrl, const ServiceEntry& service) {
+    return {longUrl, service, service.info ? service.info->name : service.fileName};
+}
+
+// A source that hands out `jobs` in turn, counting how many were asked for.
+struct ListedJobs {
+    std::vector<ShortenJob> jobs;
+    std::atomic<size_t> taken = 0;
+    std::optional<ShortenJob> Next() {
+        const size_t next = taken;
+        if (next == jobs.size()) {
+            return std::nullopt;
+        }
+        ++taken;
+        return jobs[next];
+    }
+};
+
+class ShorteningSessionTest : public testing::Test {
+  protected:
+    const ServiceEntry alpha_ = FixtureEntry("Alpha", "false", FixturePlugin("alpha.dll"));
+    const ServiceEntry beta_ = FixtureEntry("Beta", "false", FixturePlugin("beta.dll"));
+};
+
+TEST_F(ShorteningSessionTest, InTheOrderOfTheJobsOnlyAWindowOfJobsIsTakenWhileTheFirstIsHeld) {
+    test::Gates gates;
+    ListedJobs source;
+    source.jobs.push_back(Job("gate:first", alpha_));
+    for (int i = 0; i < 20; ++i) {
+        source.jobs.push_back(Job("u" + std::to_string(i), alpha_));
+    }
+    ShorteningSession::Options options;
+    options.lanes = 2;
+    options.jobsHeld = 4;
+    ShorteningSession session(options);
+    std::vector<std::string> handedOut;
+    auto run = std::async(std::launch::async, [&] {
+        session.Run([&] { return source.Next(); },
+                    [&](const ShortenResult& result) {
+                        handedOut.push_back(result.job.longUrl);
+                        return true;
+                    });
+    });
+    // The second lane answers the next three while the first call is held; then the window is
+    // full and nothing more is taken until the first is handed out.
+    ASSERT_TRUE(test::WaitUntil([&] { return session.Counts().answered == 3; }));
+    EXPECT_EQ(source.taken, 4u);
+    EXPECT_EQ(session.Counts().known, 4u);
+
+    gates.Open("Alpha", "first");
+    run.get();
+    ASSERT_EQ(handedOut.size(), source.jobs.size());
+    for (size_t i = 0; i < handedOut.size(); ++i) {
+        EXPECT_EQ(handedOut[i], source.jobs[i].longUrl) << i;
+    }
+}
+
+TEST_F(ShorteningSessionTest, AsAnsweredAResultDoesNotWaitForAnOlderOne) {
+    test::Gates gates;
+    ListedJobs source;
+    source.jobs = {Job("gate:held", alpha_), Job("quick", beta_)};
+    ShorteningSession::Options options;
+    options.lanes = 2;
+    options.order = ResultOrder::AsAnswered;
+    options.servicesDistinct = true;
+    ShorteningSession session(options);
+    std::mutex guard;
+    std::vector<std::string> handedOut;
+    auto run = std::async(std::launch::async, [&] {
+        session.Run([&] { return source.Next(); },
+                    [&](const ShortenResult& result) {
+                        const std::lock_guard lock(guard);
+                        handedOut.push_back(result.job.serviceName);
+                        return true;
+                    });
+    });
+    ASSERT_TRUE(test::WaitUntil([&] {
+        const std::lock_guard lock(guard);
+        return handedOut.size() == 1;
+    }));
+    gates.Open("Alpha", "held");
+    run.get();
+    EXPECT_EQ(handedOut, (std::vector<std::string>{"Beta", "Alpha"}));
+}
+
+TEST_F(ShorteningSessionTest, AShortAddressIsKeptBeforeItIsHandedOutAndAFailureNever) {
+    // A description that answers the first address with a short one and the second with junk.
+    test::LoopbackServer server;
+    server.SetHandler([](const test::RecordedRequest& request) {
+        return request.target.find("good") != std::string::npos
+                   ? test::CannedReply(200, "  https://s.example/abc\n")
+                   : test::CannedReply(200, "no address");
+    });
+    test::TempDir folder;
+    const Text path =
+        folder
+            .Write("svc.sxcu", R"({"Version": "14.0.0", "Name": "Svc",
+        "DestinationType": "URLShortener", "RequestMethod": "GET", "RequestURL": ")" +
+                                   server.BaseUrl() + R"(/api", "Parameters": {"url": "{input}"}})")
+            .string();
+    const std::optional<ServiceEntry> service = ReadServiceEntry(path);
+    ASSERT_TRUE(service && !service->LoadFailed());
+
+    ListedJobs source;
+    source.jobs = {{"https://long.example/good?a=1&b=%41 中文", *service, "Svc"},
+                   {"https://long.example/bad", *service, "Svc"}};
+    std::vector<history::HistoryEntry> kept;
+    std::vector<std::pair<size_t, bool>> handedOut;  // entries kept by then, and the verdict
+    ShorteningSession::Options options;
+    options.keep = [&](const history::HistoryEntry& entry) { kept.push_back(entry); };
+    ShorteningSession session(options);
+    session.Run([&] { return source.Next(); },
+                [&](const ShortenResult& result) {
+                    handedOut.emplace_back(kept.size(), result.shortened);
+                    return true;
+                });
+    EXPECT_EQ(handedOut, (std::vector<std::pair<size_t, bool>>{{1, true}, {1, false}}));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].service, "Svc");
+    EXPECT_EQ(kept[0].longUrl, source.jobs[0].longUrl);  // as given, not as it travelled
+    EXPECT_EQ(kept[0].shortUrl, "https://s.example/abc");
+}
+
+TEST_F(ShorteningSessionTest, StopEndsAHungCallAtOnce) {
+    test::Gates gates;  // never opened before the stop: the call would hang for minutes
+    ListedJobs source;
+    source.jobs = {Job("gate:never", alpha_), Job("after", alpha_)};
+    ShorteningSession session({});
+    std::vector<ShortenResult> handedOut;
+    auto run = std::async(std::launch::async, [&] {
+        session.Run([&] { return source.Next(); },
+                    [&](const ShortenResult& result) {
+                        handedOut.push_back(result);
+                        return true;
+                    });
+    });
+    ASSERT_TRUE(test::WaitUntil([&] { return session.Counts().known == 1; }));
+    session.Stop();
+    // Well before the gate's own three minutes would end the call.
+    ASSERT_EQ(run.wait_for(std::chrono::minutes(1)), std::future_status::ready);
+    EXPECT_TRUE(handedOut.empty());
+    EXPECT_EQ(source.taken, 1u);
+}
+
+TEST_F(ShorteningSessionTest, StopEndsARateLimitWaitAtOnce) {
+    host_waits::Reset();
+    // A wait of an hour after the first refusal.
+    const test::ScopedEnv backoff("BREVIX_RATE_LIMIT_BACKOFF_MS", "3600000");
+    test::LoopbackServer server;
+    server.SetReply(test::CannedReply(429, "slow down", {"Retry-After: 3600"}));
+    test::TempDir folder;
+    const Text path = folder
+                          .Write("rate.sxcu", R"({"Version": "14.0.0", "Name": "Rate",
+        "DestinationType": "URLShortener", "RequestMethod": "GET", "RequestURL": ")" +
+                                                  server.BaseUrl() +
+                                                  R"(/api", "Parameters": {"url": "{input}"}})")
+                          .string();
+    const std::optional<ServiceEntry> service = ReadServiceEntry(path);
+    ASSERT_TRUE(service);
+    ListedJobs source;
+    source.jobs = {{"https://long.example/", *service, "Rate"}};
+    ShorteningSession session({});
+    auto run = std::async(std::launch::async, [&] {
+        session.Run([&] { return source.Next(); }, [](const ShortenResult&) { return true; });
+    });
+    ASSERT_TRUE(test::WaitUntil([] { return !CurrentHostWaits().empty(); }));
+    session.Stop();
+    ASSERT_EQ(run.wait_for(std::chrono::minutes(1)), std::future_status::ready);
+    host_waits::Reset();
+}
+
+}  // namespace
+}  // namespace brevix
