@@ -6,10 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
+#include "SlotFolder.h"
 #include "WebRequest.h"
 
 namespace brevix::webkit {
@@ -20,21 +24,47 @@ using Clock = std::chrono::steady_clock;
 // How often a waiting request looks for a free slot again.
 constexpr std::chrono::milliseconds kRetryInterval{10};
 
-// The user's own folder for slot files, or nothing when no safe one exists: a folder that
-// another user could create or write would let that user hold every slot.
-std::optional<std::string> SlotFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string folder = runtime != nullptr && runtime[0] == '/'
-                             ? std::string(runtime) + "/brevix-hosts"
-                             : "/tmp/brevix-hosts-" + std::to_string(geteuid());
-    mkdir(folder.c_str(), 0700);
-    struct stat info {};
-    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
-        (info.st_mode & 077) != 0) {
-        return std::nullopt;
+// The process's slot folder, chosen at the first request; nothing when none is safe.
+class FolderChoice {
+  public:
+    static FolderChoice& Instance() {
+        // Never destroyed: a detached lane may still take a slot while the program exits.
+        static FolderChoice& choice = *new FolderChoice;
+        return choice;
     }
-    return folder;
-}
+
+    std::shared_ptr<const SlotFolder> Folder() {
+        std::lock_guard lock(guard_);
+        if (!chosen_) {
+            std::optional<SlotFolder> folder = ChooseSlotFolder();
+            folder_ = folder ? std::make_shared<const SlotFolder>(std::move(*folder)) : nullptr;
+            chosen_ = true;
+        }
+        return folder_;
+    }
+
+    void Forget() {
+        std::lock_guard lock(guard_);
+        chosen_ = false;
+        folder_.reset();
+        told_.clear();
+    }
+
+    // Says once per host on standard error that its requests run without the limit.
+    void TellUnlimited(std::string_view host) {
+        std::lock_guard lock(guard_);
+        if (told_.emplace(host).second) {
+            std::fprintf(stderr, "无法限制对 %.*s 的并发连接\n", static_cast<int>(host.size()),
+                         host.data());
+        }
+    }
+
+  private:
+    std::mutex guard_;
+    bool chosen_ = false;
+    std::shared_ptr<const SlotFolder> folder_;
+    std::set<std::string, std::less<>> told_;
+};
 
 // The host as a file name: letters (lower case), digits, "-" and "." kept, the rest "_".
 std::string SlotName(std::string_view host, int slot) {
@@ -46,12 +76,47 @@ std::string SlotName(std::string_view host, int slot) {
     return name + "#" + std::to_string(slot);
 }
 
+bool IsOwnRegularFile(const struct stat& info) {
+    return S_ISREG(info.st_mode) && info.st_uid == geteuid();
+}
+
+// The slot file `name` of the folder, opened without following a link and without waiting
+// (a named pipe does not hold the call up); nothing unless it is a regular file of this user.
+UniqueFd OpenSlotFile(const SlotFolder& folder, const std::string& name) {
+    UniqueFd file(openat(folder.folder.get(), name.c_str(),
+                         O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+    struct stat info {};
+    if (!file.valid() || fstat(file.get(), &info) != 0 || !IsOwnRegularFile(info)) {
+        return UniqueFd();
+    }
+    return file;
+}
+
+// Puts a fresh slot file in place of whatever else holds the name (a link, a pipe, a folder).
+// Under the folder's own lock, and looked at again under it: two processes that met the same
+// stray entry replace it once, never a slot file that another process has just made and holds.
+UniqueFd ReplaceStraySlotFile(const SlotFolder& folder, const std::string& name) {
+    if (flock(folder.folder.get(), LOCK_EX) != 0) {
+        return UniqueFd();
+    }
+    struct stat info {};
+    if (fstatat(folder.folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !IsOwnRegularFile(info)) {
+        unlinkat(folder.folder.get(), name.c_str(), S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0);
+    }
+    UniqueFd file = OpenSlotFile(folder, name);
+    flock(folder.folder.get(), LOCK_UN);
+    return file;
+}
+
 }  // namespace
 
 std::optional<HostSlot> HostSlot::Take(std::string_view host, int limit,
                                        Clock::time_point deadline) {
-    static const std::optional<std::string> folder = SlotFolder();
+    FolderChoice& choice = FolderChoice::Instance();
+    const std::shared_ptr<const SlotFolder> folder = choice.Folder();
     if (!folder) {
+        choice.TellUnlimited(host);
         return HostSlot(UniqueFd());
     }
     limit = std::clamp(limit, 1, kHostConnectionLimit);
@@ -60,10 +125,14 @@ std::optional<HostSlot> HostSlot::Take(std::string_view host, int limit,
                                         static_cast<size_t>(limit));
     for (;;) {
         for (int step = 0; step < limit; ++step) {
-            const std::string path = *folder + "/" + SlotName(host, (first + step) % limit);
-            UniqueFd file(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+            const std::string name = SlotName(host, (first + step) % limit);
+            UniqueFd file = OpenSlotFile(*folder, name);
             if (!file.valid()) {
-                return HostSlot(UniqueFd());  // a folder we cannot write guards nothing
+                file = ReplaceStraySlotFile(*folder, name);
+            }
+            if (!file.valid()) {
+                choice.TellUnlimited(host);
+                return HostSlot(UniqueFd());
             }
             if (flock(file.get(), LOCK_EX | LOCK_NB) == 0) {
                 return HostSlot(std::move(file));
@@ -74,6 +143,10 @@ std::optional<HostSlot> HostSlot::Take(std::string_view host, int limit,
         }
         std::this_thread::sleep_for(kRetryInterval);
     }
+}
+
+void ChooseSlotFolderAgain() {
+    FolderChoice::Instance().Forget();
 }
 
 }  // namespace brevix::webkit

@@ -2,8 +2,8 @@
 
 // At most a few requests to one host at once, counted across every process of this user:
 // lanes, services, runners and programs alike. A request holds one of its host's slots, a
-// file locked with flock() in a private folder, while it runs; a process that dies lets go
-// of its slot with its descriptors.
+// file locked with flock() in a private folder (SlotFolder.h), while it runs; a process that
+// dies lets go of its slot with its descriptors.
 #include <chrono>
 #include <optional>
 #include <string_view>
@@ -16,8 +16,8 @@ class HostSlot {
   public:
     // Waits until one of the `limit` slots of `host` is free (limit clamped to
     // 1..kHostConnectionLimit of WebRequest.h) and takes it. Nothing when `deadline` passed first.
-    // When the slot folder cannot be used safely, the slot guards nothing rather than failing the
-    // request.
+    // When no slot folder can be used safely, the slot guards nothing rather than failing the
+    // request, and standard error says so once per host: "无法限制对 HOST 的并发连接".
     static std::optional<HostSlot> Take(std::string_view host, int limit,
                                         std::chrono::steady_clock::time_point deadline);
 
@@ -28,5 +28,9 @@ class HostSlot {
     explicit HostSlot(UniqueFd file) : file_(std::move(file)) {}
     UniqueFd file_;  // closing it releases the lock
 };
+
+// Forgets the slot folder chosen, so that the next request chooses again from the
+// environment as it is then (tests).
+void ChooseSlotFolderAgain();
 
 }  // namespace brevix::webkit

@@ -1,6 +1,7 @@
 #include "RunnerProcess.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -228,18 +229,24 @@ ExchangeOutcome RunnerProcess::Exchange(std::string_view request, std::string& a
 bool RunnerProcess::HasEnded() {
     std::lock_guard lock(stateGuard_);
     if (!reaped_) {
-        const pid_t waited = waitpid(pid_, nullptr, WNOHANG);
-        // ECHILD: reaped elsewhere; the number may already belong to another process.
-        reaped_ = waited == pid_ || (waited < 0 && errno == ECHILD);
+        // Found dead, it is ended as if asked to: its group goes too, whatever its plug-ins
+        // started, although nothing could be asked of it any more.
+        pollfd ended{ended_.get(), POLLIN, 0};
+        if (poll(&ended, 1, 0) == 1) {
+            EndGroupAndReap();
+        }
     }
     return reaped_;
 }
 
 void RunnerProcess::End() {
     std::lock_guard lock(stateGuard_);
-    if (reaped_) {
-        return;
+    if (!reaped_) {
+        EndGroupAndReap();
     }
+}
+
+void RunnerProcess::EndGroupAndReap() {
     // The group first: while the runner is not reaped its number cannot name another group.
     kill(-pid_, SIGKILL);
     kill(pid_, SIGKILL);

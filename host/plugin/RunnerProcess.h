@@ -42,12 +42,12 @@ class RunnerProcess {
     ExchangeOutcome Exchange(std::string_view request, std::string& answer,
                              std::chrono::steady_clock::time_point deadline);
 
-    // True once the process has ended (it is then reaped).
+    // True once the process has ended; it is then ended as End() does, its group killed too.
     bool HasEnded();
 
     // Kills the process and its process group (whatever its plug-ins started) and reaps it; a
-    // no-op once done. Safe while another thread is inside
-    // Exchange, which then sees the runner die.
+    // no-op once done. Safe while another thread is inside Exchange, which then sees the runner
+    // die.
     void End();
 
     pid_t pid() const { return pid_; }
@@ -56,6 +56,8 @@ class RunnerProcess {
 
   private:
     RunnerProcess(pid_t pid, UniqueFd channel, UniqueFd ended, uint64_t environment);
+    // Kills the group and the runner and reaps it; the caller holds stateGuard_.
+    void EndGroupAndReap();
 
     const pid_t pid_;
     const uint64_t environment_;

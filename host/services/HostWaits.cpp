@@ -95,12 +95,11 @@ std::string HostWaitText(const HostWait& wait) {
 namespace host_waits {
 
 milliseconds WaitAfter(int streak, int retryAfterSeconds, milliseconds firstBackoff) {
-    const bool named = retryAfterSeconds >= 0;
-    // The first reply of a streak that names its time is taken at its word; after that, and
-    // without a time, the back-off doubles.
-    const int doublings = std::clamp(streak - (named ? 2 : 1), -1, 16);
-    milliseconds wait = doublings < 0 ? milliseconds(0) : firstBackoff * (1 << doublings);
-    if (named) {
+    // The back-off holds from the first reply on, even one that names no time or a time
+    // already past ("Retry-After: 0"): a host that refuses is never asked again at once.
+    const int doublings = std::clamp(streak - 1, 0, 16);
+    milliseconds wait = firstBackoff * (1 << doublings);
+    if (retryAfterSeconds >= 0) {
         wait = std::max<milliseconds>(wait, seconds(std::min(retryAfterSeconds, 24 * 60 * 60)));
     }
     return std::min(wait, kLongestWait);

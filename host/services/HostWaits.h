@@ -46,8 +46,9 @@ void NoteRateLimited(const RateLimitNotice& notice);
 void NoteAnswered(const std::string& host);
 
 // How long a host is waited for after the `streak`-th rate-limited reply in a row (from 1),
-// which named `retryAfterSeconds` (-1: none): the reply's time for the first of a streak,
-// else the later of it and `firstBackoff` doubled for each reply before, two minutes at most.
+// which named `retryAfterSeconds` (-1: none): the later of that time and `firstBackoff`
+// doubled for each reply before, two minutes at most. With a first back-off of 3 s and
+// "Retry-After: 0" the host is asked again after 3, 6, 12 and 24 s.
 std::chrono::milliseconds WaitAfter(int streak, int retryAfterSeconds,
                                     std::chrono::milliseconds firstBackoff);
 

@@ -60,21 +60,44 @@ class RateLimitTest : public testing::Test {
     int written_ = 0;
 };
 
-TEST(HostWaitsTest, TheWaitDoublesWithTheStreakAndTakesRetryAfterAtItsWord) {
+TEST(HostWaitsTest, TheWaitIsTheLaterOfRetryAfterAndABackOffThatDoubles) {
     struct Case {
         int streak;
         int retryAfter;
         std::chrono::milliseconds wait;
     };
     const Case cases[] = {
-        {1, -1, 3s},    {2, -1, 6s}, {3, -1, 12s},   {7, -1, 120s},
-        {40, -1, 120s}, {1, 1, 1s},  {1, 0, 0s},     {2, 1, 3s},
-        {3, 10, 10s},   {3, 1, 6s},  {1, 300, 120s}, {1, 2147483647, 120s},
+        // No time named: 3 s, doubling, two minutes at most.
+        {1, -1, 3s},
+        {2, -1, 6s},
+        {3, -1, 12s},
+        {6, -1, 96s},
+        {7, -1, 120s},
+        {40, -1, 120s},
+        // A time of none, or already past, still waits the back-off, from the first reply on.
+        {1, 0, 3s},
+        {2, 0, 6s},
+        {1, 1, 3s},
+        {2, 1, 6s},
+        // A longer time wins over the back-off, up to two minutes.
+        {1, 10, 10s},
+        {3, 10, 12s},
+        {2, 45, 45s},
+        {1, 300, 120s},
+        {1, 2147483647, 120s},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(host_waits::WaitAfter(c.streak, c.retryAfter, 3s), c.wait)
-            << c.streak << " " << c.retryAfter;
+            << "streak " << c.streak << ", Retry-After " << c.retryAfter;
     }
+}
+
+TEST(HostWaitsTest, AHostThatKeepsAnsweringRetryAfterZeroIsAskedAt0And3And9And21And45s) {
+    std::vector<std::chrono::milliseconds> asked = {0s};
+    for (int streak = 1; streak <= 4; ++streak) {
+        asked.push_back(asked.back() + host_waits::WaitAfter(streak, 0, 3s));
+    }
+    EXPECT_EQ(asked, (std::vector<std::chrono::milliseconds>{0s, 3s, 9s, 21s, 45s}));
 }
 
 TEST_F(RateLimitTest, RefusalsOfOneBurstLengthenTheWaitOnce) {

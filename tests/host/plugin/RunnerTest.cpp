@@ -191,6 +191,60 @@ TEST_F(RunnerTest, ACrashIsSeenAtOnceThoughAChildHoldsTheSocketAndTheChildGoesWi
     ExpectOnlyLiveRunners();
 }
 
+// Waits until `pid` is gone or a zombie, without reaping it; false when `limit` passed first.
+bool WaitUntilEnded(pid_t pid, std::chrono::seconds limit) {
+    const auto giveUp = Clock::now() + limit;
+    char state = '?';
+    pid_t parent = 0;
+    while (test::ReadProcessStat(pid, state, parent) && state != 'Z') {
+        if (Clock::now() >= giveUp) {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+TEST_F(RunnerTest, ARunnerKilledFromOutsideWhileIdleTakesItsPluginsChildWithIt) {
+    const std::string plugin = Fixture("fixture_fork_child");
+    struct Case {
+        const char* name;
+        void (*findDead)(const std::string& library, const std::string& pidFile);
+    };
+    const Case cases[] = {
+        {"the next call",
+         [](const std::string& library, const std::string& pidFile) {
+             EXPECT_EQ(ShortenWithPlugin(library, false, pidFile).text, "forked");
+         }},
+        {"ending the runners", [](const std::string&, const std::string&) { EndPluginRunners(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir folder;
+        const std::string pidFile = (folder.path() / "child").string();
+        ASSERT_EQ(ShortenWithPlugin(plugin, false, pidFile).text, "forked");
+        pid_t child = 0;
+        std::ifstream(pidFile) >> child;
+        ASSERT_GT(child, 0);
+        const std::vector<pid_t> runners = RunnerProcessIds();
+        ASSERT_EQ(runners.size(), 1u);
+
+        kill(runners.front(), SIGKILL);
+        ASSERT_TRUE(WaitUntilEnded(runners.front(), 30s));
+        c.findDead(plugin, (folder.path() / "next-child").string());
+
+        const auto giveUp = Clock::now() + 30s;
+        while (!Ended(child) && Clock::now() < giveUp) {
+            std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_TRUE(Ended(child)) << "the plug-in's child " << child << " outlived its runner";
+        if (!Ended(child)) {
+            kill(child, SIGKILL);
+        }
+        EndPluginRunners();
+    }
+}
+
 // What a descriptor of a runner names: "/dev/null", "socket:[…]", ...
 std::string Target(const std::filesystem::path& link) {
     std::error_code error;
