@@ -273,9 +273,9 @@ PageSettings QtControls::Settings() {
         PageSettings settings;
         settings.threads = values.customThreads ? values.threads : 1;
         settings.customFolder = values.customFolder;
-        settings.folder = ToLocal(values.folder);
-        for (const QString& fileName : values.switchedOff) {
-            settings.switchedOff.insert(ToLocal(fileName));
+        settings.folder = Utf8ToLocal(values.folder);
+        for (const std::string& fileName : values.switchedOff) {
+            settings.switchedOff.insert(Utf8ToLocal(fileName));
         }
         return settings;
     });

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <string>
 
 #include "Charset.h"
 #include "StatusTexts.h"
@@ -24,6 +25,11 @@ const QString kNoThreadsText = QStringLiteral("0");
 
 QString Window(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// The store keeps UTF-8; the widgets speak QString.
+std::string Kept(const QString& text) {
+    return text.toStdString();
 }
 
 }  // namespace
@@ -79,7 +85,7 @@ SettingsPage::SettingsPage(const QSize& tabControlSize, QWidget* parent)
     connect(folderEdit_, &QLineEdit::editingFinished, this,
             [this] { TakeFolder(folderEdit_->text()); });
     connect(folderButton_, &QPushButton::clicked, this, [this] {
-        const QString chosen = pickFolder_(Values().folder);
+        const QString chosen = pickFolder_(Window(Values().folder));
         if (!chosen.isEmpty()) {
             TakeFolder(chosen);
         }
@@ -100,7 +106,7 @@ void SettingsPage::ShowValues() {
     autoLoad_->setChecked(values.autoLoad);
     directDelete_->setChecked(values.directDelete);
     customFolder_->setChecked(values.customFolder);
-    folderEdit_->setText(values.customFolder ? values.folder : kProgramFolderText);
+    folderEdit_->setText(values.customFolder ? Window(values.folder) : kProgramFolderText);
     folderEdit_->setEnabled(values.customFolder);
     folderButton_->setEnabled(values.customFolder);
     customThreads_->setChecked(values.customThreads);
@@ -124,9 +130,10 @@ void SettingsPage::Change(const std::function<void(UserSettings&)>& change) {
 
 void SettingsPage::SetPluginSwitch(const QString& fileName, bool on) {
     Change([&](UserSettings& values) {
-        values.switchedOff.removeAll(fileName);
+        const std::string name = Kept(fileName);
+        std::erase(values.switchedOff, name);
         if (!on) {
-            values.switchedOff.append(fileName);
+            values.switchedOff.push_back(name);
         }
     });
 }
@@ -134,16 +141,16 @@ void SettingsPage::SetPluginSwitch(const QString& fileName, bool on) {
 void SettingsPage::TakeFolder(const QString& typed) {
     // A relative path would depend on where the program was started.
     const QString folder = typed.isEmpty() ? typed : QFileInfo(typed).absoluteFilePath();
-    if (!Values().customFolder || folder == Values().folder) {
+    if (!Values().customFolder || Kept(folder) == Values().folder) {
         return;
     }
     // The logic works in GBK: a folder it cannot name would be another folder.
-    if (!ExactUtf8ToLocal(folder.toStdString())) {
+    if (!ExactUtf8ToLocal(Kept(folder))) {
         ShowValues();
         emit statusMessage(Window(status::kBadFolderName));
         return;
     }
-    Change([&](UserSettings& values) { values.folder = folder; });
+    Change([&](UserSettings& values) { values.folder = Kept(folder); });
 }
 
 void SettingsPage::TakeThreads() {

@@ -25,7 +25,7 @@ class SettingsHome {
 
 // Starts a test from the defaults: no settings file.
 inline void ForgetSettings() {
-    QFile::remove(SettingsStore::FilePath());
+    QFile::remove(QString::fromStdString(SettingsStore::FilePath()));
 }
 
 }  // namespace brevix::test

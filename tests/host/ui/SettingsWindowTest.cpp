@@ -98,7 +98,7 @@ TEST(SettingsWindow, EveryControlIsWrittenAtOnceAndReadBackAfterARestart) {
         Type(page.FolderEdit(), chosen.Path());
         page.SetPluginSwitch(QStringLiteral("beta.dll"), false);
 
-        expected = {true, true, true, true, chosen.Path(), true, 8, {QStringLiteral("beta.dll")}};
+        expected = {true, true, true, true, chosen.Path().toStdString(), true, 8, {"beta.dll"}};
         EXPECT_EQ(page.Values(), expected);
         EXPECT_EQ(SettingsStore().Values(), expected) << "written the moment they changed";
         EXPECT_TRUE(shown.window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -124,12 +124,12 @@ TEST(SettingsWindow, EveryControlIsWrittenAtOnceAndReadBackAfterARestart) {
     EXPECT_EQ(page.ThreadsEdit()->text(), QStringLiteral("0"));
     EXPECT_FALSE(page.ThreadsEdit()->isEnabled());
     EXPECT_TRUE(restarted.window.PluginTab()->DeleteButton()->isHidden());
-    EXPECT_EQ(SettingsStore().Values().folder, chosen.Path());
+    EXPECT_EQ(SettingsStore().Values().folder, chosen.Path().toStdString());
     EXPECT_EQ(SettingsStore().Values().threads, 8);
 }
 
 TEST(SettingsWindow, ASettingsFileThatCannotBeReadLeavesTheDefaultsAndSaysSo) {
-    const QString path = SettingsStore::FilePath();
+    const QString path = QString::fromStdString(SettingsStore::FilePath());
     const struct {
         const char* what;
         QByteArray bytes;  // empty: a folder in the file's place
@@ -181,7 +181,7 @@ TEST(SettingsWindow, ASettingsFileThatCannotBeReadLeavesTheDefaultsAndSaysSo) {
 
 TEST(SettingsWindow, AFifoInPlaceOfTheFileHoldsNothingUp) {
     ForgetSettings();
-    const QString path = SettingsStore::FilePath();
+    const QString path = QString::fromStdString(SettingsStore::FilePath());
     QDir().mkpath(QFileInfo(path).absolutePath());
     ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     SettingsStore store;  // would block for good if the FIFO were opened for reading as a file
@@ -215,7 +215,8 @@ TEST(SettingsWindow, TwoWindowsKeepEachOthersChanges) {
 
 TEST(SettingsWindow, ASettingsFileThatCannotBeWrittenIsReportedOnce) {
     ShownWindow shown;
-    QDir().mkpath(SettingsStore::FilePath());  // a folder where the file should go
+    const QString path = QString::fromStdString(SettingsStore::FilePath());
+    QDir().mkpath(path);  // a folder where the file should go
     SettingsPage& page = *shown.window.Settings();
     QTest::mouseClick(page.AutoLoad(), Qt::LeftButton);
     EXPECT_EQ(shown.window.StatusText(), Window(status::kSettingsUnwritable));
@@ -223,7 +224,16 @@ TEST(SettingsWindow, ASettingsFileThatCannotBeWrittenIsReportedOnce) {
     shown.window.ShowStatus(QString());
     QTest::mouseClick(page.AutoLoad(), Qt::LeftButton);
     EXPECT_EQ(shown.window.StatusText(), QString());
-    QDir(SettingsStore::FilePath()).removeRecursively();
+
+    // What did not reach the file goes there with the next change that can be written.
+    QTest::mouseClick(page.CustomThreads(), Qt::LeftButton);
+    QDir(path).removeRecursively();
+    QTest::mouseClick(page.DirectDelete(), Qt::LeftButton);
+    EXPECT_EQ(shown.window.StatusText(), QString());
+    const UserSettings reread = SettingsStore().Values();
+    EXPECT_TRUE(reread.customThreads);
+    EXPECT_TRUE(reread.directDelete);
+    EXPECT_FALSE(reread.autoLoad);
 }
 
 TEST(SettingsWindow, TheThreadCountTakesAWholeNumberFromOneToSixteen) {
@@ -357,7 +367,7 @@ TEST(SettingsWindow, SwitchesSkipAPluginAndKeepTheBatchMappingRight) {
     }
     // As a click on the check box does.
     plugins.item(shown.RowOf(QStringLiteral("alpha.dll")), 0)->setCheckState(Qt::Unchecked);
-    EXPECT_EQ(shown.settings().Values().switchedOff, QStringList{QStringLiteral("alpha.dll")});
+    EXPECT_EQ(shown.settings().Values().switchedOff, std::vector<std::string>{"alpha.dll"});
 
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass == 0 ? "switched" : "after a refresh");
