@@ -18,7 +18,7 @@ std::optional<Text> ServiceHost(const char* envName, std::string_view builtIn) {
 }
 
 Text MissingServiceHostMessage(std::string_view envName) {
-    return Utf8ToLocal("未设置服务地址：") + Text(envName);
+    return Utf8ToLocal("服务地址未设置（环境变量 ") + Text(envName) + Utf8ToLocal("）");
 }
 
 }  // namespace brevix

@@ -12,7 +12,8 @@ namespace brevix {
 // `builtIn`, the value the plug-in was built with, when that is not empty.
 std::optional<Text> ServiceHost(const char* envName, std::string_view builtIn);
 
-// The GBK answer of a shorten call when no service host is set, naming the variable.
+// The GBK answer of a shorten call when no service host is set, naming the variable that
+// sets it, so that the reader knows what to set.
 Text MissingServiceHostMessage(std::string_view envName);
 
 }  // namespace brevix

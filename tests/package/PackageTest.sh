@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Builds the .deb from a build folder, unpacks it into a temporary root with dpkg -x, checks
 # its layout and dependencies, starts the installed brevix offscreen and shortens one address
-# with the installed brevix-cli against the stand-in services.
-#   PackageTest.sh CPACK CPackConfig.cmake APP_ID SOURCE_DIR
+# with the installed brevix-cli against the stand-in services. The installed desktop entry and
+# AppStream metadata go through their validators, offline.
+#   PackageTest.sh CPACK CPackConfig.cmake APP_ID SOURCE_DIR DESKTOP_FILE_VALIDATE APPSTREAMCLI
 set -euo pipefail
 cpack=$1
 config=$2
 app_id=$3
 source_dir=$4
+desktop_file_validate=$5
+appstreamcli=$6
 
 work=$(mktemp -d)
 standins=""
@@ -35,6 +38,15 @@ for package in libqt6widgets6 libqt6gui6 libqt6core6 libcurl4 libc6 libstdc++6; 
         fail "Depends lacks $package"
 done
 
+# The long description: every line after the summary starts with a blank, and no line is the
+# joint of a CMake list.
+description=$(dpkg-deb -f "$deb" Description)
+echo "Description: $description"
+[[ "$description" != *";"* ]] || fail "the description holds a stray ';'"
+long_description=$(sed 1d <<< "$description")
+[ -n "$long_description" ] || fail "the description has no long text"
+! grep -qv '^ ' <<< "$long_description" || fail "a line of the long description starts without a blank"
+
 root=$work/root
 dpkg -x "$deb" "$root"
 lib=$root/usr/lib/brevix
@@ -61,6 +73,20 @@ for file in "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id
     "usr/share/icons/hicolor/scalable/apps/$app_id.svg" usr/share/doc/brevix/copyright; do
     [ -f "$root/$file" ] || fail "no $file"
 done
+# The installed desktop entry and metadata pass their validators without a word; the metadata
+# names every program in bin/ and releases the package's own version.
+desktop=$root/usr/share/applications/$app_id.desktop
+metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
+said=$("$desktop_file_validate" "$desktop" 2>&1) && [ -z "$said" ] ||
+    fail "desktop-file-validate on the installed desktop entry: $said"
+said=$("$appstreamcli" validate --no-net --pedantic "$metainfo" 2>&1) &&
+    ! grep -qE '^[EWIP]: ' <<< "$said" || fail "appstreamcli validate on the installed metadata: $said"
+for link in "$root"/usr/bin/*; do
+    grep -qF "<binary>$(basename "$link")</binary>" "$metainfo" ||
+        fail "the metadata does not provide the program $(basename "$link")"
+done
+grep -qF "<release version=\"$(dpkg-deb -f "$deb" Version)\"" "$metainfo" ||
+    fail "the metadata's release is not the package's version $(dpkg-deb -f "$deb" Version)"
 # Everything in its place, and nothing from the tests, the benchmarks or the tools.
 misplaced=$(cd "$root" && find . ! -type d |
     grep -vE '^\./usr/(bin|lib/brevix|share/(applications|metainfo|icons|doc))/' || true)

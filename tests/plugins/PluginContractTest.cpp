@@ -92,7 +92,7 @@ TEST_P(EveryPlugin, WithoutServiceHostTheAnswerNamesTheVariableAndNothingIsSent)
 
     ScopedEnv unset(GetParam().hostVariable, "");
     EXPECT_EQ(Shorten(GetParam().plugin, 1, &config, &url),
-              Gbk("未设置服务地址：") + GetParam().hostVariable);
+              Gbk("服务地址未设置（环境变量 ") + GetParam().hostVariable + Gbk("）"));
     EXPECT_TRUE(server->Requests().empty());
     EXPECT_EQ(server->ConnectionCount(), connectionsBefore);
 }

@@ -23,7 +23,7 @@ TEST(ServiceHost, EnvironmentWinsOverBuiltInValueUnlessEmpty) {
 
 TEST(ServiceHost, MissingHostMessageNamesTheVariableInGbk) {
     EXPECT_EQ(MissingServiceHostMessage("BREVIX_TERN_HOST"),
-              Utf8ToLocal("未设置服务地址：BREVIX_TERN_HOST"));
+              Utf8ToLocal("服务地址未设置（环境变量 BREVIX_TERN_HOST）"));
 }
 
 }  // namespace

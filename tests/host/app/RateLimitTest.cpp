@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "Charset.h"
+#include "HostSlots.h"
 #include "HostWaits.h"
 #include "InMemoryControls.h"
 #include "LoopbackServer.h"
@@ -23,6 +25,7 @@
 #include "StatusTexts.h"
 #include "TempDir.h"
 #include "UrlParts.h"
+#include "WebRequest.h"
 #include "WindowLogic.h"
 #include "Workers.h"
 
@@ -101,14 +104,33 @@ TEST(HostWaitsTest, AHostThatKeepsAnsweringRetryAfterZeroIsAskedAt0And3And9And21
 }
 
 TEST_F(RateLimitTest, RefusalsOfOneBurstLengthenTheWaitOnce) {
-    // Ten calls under way meet the limit at once: the first back-off (20 ms here), not the
-    // tenth (over ten seconds).
-    for (int call = 0; call < 10; ++call) {
+    // Twenty calls under way meet the limit at once. The first refusal asks for a minute, so
+    // the others certainly come while the host is waited for: they are one step of the streak
+    // and leave the minute as it is. Counted as twenty steps, the back-off would have doubled
+    // up to the two-minute cap.
+    host_waits::NoteRateLimited({"burst.example", 60});
+    for (int call = 1; call < 20; ++call) {
         host_waits::NoteRateLimited({"burst.example", -1});
     }
     const std::vector<HostWait> waits = CurrentHostWaits();
     ASSERT_EQ(waits.size(), 1u);
-    EXPECT_EQ(waits.front().secondsLeft, 1);
+    EXPECT_LE(waits.front().secondsLeft, 60);
+}
+
+TEST_F(RateLimitTest, AnAnswerBetweenTwoBurstsStartsTheBackOffAfresh) {
+    // Six refusals in a row, each waited out: the back-off doubles from 20 ms to 640 ms.
+    const std::string host = "bursts.example";
+    for (int refusal = 0; refusal < 6; ++refusal) {
+        host_waits::NoteRateLimited({host, -1});
+        ASSERT_TRUE(host_waits::WaitForHost(host, {}));
+    }
+    // An answer, then the next burst: its wait is the first back-off again (well under a
+    // second), not the seventh of the streak (1280 ms).
+    host_waits::NoteAnswered(host);
+    host_waits::NoteRateLimited({host, -1});
+    const std::vector<HostWait> waits = CurrentHostWaits();
+    ASSERT_LE(waits.size(), 1u);
+    EXPECT_LE(waits.empty() ? 0 : waits.front().secondsLeft, 1);
 }
 
 TEST_F(RateLimitTest, ARateLimitedCallWaitsAndAsksAgainOtherFailuresDoNot) {
@@ -185,7 +207,7 @@ TEST_F(RateLimitTest, AHostThatNeverRelentsFailsWithItsOwnWordsAndHoldsUpNoOther
                              [&](const HostWait& wait) { return wait.host == HostOf(other); }));
 
     const ServiceAnswer failed = refused.get();
-    EXPECT_EQ(asked, kRateLimitRetries + 1);
+    EXPECT_EQ(asked, 5) << "the first try and four more";
     EXPECT_FALSE(failed.shortened);
     EXPECT_NE(failed.text.find("too many requests from you"), Text::npos) << failed.text;
 }
@@ -210,28 +232,38 @@ TEST_F(RateLimitTest, StoppingEndsAWaitAtOnce) {
 TEST_F(RateLimitTest, AHostIsNeverAskedMoreOftenAtOnceThanItAllows) {
     struct Case {
         const char* extra;
-        int limit;
+        int asked;  // the slots a request of the description asks for
+        int limit;  // the requests the host sees at once
     };
-    for (const Case c : {Case{"", 4}, Case{R"(, "MaxConnections": "2")", 2}}) {
-        SCOPED_TRACE(c.limit);
+    const Case cases[] = {
+        {"", kHostConnectionLimit, 4},
+        {R"(, "MaxConnections": "2")", 2, 2},
+        {R"(, "MaxConnections": "9")", 9, 4},  // no more than the toolkit's limit, ever
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra);
         LoopbackServer server;
         std::mutex mutex;
+        std::condition_variable changed;
         int atOnce = 0;
         int most = 0;
+        bool open = false;
+        // The stand-in holds every request until the test opens it, once `limit` are in.
         server.SetHandler([&](const test::RecordedRequest&) {
-            {
-                std::lock_guard lock(mutex);
-                most = std::max(most, ++atOnce);
-            }
-            std::this_thread::sleep_for(100ms);
-            std::lock_guard lock(mutex);
+            std::unique_lock lock(mutex);
+            most = std::max(most, ++atOnce);
+            changed.notify_all();
+            changed.wait(lock, [&] { return open; });
             --atOnce;
             return kShortAddress;
         });
         const Text service = Describe(server, c.extra);
+        // Fewer lanes than the nine slots the last row asks for: were that not capped, one of
+        // them would be free below.
+        constexpr int kLanes = 8;
         std::vector<std::thread> lanes;
         std::atomic<int> shortened = 0;
-        for (int lane = 0; lane < 10; ++lane) {
+        for (int lane = 0; lane < kLanes; ++lane) {
             lanes.emplace_back([&, lane] {
                 for (int call = 0; call < 2; ++call) {
                     shortened +=
@@ -239,13 +271,25 @@ TEST_F(RateLimitTest, AHostIsNeverAskedMoreOftenAtOnceThanItAllows) {
                 }
             });
         }
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return atOnce >= c.limit; });
+        }
+        // With `limit` requests held by the stand-in, no further request of the same kind can
+        // reach the host now.
+        EXPECT_FALSE(
+            webkit::HostSlot::Take(HostOf(server), c.asked, std::chrono::steady_clock::now()));
+        {
+            std::lock_guard lock(mutex);
+            open = true;
+        }
+        changed.notify_all();
         for (std::thread& lane : lanes) {
             lane.join();
         }
-        EXPECT_EQ(shortened, 20);
+        EXPECT_EQ(shortened, 2 * kLanes);
         std::lock_guard lock(mutex);
-        EXPECT_LE(most, c.limit);
-        EXPECT_GE(most, 1);
+        EXPECT_EQ(most, c.limit);
     }
 }
 

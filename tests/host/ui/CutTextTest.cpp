@@ -65,7 +65,7 @@ TEST(CutTexts, TheStatusLineShowsItsWholeTextOnlyWhenCut) {
     ASSERT_NE(status, nullptr);
     const QString shortText = QStringLiteral("网址已全部生成完毕");
     const QString longText =
-        QStringLiteral("未设置服务地址：BREVIX_TERN_HOST，请在环境变量中设置服务的主机名和端口");
+        QStringLiteral("服务地址未设置（环境变量 BREVIX_TERN_HOST），请设置服务的主机名和端口");
     shown.window.ShowStatus(shortText);
     EXPECT_EQ(ToolTipAt(*status, {5, 5}), QString());
     shown.window.ShowStatus(longText);

@@ -19,7 +19,7 @@
 #include "PluginPage.h"
 #include "ProgramWindow.h"
 #include "ReportList.h"
-#include "Standins.h"
+#include "StandinWindow.h"
 #include "TempDir.h"
 #include "WindowTestSupport.h"
 #include "Workers.h"
@@ -36,49 +36,13 @@ size_t ShippedDescriptions() {
     return count;
 }
 
-class DescriptionEndToEnd : public testing::Test {
+class DescriptionEndToEnd : public StandinWindow {
   protected:
-    static void SetUpTestSuite() { services_ = std::make_unique<Services>(); }
-    static void TearDownTestSuite() { services_.reset(); }
+    void SetUp() override { Show(DescriptionFolder()); }
 
-    void SetUp() override {
-        ASSERT_TRUE(services_->ready) << "the stand-in services did not start";
-        shown_.emplace(Utf8ToLocal(services_->plugins.string()));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
-    }
-    void TearDown() override { shown_.reset(); }
-
-    MainWindow& window() { return shown_->window(); }
-    GeneratePage& generate() { return *window().GenerateTab(); }
-    const ReportList& plugins() { return *window().PluginTab()->PluginList(); }
-
-    void Refresh() {
-        ASSERT_TRUE(RefreshPluginList(window(), 60'000));
-        window().Tabs()->setCurrentIndex(0);
-    }
     bool IsDescriptionRow(int row) {
         return plugins().CellText(row, 5).endsWith(QStringLiteral(".sxcu"));
     }
-
-  private:
-    // The stand-ins, and a plug-in folder of copies of the shipped descriptions pointed at
-    // them, beside the library tern.
-    struct Services {
-        Services() {
-            dir.Copy(BREVIX_PLUGIN_DIR "/tern.dll", "DLL/tern.dll");
-            ready = standins.Announced() > 0;
-        }
-        TempDir dir;
-        std::filesystem::path plugins = dir.MakeFolder("DLL");
-        StandinServices standins{
-            BREVIX_SOURCE_DIR "/tools/standins.py",
-            dir.path(),
-            {"--descriptions-from", BREVIX_PLUGIN_DIR, "--descriptions-to", plugins.string()}};
-        bool ready = false;
-    };
-    static inline std::unique_ptr<Services> services_;
-
-    std::optional<ShownProgram> shown_;
 };
 
 TEST_F(DescriptionEndToEnd, RefreshListsEveryShippedDescriptionBesideTheLibrary) {

@@ -18,7 +18,7 @@
 #include "ProgramWindow.h"
 #include "ReportList.h"
 #include "SettingsHome.h"
-#include "Standins.h"
+#include "StandinWindow.h"
 #include "TempDir.h"
 #include "TextSearch.h"
 #include "WebRequest.h"
@@ -42,45 +42,20 @@ std::string Destination(const QString& shortAddress) {
     return TextBetween(replyHeaders, "Location: ", "\r\n");
 }
 
-class EndToEnd : public testing::Test {
+// The shipped libraries with demo keys, in a folder of each case's own.
+class EndToEnd : public StandinWindow {
   protected:
-    // One set of stand-ins for every case that this process runs (each start makes its
-    // certificates with openssl, which takes a while). CTest runs each case in a process of
-    // its own, so there it is one set per case; the program run whole shares one.
-    static void SetUpTestSuite() { services_ = std::make_unique<Services>(); }
-    static void TearDownTestSuite() { services_.reset(); }
-
     void SetUp() override {
-        ASSERT_TRUE(services_->ready) << "the stand-in services did not start";
         for (const char* name : {"tern.dll", "plover.dll", "gannet.dll"}) {
             folder_.Copy(std::string(BREVIX_PLUGIN_DIR "/") + name, name);
         }
         folder_.Write("plover.ini", "[配置]\nkey=demo-key\n");
         folder_.Write("gannet.ini", "[配置]\nkey=demo-key\n");
-        shown_.emplace(Utf8ToLocal(folder_.path().string()));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
-    }
-    void TearDown() override { shown_.reset(); }
-
-    MainWindow& window() { return shown_->window(); }
-    GeneratePage& generate() { return *window().GenerateTab(); }
-
-    bool WaitForStatus(const QString& text) { return test::WaitForStatus(window(), text, 60'000); }
-    void Refresh() {
-        ASSERT_TRUE(RefreshPluginList(window(), 60'000));
-        window().Tabs()->setCurrentIndex(0);
+        Show(folder_.path());
     }
 
   private:
-    struct Services {
-        TempDir dir;
-        StandinServices standins{BREVIX_SOURCE_DIR "/tools/standins.py", dir.path()};
-        bool ready = standins.Announced() == 4;
-    };
-    static inline std::unique_ptr<Services> services_;
-
     TempDir folder_;
-    std::optional<ShownProgram> shown_;
 };
 
 TEST_F(EndToEnd, RefreshListsTheShippedPluginsInTheListAndTheDropDown) {

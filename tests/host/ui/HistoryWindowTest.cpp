@@ -120,9 +120,10 @@ TEST_F(HistoryWindow, ABrokenHistoryCostsTheHistoryNotTheResult) {
         const QStringList results = Column(*shown.window().GenerateTab()->Results(), 1);
         EXPECT_TRUE(results.contains(address)) << "the result is shown as always";
     }
-    // Said once, from the writer's thread.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return problems.size() >= 1; }));
-    QTest::qWait(0);
+    // Said once, from the writer's thread. Once everything recorded is written, every report
+    // of the writer is queued on the window, and has arrived once the calls queued so far ran.
+    shown.window().FlushHistory();
+    ASSERT_TRUE(RunQueuedCalls(shown.window()));
     EXPECT_EQ(problems.size(), 1);
     EXPECT_EQ(problems.front().front().toString(), QStringLiteral("历史记录无法打开：文件已损坏"));
     QFile::remove(path);

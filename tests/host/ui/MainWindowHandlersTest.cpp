@@ -89,23 +89,13 @@ TEST(ResultMenuCommands, OpenHandsOnlyWebAddressesToTheOpener) {
         QString text;
         bool opens;
     };
+    // The short-address rule has its own table (ShortUrlTest); these rows show that the menu
+    // follows it: an answer with the line break of a plain-text service opens trimmed, a
+    // message and an address that is no web address do not.
     const Case cases[] = {
-        {QStringLiteral("http://t.example/a"), true},
-        {QStringLiteral("https://g.example:8443/x?y=1"), true},
-        {QStringLiteral("HTTPS://G.EXAMPLE/Up"), true},
-        // Plain-text services end their answer with a line break.
-        {QStringLiteral("http://t.cn/x\n"), true},
         {QStringLiteral(" \thttps://g.example/a\r\n"), true},
-        {QStringLiteral("\r\n"), false},
-        {QStringLiteral("http://t.cn/x\nhttp://t.cn/y"), false},
-        {QString(), false},
         {QStringLiteral("JSON解析失败"), false},
         {QStringLiteral("file:///etc/passwd"), false},
-        {QStringLiteral("javascript:alert(1)"), false},
-        {QStringLiteral("ftp://f.example/a"), false},
-        {QStringLiteral("http:///no-host"), false},
-        {QStringLiteral("http://bad host/a"), false},
-        {QStringLiteral("t.example/a"), false},
     };
     ShownWindow shown;
     ReportList& results = *shown.window.GenerateTab()->Results();

@@ -50,7 +50,10 @@ TEST(ProgramWindow, StartLoadsNothingUntilRefresh) {
     EndPluginRunners();
     FixtureFolder folder;
     ShownProgram shown(folder.LocalPath());
-    QTest::qWait(50);
+    // A refresh of its own would be queued by the window as it is shown: once whatever it
+    // queued has run and no worker is left, nothing can load any more.
+    ASSERT_TRUE(RunQueuedCalls(shown.window()));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !AnyWorkerRunning(); }, 30'000));
     EXPECT_FALSE(AnyRunnerLoadedFrom(folder.Path()));
     EXPECT_EQ(shown.window().PluginTab()->PluginList()->rowCount(), 0);
     ASSERT_TRUE(RefreshPluginList(shown.window()));

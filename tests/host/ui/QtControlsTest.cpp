@@ -7,7 +7,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "Charset.h"
@@ -100,30 +99,44 @@ TEST(QtControls, WorkerReadsAndWritesTheControlsOnTheGuiThread) {
     EXPECT_EQ(shown.window.StatusText(), QStringLiteral("插件已全部加载完成！"));
 }
 
+// Detaches the controls the moment a queued call reaches the window, before it runs: the
+// call was certainly queued while the window was attached.
+class DetachOnArrival : public QObject {
+  public:
+    explicit DetachOnArrival(QtControls& controls) : controls_(controls) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MetaCall) {
+            controls_.Detach();
+            ++arrived;
+        }
+        return false;
+    }
+    int arrived = 0;
+
+  private:
+    QtControls& controls_;
+};
+
 TEST(QtControls, ADetachedWindowIsReachedByNoOperationNotEvenOneAlreadyQueued) {
     ShownWindow shown;
     QtControls controls(shown.window);
     const ReportList& results = *shown.window.GenerateTab()->Results();
-    // A worker asks for a step; the window detaches before the GUI thread carries it out.
-    std::atomic<bool> asking{false};
+    // Nothing else is queued on the window: the only call to arrive is the worker's step.
+    QCoreApplication::sendPostedEvents(&shown.window, QEvent::MetaCall);
+    DetachOnArrival detach(controls);
+    shown.window.installEventFilter(&detach);
+    // A worker asks for a step; the window detaches after it is queued, before it runs.
     std::atomic<bool> stepRan{false};
     std::atomic<bool> answered{false};
     std::thread worker([&] {
-        asking = true;
         controls.RunAsOneStep([&] { stepRan = true; });
         answered = true;
     });
-    while (!asking) {
-        std::this_thread::yield();
-    }
-    // Most often the step is queued by now; either way it must not run once detached.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    controls.Detach();
-    while (!answered) {
-        QCoreApplication::sendPostedEvents(&shown.window, QEvent::MetaCall);
-        std::this_thread::yield();
-    }
+    const bool finished = QTest::qWaitFor([&] { return answered.load(); }, 30'000);
     worker.join();
+    shown.window.removeEventFilter(&detach);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(detach.arrived, 1);
     EXPECT_FALSE(stepRan);
 
     // Later operations answer as on a missing control and change nothing.

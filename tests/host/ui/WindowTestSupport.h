@@ -46,6 +46,14 @@ class RecordingOpener : public Opener {
     QStringList& opened_;
 };
 
+// Turns the event loop until every call queued on this thread so far has run: a call queued
+// behind them (a zero timer, as the window's own) has run too.
+inline bool RunQueuedCalls(QObject& context) {
+    bool reached = false;
+    QTimer::singleShot(0, &context, [&reached] { reached = true; });
+    return QTest::qWaitFor([&reached] { return reached; }, 30'000);
+}
+
 // Waits up to `timeoutMs` for the status line to read `text`.
 inline bool WaitForStatus(MainWindow& window, const QString& text, int timeoutMs = 30'000) {
     return QTest::qWaitFor([&] { return window.StatusText() == text; }, timeoutMs);
