@@ -205,7 +205,7 @@ class Filler {
             }
             pattern = (*list)[index - 1];
         }
-        return RegexGroup(context_.response, pattern, group);
+        return RegexGroup(context_.response, pattern, group, budget_.regexStepsLeft);
     }
 
     const TemplateContext& context_;

@@ -113,18 +113,36 @@ TEST_F(DescriptionTrust, RunawayDescriptionsStopAtTheirBounds) {
         manyLookups += "{json:m" + std::to_string(i) + "}";
         members += (i == 0 ? "{\"m" : ",\"m") + std::to_string(i) + "\":\"x\"";
     }
+    // A little backtracking at each of many places: PCRE2 counts its match limit afresh at
+    // every place, so only the steps counted across them all stop these.
+    const std::string everyPlace = std::string(200 << 10, 'a') + "bc";
+    // About four million steps each before the match at the end: one alone is well within the
+    // bound, four are not.
+    std::string manyPatterns;
+    for (int i = 1; i <= 4; ++i) {
+        manyPatterns += R"({regex:a\\{)" + std::to_string(i) + R"(\\}(?:a\\|a)\\{1,2\\}bc|0})";
+    }
     const struct {
         const char* name;
-        std::string url;
+        std::string description;
         std::string body;
     } cases[] = {
-        {"the whole reply 4000 times", manyResponses, std::string(7 << 20, 'x')},
-        {"catastrophic backtracking", manyBacktracks, std::string(200 << 10, 'a') + "b"},
-        {"too many lookups", manyLookups, members + "}"},
+        {"the whole reply 4000 times", WithResult("14.0.0", manyResponses),
+         std::string(7 << 20, 'x')},
+        {"catastrophic backtracking", WithResult("14.0.0", manyBacktracks),
+         std::string(200 << 10, 'a') + "b"},
+        {"too many lookups", WithResult("14.0.0", manyLookups), members + "}"},
+        {"backtracking at every place", WithResult("14.0.0", R"({regex:(?:a\\|a)\\{1,14\\}c|0})"),
+         everyPlace},
+        {"the same from RegexList",
+         WithResult("13.0.0", "$regex:1|0$", R"(,"RegexList":["(?:a|a){1,14}c"])"), everyPlace},
+        {"less backtracking at every place",
+         WithResult("14.0.0", R"({regex:(?:a\\|a)\\{1,11\\}c|0})"), everyPlace},
+        {"steps shared by the lookups of one call", WithResult("14.0.0", manyPatterns), everyPlace},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Answer answer = ShortenWith(WithResult("14.0.0", c.url), CannedReply(200, c.body));
+        const Answer answer = ShortenWith(c.description, CannedReply(200, c.body));
         EXPECT_FALSE(answer.shortened);
         EXPECT_EQ(answer.text, "描述文件过于复杂");
     }
