@@ -98,6 +98,36 @@ TEST_F(DescriptionTrust, GroupNumbersAreCheckedAndOlderEntriesKeepTheirGroup) {
     }
 }
 
+std::string RepeatedText(std::string_view piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+// `depth` <a> elements, one inside the other, around `inner`.
+std::string Nested(int depth, const std::string& inner) {
+    return RepeatedText("<a>", depth) + inner + RepeatedText("</a>", depth);
+}
+
+TEST_F(DescriptionTrust, NestedMatchesOfAnXmlPathAreKeptOnce) {
+    const struct {
+        const char* path;
+        int depth;
+    } cases[] = {
+        {"{xml://a//a//a//a}", 250},
+        {"{xml://a//a//a//a//a//a}", 128},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Answer answer = ShortenWith(WithResult("14.0.0", c.path),
+                                          CannedReply(200, Nested(c.depth, "https://s.example/x")));
+        EXPECT_TRUE(answer.shortened) << answer.text;
+        EXPECT_EQ(answer.text, "https://s.example/x");
+    }
+}
+
 TEST_F(DescriptionTrust, RunawayDescriptionsStopAtTheirBounds) {
     std::string manyResponses;
     for (int i = 0; i < 4000; ++i) {
@@ -139,6 +169,9 @@ TEST_F(DescriptionTrust, RunawayDescriptionsStopAtTheirBounds) {
         {"less backtracking at every place",
          WithResult("14.0.0", R"({regex:(?:a\\|a)\\{1,11\\}c|0})"), everyPlace},
         {"steps shared by the lookups of one call", WithResult("14.0.0", manyPatterns), everyPlace},
+        // Every one of 250 nested elements walks the 200,000 below them all.
+        {"an XML path looking at too many elements", WithResult("14.0.0", "{xml://*//*[999999]}"),
+         Nested(250, RepeatedText("<b/>", 200000))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
