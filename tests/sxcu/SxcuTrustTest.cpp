@@ -212,6 +212,7 @@ TEST_F(DescriptionTrust, AHeaderBlockOfAnySizeIsRead) {
 }
 
 TEST(DescriptionPlaceholders, EverySpellingOfTheTemplatesIsRefused) {
+    // Each text with the placeholder it is refused for; "" for a text that is sent.
     const struct {
         const char* text;
         const char* placeholder;
@@ -222,19 +223,34 @@ TEST(DescriptionPlaceholders, EverySpellingOfTheTemplatesIsRefused) {
         {"Token YOUR_TOKEN_HERE", "YOUR_TOKEN_HERE"},
         {"YOUR KEY HERE", "YOUR KEY HERE"},
         {"[API KEY]", "[API KEY]"},
+        {"[API_KEY]", "[API_KEY]"},
+        {"[API-KEY]", "[API-KEY]"},
+        {"[api_key]", "[api_key]"},
+        {"Bearer [api key]", "[api key]"},
         {"https://[LessnMore instance URL]/-/", "[LessnMore instance URL]"},
         {"Your signature", "Your signature"},
+        {"Bearer your key here", "your key here"},
+        {"Bearer your api key", "your api key"},
+        {"Bearer Your API Key", "Your API Key"},
+        {"  TOKEN   your api key ", "your api key"},
         {"your-shlink-api-key", "your-shlink-api-key"},
         {"https://your-shlink.server/rest/v2/short-urls", "your-shlink.server"},
         {"https://YOUR-HOST/yourls-api.php", "YOUR-HOST"},
+        {"http://yourls.org/yourls-api.php", ""},
+        {"https://tny.im/yourls-api.php", ""},
+        {"yourls-signature-abc123", ""},
+        {"Bearer abcyour123", ""},
+        {"Bearer your", ""},
+        {"Shorten your link", ""},
+        {"Made for you", ""},
+        {R"({"tags":[true],"ids":[0]})", ""},
+        {"http://[::1]:8080/", ""},
+        {"https://s.example/api?filter[user_id]=1", ""},
+        {"YOURS", ""},
+        {"", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(sxcu::PlaceholderIn(c.text), c.placeholder) << c.text;
-    }
-    for (const char* sent :
-         {"http://yourls.org/yourls-api.php", "https://tny.im/yourls-api.php", "Shorten your link",
-          "Made for you", R"({"tags":[true],"ids":[0]})", "http://[::1]:8080/", "YOURS", ""}) {
-        EXPECT_EQ(sxcu::PlaceholderIn(sent), "") << sent;
     }
 }
 
