@@ -183,6 +183,10 @@ void NoteIfRateLimited(CURL* curl, const std::string& host, const ByteString& bo
 }  // namespace
 
 ByteString WebRequest(const Text& url, const WebRequestOptions& options) {
+    // libcurl reads an address up to its first NUL byte: the rest would silently go missing.
+    if (url.find('\0') != Text::npos) {
+        return {};
+    }
     const int32_t method = KnownMethodOrGet(options.method);
     Text requestHeaders = options.headers != nullptr ? *options.headers : Text();
     const Text agent = webkit::UserAgentFrom(requestHeaders);
