@@ -302,9 +302,10 @@ class RequestBuilder {
 };
 
 // Template placeholders: the spellings that template files (ours and others) use for what
-// the user has to fill in. Letter case and separators aside, they are "YOUR-API-KEY",
-// "YOUR_TOKEN_HERE", "your-shlink.server", "YOUR KEY HERE" and "[API KEY]"; a text that merely
-// uses the word "your" ("Shorten your link") is none.
+// the user has to fill in. Letter case and separators ("-", "_", blanks) aside, they are
+// "YOUR-API-KEY", "YOUR_TOKEN_HERE", "your-shlink.server", "YOUR KEY HERE", "[API KEY]" and a
+// whole "Your API key", also behind "Bearer"; a text that merely uses the word "your"
+// ("Shorten your link", "yourls-signature") is none.
 bool IsWordChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -356,19 +357,28 @@ size_t CapitalYourPhraseEnd(std::string_view text, size_t at) {
     return end < text.size() && IsWordChar(text[end]) ? 0 : end;
 }
 
-// The end of the letters and single blanks from `at`.
+bool IsWordSeparator(char c) {
+    return c == ' ' || c == '-' || c == '_';
+}
+
+// The end of the words from `at`, each one after the other joined by a single blank, "-" or
+// "_" ("API KEY", "api_key", "Your signature"); a separator may end them.
 size_t WordsOnlyEnd(std::string_view text, size_t at) {
     size_t end = at;
-    while (end < text.size() &&
-           (IsWordChar(text[end]) || (text[end] == ' ' && end > at && text[end - 1] != ' '))) {
+    while (end < text.size() && (IsWordChar(text[end]) || (IsWordSeparator(text[end]) && end > at &&
+                                                           IsWordChar(text[end - 1])))) {
         ++end;
     }
     return end;
 }
 
-// "[API KEY]", "[LessnMore instance URL]": words in square brackets, at least one a letter
-// and either a blank or capitals only (JSON arrays, "[0]" indexes and IPv6 hosts are
-// neither): its end, or 0.
+size_t SeparatorCount(std::string_view words) {
+    return static_cast<size_t>(std::count_if(words.begin(), words.end(), IsWordSeparator));
+}
+
+// "[API KEY]", "[api_key]", "[LessnMore instance URL]": words in square brackets, at least one
+// a letter, either joined by separators or in capitals only (JSON arrays, "[0]" indexes and
+// IPv6 hosts are neither): its end, or 0.
 size_t BracketedWordsEnd(std::string_view text, size_t at) {
     if (text[at] != '[') {
         return 0;
@@ -380,9 +390,26 @@ size_t BracketedWordsEnd(std::string_view text, size_t at) {
     });
     // A phrase, or a name in capitals: "[true]" in JSON data is neither.
     const bool phrase =
-        inside.find(' ') != std::string_view::npos ||
+        SeparatorCount(inside) > 0 ||
         std::none_of(inside.begin(), inside.end(), [](char c) { return c >= 'a' && c <= 'z'; });
     return end < text.size() && text[end] == ']' && hasLetter && phrase ? end + 1 : 0;
+}
+
+// The value behind an authorization scheme ("Bearer your api key"), else the whole value,
+// without the blanks around it.
+std::string_view BehindScheme(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    for (std::string_view scheme : {"bearer ", "token ", "basic "}) {
+        if (StartsWithWord(text, 0, scheme)) {
+            const size_t value = text.find_first_not_of(' ', scheme.size());
+            return value == std::string_view::npos ? std::string_view() : text.substr(value);
+        }
+    }
+    return text;
 }
 
 }  // namespace
@@ -403,15 +430,12 @@ std::string PlaceholderIn(std::string_view text) {
             return std::string(text.substr(at, end - at));
         }
     }
-    // "Your signature": a whole value of a few words that starts with "your".
-    const size_t first = text.find_first_not_of(" \t");
-    const size_t last = text.find_last_not_of(" \t");
-    if (first != std::string_view::npos) {
-        const std::string_view whole = text.substr(first, last - first + 1);
-        if (StartsWithWord(whole, 0, "your ") && WordsOnlyEnd(whole, 0) == whole.size() &&
-            std::count(whole.begin(), whole.end(), ' ') <= 3) {
-            return std::string(whole);
-        }
+    // "Your signature", "Bearer your api key": a whole value of a few words that starts with
+    // "your", alone or behind an authorization scheme.
+    const std::string_view whole = BehindScheme(text);
+    if (StartsWithWord(whole, 0, "your ") && WordsOnlyEnd(whole, 0) == whole.size() &&
+        SeparatorCount(whole) <= 3) {
+        return std::string(whole);
     }
     return {};
 }

@@ -10,8 +10,10 @@
 namespace brevix::sxcu {
 namespace {
 
+// Limits of one search from one place (PCRE2 counts them afresh at every place it starts).
 constexpr uint32_t kMatchLimit = 1'000'000;
 constexpr uint32_t kDepthLimit = 10'000;
+constexpr uint32_t kHeapLimitKiB = 16 * 1024;
 
 struct CodeFree {
     void operator()(pcre2_code* code) const { pcre2_code_free(code); }
@@ -23,6 +25,17 @@ struct MatchContextFree {
     void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
 };
 
+// Called before every item of the pattern (PCRE2_AUTO_CALLOUT): counts the steps of the
+// whole search, across all places it starts, and ends it once none is left.
+int TakeStep(pcre2_callout_block* /*block*/, void* stepsLeft) {
+    uint64_t& left = *static_cast<uint64_t*>(stepsLeft);
+    if (left == 0) {
+        return PCRE2_ERROR_MATCHLIMIT;
+    }
+    --left;
+    return 0;
+}
+
 bool AllDigits(std::string_view text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
@@ -30,7 +43,7 @@ bool AllDigits(std::string_view text) {
 }  // namespace
 
 Outcome<std::string> RegexGroup(std::string_view subject, std::string_view pattern,
-                                std::string_view group) {
+                                std::string_view group, uint64_t& stepsLeft) {
     const auto badPattern = [&] {
         return Outcome<std::string>::Fail(msg::WithDetail(msg::kBadRegex, pattern));
     };
@@ -38,7 +51,8 @@ Outcome<std::string> RegexGroup(std::string_view subject, std::string_view patte
     PCRE2_SIZE errorOffset = 0;
     const std::unique_ptr<pcre2_code, CodeFree> code(
         pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                      PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, &errorCode, &errorOffset, nullptr));
+                      PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_AUTO_CALLOUT, &errorCode,
+                      &errorOffset, nullptr));
     if (!code) {
         return badPattern();
     }
@@ -74,6 +88,8 @@ Outcome<std::string> RegexGroup(std::string_view subject, std::string_view patte
     }
     pcre2_set_match_limit(context.get(), kMatchLimit);
     pcre2_set_depth_limit(context.get(), kDepthLimit);
+    pcre2_set_heap_limit(context.get(), kHeapLimitKiB);
+    pcre2_set_callout(context.get(), TakeStep, &stepsLeft);
     const int matched = pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()),
                                     subject.size(), 0, 0, data.get(), context.get());
     if (matched == PCRE2_ERROR_MATCHLIMIT || matched == PCRE2_ERROR_DEPTHLIMIT ||

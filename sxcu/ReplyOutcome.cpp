@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "HostKey.h"
 #include "ShortUrl.h"
 #include "SxcuMessages.h"
 #include "TemplateEval.h"
 #include "TextEscapes.h"
 #include "TextSearch.h"
-#include "UrlParts.h"
 
 namespace brevix::sxcu {
 namespace {
@@ -176,7 +176,7 @@ ReplyReading ReadReply(const Description& description, const FetchResult& fetche
     }
     const ServiceReply& reply = fetched.reply;
     if (!reply.received) {
-        return {false, msg::WithDetail(msg::kConnectFailed, UrlHost(requestUrl, true))};
+        return {false, msg::WithDetail(msg::kConnectFailed, webkit::HostKey(requestUrl))};
     }
     Reader reader(description, reply, inputUtf8);
     if (reply.status < 200 || reply.status > 299) {

@@ -189,8 +189,12 @@ class Filler {
         }
         if (name == "xml") {
             const XmlDocument* document = reply.BodyXml();
-            return document == nullptr ? std::string()
-                                       : XmlPathValue(*document, args[0]).value_or(std::string());
+            if (document == nullptr) {
+                return std::string();
+            }
+            const XmlPathOutcome value = XmlPathValue(*document, args[0], budget_.xmlVisitsLeft);
+            return value.ok() ? Filled(value.value().value_or(std::string()))
+                              : Filled::Fail(value.error());
         }
         return Regex(call, args[0], args[1]);
     }
@@ -205,7 +209,7 @@ class Filler {
             }
             pattern = (*list)[index - 1];
         }
-        return RegexGroup(context_.response, pattern, group);
+        return RegexGroup(context_.response, pattern, group, budget_.regexStepsLeft);
     }
 
     const TemplateContext& context_;

@@ -8,23 +8,29 @@
 #include <string>
 #include <vector>
 
+#include "RegexMatch.h"
 #include "ServiceReply.h"
 #include "SxcuOutcome.h"
 #include "TemplateSyntax.h"
 #include "TextEscapes.h"
+#include "XmlPath.h"
 
 namespace brevix::sxcu {
 
 // Bounds on one description call, far above any real use, so that no description can make
-// the engine run away: the bytes written into all its texts together, and the reply lookups
-// ({response}, {header}, {json}, {xml}, {regex}) it makes. Past either, the call fails with
-// "描述文件过于复杂". A lookup made again with the same arguments is answered from memory.
+// the engine run away: the bytes written into all its texts together, the reply lookups
+// ({response}, {header}, {json}, {xml}, {regex}) it makes, the steps its regular
+// expressions take together (kMaxRegexSteps) and the elements its XML paths look at
+// (kMaxXmlVisits). Past any, the call fails with "描述文件过于复杂". A lookup made again with the
+// same arguments is answered from memory.
 inline constexpr size_t kMaxEvaluatedBytes = size_t{32} << 20;
 inline constexpr int kMaxLookups = 256;
 
 struct EvaluationBudget {
     size_t bytes = 0;
     int lookups = 0;
+    uint64_t regexStepsLeft = kMaxRegexSteps;                  // shared by all {regex} lookups
+    size_t xmlVisitsLeft = kMaxXmlVisits;                      // shared by all {xml} lookups
     std::map<std::string, std::string, std::less<>> answered;  // lookup key -> value
 };
 

@@ -5,13 +5,18 @@
 #include <memory>
 #include <vector>
 
+#include "SxcuMessages.h"
+
 namespace brevix::sxcu {
 namespace {
 
 constexpr int kMaxDepth = 256;
 
 struct XmlNode {
-    std::string name;  // empty for a text node and for the document
+    // Elements are numbered in document order; the document is 0.
+    size_t order = 0;
+    size_t lastInside = 0;  // the highest number inside the element: its own when empty
+    std::string name;       // empty for a text node and for the document
     std::vector<std::pair<std::string, std::string>> attributes;
     std::string text;  // a text node's characters
     std::vector<std::unique_ptr<XmlNode>> children;
@@ -84,6 +89,7 @@ class XmlParser {
         if (!Content(*document, 0) || pos_ != text_.size()) {
             return nullptr;
         }
+        document->lastInside = elements_;
         return document;
     }
 
@@ -183,6 +189,8 @@ class XmlParser {
     bool Element(XmlNode& parent, int depth) {
         ++pos_;  // "<"
         auto element = std::make_unique<XmlNode>();
+        element->order = ++elements_;
+        element->lastInside = element->order;
         element->name = Name();
         if (element->name.empty()) {
             return false;
@@ -225,6 +233,7 @@ class XmlParser {
         if (!Content(*element, depth + 1) || !StartsWith("</")) {
             return false;
         }
+        element->lastInside = elements_;
         pos_ += 2;
         if (Name() != element->name) {
             return false;
@@ -240,6 +249,7 @@ class XmlParser {
 
     std::string_view text_;
     size_t pos_ = 0;
+    size_t elements_ = 0;
 };
 
 bool NameMatches(const std::string& name, std::string_view wanted) {
@@ -256,15 +266,6 @@ void AllText(const XmlNode& node, std::string& out) {
     }
     for (const auto& child : node.children) {
         AllText(*child, out);
-    }
-}
-
-void Descendants(const XmlNode& node, std::vector<const XmlNode*>& out) {
-    for (const auto& child : node.children) {
-        if (!child->name.empty()) {
-            out.push_back(child.get());
-            Descendants(*child, out);
-        }
     }
 }
 
@@ -311,6 +312,76 @@ std::optional<std::vector<Step>> ParsePath(std::string_view path) {
     return steps;
 }
 
+// Elements in document order, none twice.
+using NodeSet = std::vector<const XmlNode*>;
+
+// One step's walk below one node of the set before it.
+struct Selection {
+    const Step& step;
+    size_t& visitsLeft;
+    NodeSet& out;
+    size_t seen = 0;  // matches so far, for the step's index
+    bool overBudget = false;
+};
+
+// Adds the elements below `node` that the step names, in document order; with an index only
+// the index-th. True when the walk is over: that one is found, or the visits ran out.
+bool SelectBelow(const XmlNode& node, Selection& s) {
+    for (const auto& child : node.children) {
+        if (child->name.empty()) {
+            continue;
+        }
+        if (s.visitsLeft == 0) {
+            s.overBudget = true;
+            return true;
+        }
+        --s.visitsLeft;
+        if (NameMatches(child->name, s.step.name) &&
+            (s.step.index == 0 || ++s.seen == s.step.index)) {
+            s.out.push_back(child.get());
+            if (s.step.index != 0) {
+                return true;
+            }
+        }
+        if (s.step.anyDepth && SelectBelow(*child, s)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The set the step names from `current`; nothing when the visits ran out. Each node is kept
+// once however many ways lead to it, so nested matches ("//a//a") never multiply.
+std::optional<NodeSet> ApplyStep(const NodeSet& current, const Step& step, size_t& visitsLeft) {
+    NodeSet next;
+    const XmlNode* walked = nullptr;
+    for (const XmlNode* node : current) {
+        // Without an index, the elements below a node inside one walked were all found.
+        if (step.anyDepth && step.index == 0 && walked != nullptr &&
+            node->order <= walked->lastInside) {
+            continue;
+        }
+        Selection selection{step, visitsLeft, next};
+        SelectBelow(*node, selection);
+        if (selection.overBudget) {
+            return std::nullopt;
+        }
+        walked = node;
+    }
+    const auto byOrder = [](const XmlNode* a, const XmlNode* b) { return a->order < b->order; };
+    std::sort(next.begin(), next.end(), byOrder);
+    next.erase(std::unique(next.begin(), next.end()), next.end());
+    return next;
+}
+
+XmlPathOutcome Nothing() {
+    return std::optional<std::string>();
+}
+
+XmlPathOutcome Found(std::string value) {
+    return std::optional<std::string>(std::move(value));
+}
+
 }  // namespace
 
 struct XmlDocument {
@@ -325,68 +396,53 @@ std::shared_ptr<const XmlDocument> ParseXml(std::string_view xml) {
     return std::make_shared<const XmlDocument>(XmlDocument{std::move(root)});
 }
 
-std::optional<std::string> XmlPathValue(std::string_view xml, std::string_view path) {
+XmlPathOutcome XmlPathValue(std::string_view xml, std::string_view path) {
     const std::shared_ptr<const XmlDocument> document = ParseXml(xml);
-    return document ? XmlPathValue(*document, path) : std::nullopt;
+    size_t visitsLeft = kMaxXmlVisits;
+    return document ? XmlPathValue(*document, path, visitsLeft) : Nothing();
 }
 
-std::optional<std::string> XmlPathValue(const XmlDocument& document, std::string_view path) {
+XmlPathOutcome XmlPathValue(const XmlDocument& document, std::string_view path,
+                            size_t& visitsLeft) {
     const std::optional<std::vector<Step>> steps = ParsePath(path);
     if (!steps) {
-        return std::nullopt;
+        return Nothing();
     }
-    std::vector<const XmlNode*> current = {document.root.get()};
-    for (size_t i = 0; i < steps->size(); ++i) {
+    NodeSet current = {document.root.get()};
+    for (size_t i = 0; i < steps->size() && !current.empty(); ++i) {
         const Step& step = (*steps)[i];
         const bool last = i + 1 == steps->size();
         if (last && step.name[0] == '@') {
             for (const XmlNode* node : current) {
                 for (const auto& [name, value] : node->attributes) {
                     if (NameMatches(name, std::string_view(step.name).substr(1))) {
-                        return value;
+                        return Found(value);
                     }
                 }
             }
-            return std::nullopt;
+            return Nothing();
         }
         if (last && step.name == "text()") {
-            if (current.empty()) {
-                return std::nullopt;
-            }
             std::string text;
             for (const auto& child : current.front()->children) {
                 if (child->name.empty()) {
                     text += child->text;
                 }
             }
-            return text;
+            return Found(std::move(text));
         }
-        std::vector<const XmlNode*> next;
-        for (const XmlNode* node : current) {
-            std::vector<const XmlNode*> candidates;
-            if (step.anyDepth) {
-                Descendants(*node, candidates);
-            } else {
-                for (const auto& child : node->children) {
-                    candidates.push_back(child.get());
-                }
-            }
-            size_t seen = 0;
-            for (const XmlNode* candidate : candidates) {
-                if (!candidate->name.empty() && NameMatches(candidate->name, step.name) &&
-                    (step.index == 0 || ++seen == step.index)) {
-                    next.push_back(candidate);
-                }
-            }
+        std::optional<NodeSet> next = ApplyStep(current, step, visitsLeft);
+        if (!next) {
+            return XmlPathOutcome::Fail(std::string(msg::kTooComplex));
         }
-        current = std::move(next);
+        current = std::move(*next);
     }
     if (current.empty()) {
-        return std::nullopt;
+        return Nothing();
     }
     std::string text;
     AllText(*current.front(), text);
-    return text;
+    return Found(std::move(text));
 }
 
 }  // namespace brevix::sxcu

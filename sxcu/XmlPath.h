@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "SxcuOutcome.h"
+
 namespace brevix::sxcu {
 
 // A parsed XML text, so that many paths can be read from one parse.
@@ -17,11 +19,19 @@ struct XmlDocument;
 // The document; null when the text is not well-formed XML.
 [[nodiscard]] std::shared_ptr<const XmlDocument> ParseXml(std::string_view xml);
 
-// The first value the path names; nothing when the path names nothing.
-[[nodiscard]] std::optional<std::string> XmlPathValue(const XmlDocument& document,
-                                                      std::string_view path);
+// The elements that the paths of one description call may look at together: a few walks
+// through the largest reply there can be. Each step's elements are kept once, however
+// many ways lead to them, so a path's work grows with the reply, never beyond.
+inline constexpr size_t kMaxXmlVisits = 16'000'000;
 
-// The same on a text parsed for this one path; nothing when it is not well-formed XML.
-[[nodiscard]] std::optional<std::string> XmlPathValue(std::string_view xml, std::string_view path);
+// The first value the path names, or nothing; or "描述文件过于复杂" once more elements would
+// be looked at than `visitsLeft`, which is lowered by those looked at.
+using XmlPathOutcome = Outcome<std::optional<std::string>>;
+[[nodiscard]] XmlPathOutcome XmlPathValue(const XmlDocument& document, std::string_view path,
+                                          size_t& visitsLeft);
+
+// The same on a text parsed for this one path, with visits of its own; nothing when it is not
+// well-formed XML.
+[[nodiscard]] XmlPathOutcome XmlPathValue(std::string_view xml, std::string_view path);
 
 }  // namespace brevix::sxcu

@@ -4,7 +4,6 @@
 
 #include "AsciiText.h"
 #include "GbkBytes.h"
-#include "TextSearch.h"
 
 namespace brevix {
 namespace {
@@ -44,76 +43,63 @@ int32_t LeadingNumber(std::string_view text) {
     return static_cast<int32_t>(value);
 }
 
+// Where the host (with its port) lies, and where the path begins.
+struct AuthoritySpan {
+    size_t hostStart = 0;
+    size_t end = 0;  // the first "/", "?" or "#", or the end of the address
+};
+
+// Only characters count: a "/" or "@" that is the second byte of a character ends or
+// splits nothing. A user name and password ("user:pw@") are no part of the host.
+AuthoritySpan AuthorityOf(std::string_view address) {
+    AuthoritySpan span{SchemeLength(address), SchemeLength(address)};
+    while (span.end < address.size()) {
+        const char c = address[span.end];
+        if (c == '/' || c == '?' || c == '#') {
+            break;
+        }
+        if (c == '@') {
+            span.hostStart = span.end + 1;
+        }
+        span.end += gbk::CharWidth(address, span.end);
+    }
+    return span;
+}
+
+// The colon before the port, behind the brackets of an IPv6 address; npos when none.
+size_t PortColon(std::string_view hostWithPort) {
+    const size_t bracket = hostWithPort.starts_with('[') ? hostWithPort.find(']') : 0;
+    return bracket == std::string_view::npos ? bracket : hostWithPort.find(':', bracket);
+}
+
 }  // namespace
 
 Text UrlHost(std::string_view address, bool keepPort) {
-    // Only what comes before the first "/" behind the scheme can hold the host:
-    // the path and query, often most of the address, are not looked at. The "/"
-    // counts where a character starts, as the search below would see it.
-    size_t hostEnd = SchemeLength(address);
-    while (hostEnd < address.size() && address[hostEnd] != '/') {
-        hostEnd += gbk::CharWidth(address, hostEnd);
-    }
-    Text lower = LowerAsciiLetters(address.substr(0, hostEnd));
-    if (hostEnd < address.size() || lower.empty() || lower.back() != '/') {
-        lower.push_back('/');
-    }
-    // Only a scheme at the very beginning counts: an address without one may
-    // still carry "http://" in its query.
-    std::string_view scheme = kHttp;
-    if (lower.starts_with(kHttps)) {
-        scheme = kHttps;
-    } else if (!lower.starts_with(kHttp)) {
-        lower.insert(0, kHttp);
-    }
-    // The text between the scheme and the next "/" where a character starts.
-    const size_t content = scheme.size();
-    const size_t end =
-        content < lower.size()
-            ? gbk::FindFromBoundary(lower, "/", gbk::BoundaryAtOrAfter(lower, content), false)
-            : std::string_view::npos;
-    Text host = end == std::string_view::npos ? Text() : lower.substr(content, end - content);
-    int32_t colon = FindText(host, ":");
-    if (!keepPort && colon != -1) {
-        host.resize(static_cast<size_t>(colon) - 1);
-    }
-    return host;
+    return SplitUrl(address, keepPort).host;
 }
-
-namespace {
-
-int32_t PortOf(std::string_view address, const Text& hostWithPort) {
-    if (FindText(hostWithPort, ":") != -1) {
-        return LeadingNumber(TextAfterLast(hostWithPort, ":"));
-    }
-    return StartsWithIgnoringAsciiCase(address, "https") ? 443 : 80;
-}
-
-Text PathOf(std::string_view address, const Text& host) {
-    // The host is looked for behind the scheme, so that a host such as "t"
-    // is not found inside "http://".
-    auto behindScheme = static_cast<int32_t>(SchemeLength(address)) + 1;
-    int32_t hostAt = FindText(address, host, behindScheme, true);
-    int32_t slash = FindText(address, "/", hostAt == -1 ? behindScheme : hostAt);
-    return slash == -1 ? Text("/") : Text(address.substr(static_cast<size_t>(slash) - 1));
-}
-
-}  // namespace
 
 int32_t UrlPort(std::string_view address) {
-    return PortOf(address, UrlHost(address, true));
+    return SplitUrl(address).port;
 }
 
 Text UrlPath(std::string_view address) {
-    return PathOf(address, UrlHost(address));
+    return SplitUrl(address).path;
 }
 
-UrlTarget SplitUrl(std::string_view address) {
-    const Text hostWithPort = UrlHost(address, true);
-    const int32_t colon = FindText(hostWithPort, ":");
-    Text host = colon == -1 ? hostWithPort : hostWithPort.substr(0, static_cast<size_t>(colon) - 1);
-    const int32_t port = PortOf(address, hostWithPort);
-    Text path = PathOf(address, host);
+UrlTarget SplitUrl(std::string_view address, bool keepPort) {
+    const AuthoritySpan span = AuthorityOf(address);
+    Text host = LowerAsciiLetters(address.substr(span.hostStart, span.end - span.hostStart));
+    const size_t colon = PortColon(host);
+    int32_t port = StartsWithIgnoringAsciiCase(address, kHttps) ? 443 : 80;
+    if (colon != std::string_view::npos) {
+        port = LeadingNumber(std::string_view(host).substr(colon + 1));
+        if (!keepPort) {
+            host.resize(colon);
+        }
+    }
+    // A query or fragment straight behind the host gets the "/" a request line needs.
+    const std::string_view rest = address.substr(span.end);
+    Text path = rest.starts_with('/') ? Text(rest) : "/" + Text(rest);
     return {std::move(host), port, std::move(path)};
 }
 

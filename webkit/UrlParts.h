@@ -1,7 +1,8 @@
 #pragma once
 
-// Cutting an address ("http://" or "https://" in any letter case, optional;
-// host; optional ":port"; optional "/path?query") into what a connection needs.
+// Cutting an address ("http://" or "https://" in any letter case, optional; an optional
+// "user:password@", never part of the host; host; optional ":port"; optional "/path",
+// "?query" or "#fragment") into what a connection needs.
 #include <cstdint>
 #include <string_view>
 
@@ -16,8 +17,8 @@ Text UrlHost(std::string_view address, bool keepPort = false);
 // number does not fit 32 bits; without a port 443 for "https" addresses, else 80.
 int32_t UrlPort(std::string_view address);
 
-// Everything from the first "/" behind the host, query included, in its own
-// letter case; "/" when there is none.
+// Everything from the first "/", "?" or "#" behind the host, in its own letter case,
+// always beginning with "/"; "/" when there is none.
 Text UrlPath(std::string_view address);
 
 // UrlHost, UrlPort and UrlPath at once, reading the address once.
@@ -26,6 +27,6 @@ struct UrlTarget {
     int32_t port = 0;
     Text path;
 };
-UrlTarget SplitUrl(std::string_view address);
+UrlTarget SplitUrl(std::string_view address, bool keepPort = false);
 
 }  // namespace brevix

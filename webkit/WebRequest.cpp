@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "CurlPool.h"
+#include "HostKey.h"
 #include "HostSlots.h"
 #include "HttpText.h"
 #include "PlainProxyRedirects.h"
@@ -182,6 +183,10 @@ void NoteIfRateLimited(CURL* curl, const std::string& host, const ByteString& bo
 }  // namespace
 
 ByteString WebRequest(const Text& url, const WebRequestOptions& options) {
+    // libcurl reads an address up to its first NUL byte: the rest would silently go missing.
+    if (url.find('\0') != Text::npos) {
+        return {};
+    }
     const int32_t method = KnownMethodOrGet(options.method);
     Text requestHeaders = options.headers != nullptr ? *options.headers : Text();
     const Text agent = webkit::UserAgentFrom(requestHeaders);
@@ -230,8 +235,9 @@ ByteString WebRequest(const Text& url, const WebRequestOptions& options) {
 
     // A host is never asked more often at once than it allows; a slot that does not come free
     // within the time a request may take fails the request like a time-out.
-    // Host and port as written: a stand-in on another port is another server.
-    const std::string host = UrlHost(setup.address, true);
+    // Host and port as libcurl reads the address it connects to: a stand-in on another port
+    // is another server.
+    const std::string host = webkit::HostKey(setup.address);
     const std::optional<webkit::HostSlot> slot = webkit::HostSlot::Take(
         host, options.hostConnectionLimit, std::chrono::steady_clock::now() + RequestTimeout());
     if (!slot) {

@@ -68,7 +68,8 @@ struct WebRequestOptions {
 // Sends one request to `url` ("http://" or "https://" in any letter case; no scheme means
 // plain http) and returns the reply body exactly as received, or an empty byte string when
 // the request failed (unknown host, refused connection, TLS failure, time-out, redirect to a
-// scheme other than http/https, a body over kMaxReplyBodyBytes).
+// scheme other than http/https, a body over kMaxReplyBodyBytes). An address holding a NUL
+// byte is refused before anything is sent or written.
 // Redirects are followed (at most 20, between http and https) unless `noRedirect`.
 // Trusted certificates: the system's store, or the PEM file named by the environment variable
 // BREVIX_CA_BUNDLE; loaded once per setting and verified strictly.

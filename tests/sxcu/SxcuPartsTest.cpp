@@ -32,11 +32,15 @@ TEST(XmlPathValue, SimplePaths) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(XmlPathValue(xml, c.path), c.value);
+        const XmlPathOutcome value = XmlPathValue(xml, c.path);
+        ASSERT_TRUE(value.ok()) << value.error();
+        EXPECT_EQ(value.value(), c.value);
     }
     for (const char* broken : {"<r><a></r>", "<r>&unknown;</r>", "<r a=1/>", "<r></r><", "text"}) {
         SCOPED_TRACE(broken);
-        EXPECT_EQ(XmlPathValue(broken, "/r"), std::nullopt);
+        const XmlPathOutcome value = XmlPathValue(broken, "/r");
+        ASSERT_TRUE(value.ok()) << value.error();
+        EXPECT_EQ(value.value(), std::nullopt);
     }
 }
 

@@ -98,6 +98,36 @@ TEST_F(DescriptionTrust, GroupNumbersAreCheckedAndOlderEntriesKeepTheirGroup) {
     }
 }
 
+std::string RepeatedText(std::string_view piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+// `depth` <a> elements, one inside the other, around `inner`.
+std::string Nested(int depth, const std::string& inner) {
+    return RepeatedText("<a>", depth) + inner + RepeatedText("</a>", depth);
+}
+
+TEST_F(DescriptionTrust, NestedMatchesOfAnXmlPathAreKeptOnce) {
+    const struct {
+        const char* path;
+        int depth;
+    } cases[] = {
+        {"{xml://a//a//a//a}", 250},
+        {"{xml://a//a//a//a//a//a}", 128},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Answer answer = ShortenWith(WithResult("14.0.0", c.path),
+                                          CannedReply(200, Nested(c.depth, "https://s.example/x")));
+        EXPECT_TRUE(answer.shortened) << answer.text;
+        EXPECT_EQ(answer.text, "https://s.example/x");
+    }
+}
+
 TEST_F(DescriptionTrust, RunawayDescriptionsStopAtTheirBounds) {
     std::string manyResponses;
     for (int i = 0; i < 4000; ++i) {
@@ -113,18 +143,39 @@ TEST_F(DescriptionTrust, RunawayDescriptionsStopAtTheirBounds) {
         manyLookups += "{json:m" + std::to_string(i) + "}";
         members += (i == 0 ? "{\"m" : ",\"m") + std::to_string(i) + "\":\"x\"";
     }
+    // A little backtracking at each of many places: PCRE2 counts its match limit afresh at
+    // every place, so only the steps counted across them all stop these.
+    const std::string everyPlace = std::string(200 << 10, 'a') + "bc";
+    // About four million steps each before the match at the end: one alone is well within the
+    // bound, four are not.
+    std::string manyPatterns;
+    for (int i = 1; i <= 4; ++i) {
+        manyPatterns += R"({regex:a\\{)" + std::to_string(i) + R"(\\}(?:a\\|a)\\{1,2\\}bc|0})";
+    }
     const struct {
         const char* name;
-        std::string url;
+        std::string description;
         std::string body;
     } cases[] = {
-        {"the whole reply 4000 times", manyResponses, std::string(7 << 20, 'x')},
-        {"catastrophic backtracking", manyBacktracks, std::string(200 << 10, 'a') + "b"},
-        {"too many lookups", manyLookups, members + "}"},
+        {"the whole reply 4000 times", WithResult("14.0.0", manyResponses),
+         std::string(7 << 20, 'x')},
+        {"catastrophic backtracking", WithResult("14.0.0", manyBacktracks),
+         std::string(200 << 10, 'a') + "b"},
+        {"too many lookups", WithResult("14.0.0", manyLookups), members + "}"},
+        {"backtracking at every place", WithResult("14.0.0", R"({regex:(?:a\\|a)\\{1,14\\}c|0})"),
+         everyPlace},
+        {"the same from RegexList",
+         WithResult("13.0.0", "$regex:1|0$", R"(,"RegexList":["(?:a|a){1,14}c"])"), everyPlace},
+        {"less backtracking at every place",
+         WithResult("14.0.0", R"({regex:(?:a\\|a)\\{1,11\\}c|0})"), everyPlace},
+        {"steps shared by the lookups of one call", WithResult("14.0.0", manyPatterns), everyPlace},
+        // Every one of 250 nested elements walks the 200,000 below them all.
+        {"an XML path looking at too many elements", WithResult("14.0.0", "{xml://*//*[999999]}"),
+         Nested(250, RepeatedText("<b/>", 200000))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Answer answer = ShortenWith(WithResult("14.0.0", c.url), CannedReply(200, c.body));
+        const Answer answer = ShortenWith(c.description, CannedReply(200, c.body));
         EXPECT_FALSE(answer.shortened);
         EXPECT_EQ(answer.text, "描述文件过于复杂");
     }
@@ -161,6 +212,7 @@ TEST_F(DescriptionTrust, AHeaderBlockOfAnySizeIsRead) {
 }
 
 TEST(DescriptionPlaceholders, EverySpellingOfTheTemplatesIsRefused) {
+    // Each text with the placeholder it is refused for; "" for a text that is sent.
     const struct {
         const char* text;
         const char* placeholder;
@@ -171,19 +223,34 @@ TEST(DescriptionPlaceholders, EverySpellingOfTheTemplatesIsRefused) {
         {"Token YOUR_TOKEN_HERE", "YOUR_TOKEN_HERE"},
         {"YOUR KEY HERE", "YOUR KEY HERE"},
         {"[API KEY]", "[API KEY]"},
+        {"[API_KEY]", "[API_KEY]"},
+        {"[API-KEY]", "[API-KEY]"},
+        {"[api_key]", "[api_key]"},
+        {"Bearer [api key]", "[api key]"},
         {"https://[LessnMore instance URL]/-/", "[LessnMore instance URL]"},
         {"Your signature", "Your signature"},
+        {"Bearer your key here", "your key here"},
+        {"Bearer your api key", "your api key"},
+        {"Bearer Your API Key", "Your API Key"},
+        {"  TOKEN   your api key ", "your api key"},
         {"your-shlink-api-key", "your-shlink-api-key"},
         {"https://your-shlink.server/rest/v2/short-urls", "your-shlink.server"},
         {"https://YOUR-HOST/yourls-api.php", "YOUR-HOST"},
+        {"http://yourls.org/yourls-api.php", ""},
+        {"https://tny.im/yourls-api.php", ""},
+        {"yourls-signature-abc123", ""},
+        {"Bearer abcyour123", ""},
+        {"Bearer your", ""},
+        {"Shorten your link", ""},
+        {"Made for you", ""},
+        {R"({"tags":[true],"ids":[0]})", ""},
+        {"http://[::1]:8080/", ""},
+        {"https://s.example/api?filter[user_id]=1", ""},
+        {"YOURS", ""},
+        {"", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(sxcu::PlaceholderIn(c.text), c.placeholder) << c.text;
-    }
-    for (const char* sent :
-         {"http://yourls.org/yourls-api.php", "https://tny.im/yourls-api.php", "Shorten your link",
-          "Made for you", R"({"tags":[true],"ids":[0]})", "http://[::1]:8080/", "YOURS", ""}) {
-        EXPECT_EQ(sxcu::PlaceholderIn(sent), "") << sent;
     }
 }
 

@@ -38,7 +38,15 @@ TEST(UrlParts, CasesTable) {
         // A "/" behind a first byte is the second byte of a character, no end of the host.
         {"http://a\x81/b/c", "a\x81/b", "a\x81/b", 80, "/c"},
         {":\x81//x", "", ":\x81/", 0, "/x"},
-        {"http://h\x81", "", "", 80, "/"},
+        // A lead byte as the last byte stands alone.
+        {"http://h\x81", "h\x81", "h\x81", 80, "/"},
+        // A user name and password are no part of the host; a query or fragment ends it.
+        {"https://user:pw@api.example/", "api.example", "api.example", 443, "/"},
+        {"http://u@p@A.com:81/x", "a.com", "a.com:81", 81, "/x"},
+        {"http://a\x81@b/", "a\x81@b", "a\x81@b", 80, "/"},
+        {"https://api.example?url=http:", "api.example", "api.example", 443, "/?url=http:"},
+        {"http://a.com#top", "a.com", "a.com", 80, "/#top"},
+        {"http://[::1]:8080/x", "[::1]", "[::1]:8080", 8080, "/x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);

@@ -566,6 +566,16 @@ TEST(WebRequestFailure, RefusedPortGivesEmptyResultAndUpdatesOutputs) {
     EXPECT_EQ(out.headers.rfind("Accept: */*\r\nReferer: " + url, 0), 0u);
 }
 
+TEST_F(WebRequestTest, AnAddressWithANulByteIsRefusedUnsent) {
+    Outputs out;
+    const std::string url = Url("/a") + std::string(1, '\0') + "/b";
+    EXPECT_EQ(WebRequest(url, kMethodGet, "", nullptr, &out.replyCookies, &out.headers,
+                         &out.replyHeaders),
+              "");
+    EXPECT_TRUE(server_.Requests().empty());
+    EXPECT_EQ(out.replyHeaders, "untouched");
+}
+
 TEST(WebRequestFailure, ServerThatNeverAnswersTimesOut) {
     ScopedEnv shortTimeout("BREVIX_HTTP_TIMEOUT", "1");
     LoopbackServer silent;
