@@ -33,6 +33,7 @@
 #include "ResumeFile.h"
 #include "ServiceListing.h"
 #include "ServicePlaces.h"
+#include "SettingsStore.h"
 #include "ShorteningSession.h"
 #include "StandardInput.h"
 #include "StatusTexts.h"
@@ -190,11 +191,12 @@ bool WriteQr(const CliOptions& options, std::string_view shortAddress, Progress&
     return failure.empty();
 }
 
-// Keeps the run's short addresses in the history, unless --no-history; a history that cannot
-// be kept is said once on standard error and costs nothing else.
+// Keeps the run's short addresses in the history, unless --no-history or "保存历史记录" is
+// switched off in the window; a history that cannot be kept is said once on standard error
+// and costs nothing else.
 std::unique_ptr<history::HistoryWriter> HistoryFor(const CliOptions& options, Progress& progress) {
     const std::string path = history::DefaultHistoryPath();
-    if (options.noHistory || path.empty()) {
+    if (options.noHistory || path.empty() || !HistoryIsKept()) {
         return nullptr;
     }
     return std::make_unique<history::HistoryWriter>(path, [&progress](const std::string& problem) {

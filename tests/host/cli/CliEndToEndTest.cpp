@@ -251,6 +251,17 @@ TEST_F(CliEndToEnd, KeepsShortAddressesInTheHistory) {
     }
     EXPECT_EQ(RunCli({"--history", "left.out"}, "", environment).out, "");
 
+    // "保存历史记录" switched off in the window holds for brevix-cli too.
+    TempDir config;
+    config.MakeFolder("brevix");
+    config.Write("brevix/brevix.ini", "[history]\nsave=false\n");
+    std::vector<std::string> switchedOff = environment;
+    switchedOff.push_back("XDG_CONFIG_HOME=" + config.path().string());
+    arguments = through;
+    arguments.push_back("http://not.kept.example/");
+    EXPECT_EQ(RunCli(arguments, "", switchedOff).status, 0);
+    EXPECT_EQ(RunCli({"--history", "not.kept"}, "", environment).out, "");
+
     // A file where the history's folder should be: results as always, the problem said once.
     data.MakeFolder("broken");
     data.Write("broken/brevix", "a file");
