@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "AsciiText.h"
+
 namespace brevix::gbk {
 
 inline bool IsLeadByte(char byte) {
@@ -19,9 +21,6 @@ inline size_t CharWidth(std::string_view text, size_t pos) {
     return IsLeadByte(text[pos]) && pos + 1 < text.size() ? 2 : 1;
 }
 
-inline char AsciiLower(char byte) {
-    return byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte;
-}
 inline char AsciiUpper(char byte) {
     return byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte;
 }
@@ -53,7 +52,7 @@ inline bool MatchesAt(std::string_view text, size_t pos, std::string_view what, 
                 return false;
             }
             ++i;
-        } else if (AsciiLower(text[pos + i]) != AsciiLower(what[i])) {
+        } else if (AsciiLowerCase(text[pos + i]) != AsciiLowerCase(what[i])) {
             return false;
         }
     }

@@ -83,13 +83,4 @@ Text TrimBlanks(std::string_view text) {
     return begin == std::string_view::npos ? Text() : Text(text.substr(begin, end - begin));
 }
 
-std::string_view TrimWhiteSpace(std::string_view text) {
-    constexpr std::string_view kWhiteSpace = " \t\r\n\f\v";
-    const size_t first = text.find_first_not_of(kWhiteSpace);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
-}
-
 }  // namespace brevix

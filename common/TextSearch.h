@@ -36,8 +36,4 @@ Text TextAfterLast(std::string_view text, std::string_view marker);
 // (0xA1 0xA1). Tabs and line breaks stay.
 Text TrimBlanks(std::string_view text);
 
-// The text without the ASCII white space (blank, tab, line breaks, form feed, vertical tab)
-// at both ends.
-std::string_view TrimWhiteSpace(std::string_view text);
-
 }  // namespace brevix

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "AsciiText.h"
 #include "JsonValue.h"
 #include "SxcuMessages.h"
 #include "TemplateEval.h"
@@ -55,11 +56,12 @@ bool IsHeaderValue(std::string_view value) {
 }
 
 bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && FindText(a, b, 1, true) == 1;
+    return EqualIgnoringAsciiCase(a, b);
 }
 
 bool HasScheme(std::string_view url) {
-    return FindText(url, "http://", 1, true) == 1 || FindText(url, "https://", 1, true) == 1;
+    return StartsWithIgnoringAsciiCase(url, "http://") ||
+           StartsWithIgnoringAsciiCase(url, "https://");
 }
 
 // A boundary that none of the parts contains.
@@ -310,17 +312,8 @@ bool IsWordChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-bool StartsWithWord(std::string_view text, size_t at, std::string_view lowerWord) {
-    if (text.size() - at < lowerWord.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < lowerWord.size(); ++i) {
-        const char c = text[at + i];
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lowerWord[i]) {
-            return false;
-        }
-    }
-    return true;
+bool StartsWithWord(std::string_view text, size_t at, std::string_view word) {
+    return at <= text.size() && StartsWithIgnoringAsciiCase(text.substr(at), word);
 }
 
 // "your" joined to more by "-" or "_" ("YOUR-API-KEY", "your-shlink.server"): its end, or 0.

@@ -93,7 +93,7 @@ int MajorVersion(const std::string& version) {
 
 bool Description::IsUrlShortener() const {
     for (const std::string& type : destinationTypes) {
-        if (type.size() == 12 && FindText(type, "URLShortener", 1, true) == 1) {
+        if (EqualIgnoringAsciiCase(type, "URLShortener")) {
             return true;
         }
     }

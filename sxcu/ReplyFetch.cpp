@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "AsciiText.h"
 #include "Schemes.h"
 #include "TextEscapes.h"
 #include "TextSearch.h"
@@ -30,7 +31,7 @@ std::string WithoutHeaders(const std::string& block,
     for (const Text& line : SplitText(block, "\r\n")) {
         bool drop = false;
         for (std::string_view name : names) {
-            drop = drop || (FindText(line, name, 1, true) == 1 && line.size() > name.size() &&
+            drop = drop || (StartsWithIgnoringAsciiCase(line, name) && line.size() > name.size() &&
                             line[name.size()] == ':');
         }
         if (!drop) {

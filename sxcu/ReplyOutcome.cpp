@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "AsciiText.h"
 #include "HostKey.h"
 #include "ShortUrl.h"
 #include "SxcuMessages.h"
@@ -19,7 +20,7 @@ bool IsBlank(char c) {
 }
 
 std::string_view Trim(std::string_view text) {
-    return TrimWhiteSpace(text);
+    return TrimAsciiSpace(text);
 }
 
 // What {response} stands for: the body, or in older files what ResponseType names.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "AsciiText.h"
 #include "SxcuMessages.h"
 #include "TextSearch.h"
 
@@ -125,7 +126,7 @@ bool AllDigits(std::string_view text) {
 }
 
 bool IsRegexName(std::string_view name) {
-    return name.size() == 5 && FindText(name, "regex", 1, true) == 1;
+    return EqualIgnoringAsciiCase(name, "regex");
 }
 
 // The inside of "$...$" as a call, or nothing when it is not one.

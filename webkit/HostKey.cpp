@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "AsciiText.h"
 #include "GbkBytes.h"
 
 namespace brevix::webkit {
@@ -43,7 +44,7 @@ Text HostKey(std::string_view address) {
     }
     Text key(host.get());
     for (size_t pos = 0; pos < key.size(); pos += gbk::CharWidth(key, pos)) {
-        key[pos] = gbk::AsciiLower(key[pos]);
+        key[pos] = AsciiLowerCase(key[pos]);
     }
     // Without CURLU_DEFAULT_PORT libcurl gives a port only when the address writes one.
     if (const UrlPart port = GetPart(url.get(), CURLUPART_PORT)) {

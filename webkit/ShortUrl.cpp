@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "AsciiText.h"
 #include "TextSearch.h"
 
 namespace brevix::webkit {
@@ -64,11 +65,11 @@ bool ParsesAsWebUrl(std::string_view text) {
 }  // namespace
 
 std::optional<std::string_view> ShortUrlIn(std::string_view text) {
-    text = TrimWhiteSpace(text);
+    text = TrimAsciiSpace(text);
     size_t afterScheme = 0;
-    if (FindText(text, "https://", 1, true) == 1) {
+    if (StartsWithIgnoringAsciiCase(text, "https://")) {
         afterScheme = 8;
-    } else if (FindText(text, "http://", 1, true) == 1) {
+    } else if (StartsWithIgnoringAsciiCase(text, "http://")) {
         afterScheme = 7;
     } else {
         return std::nullopt;

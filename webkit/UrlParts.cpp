@@ -23,7 +23,7 @@ size_t SchemeLength(std::string_view address) {
 Text LowerAsciiLetters(std::string_view text) {
     Text out(text);
     for (size_t pos = 0; pos < out.size(); pos += gbk::CharWidth(out, pos)) {
-        out[pos] = gbk::AsciiLower(out[pos]);
+        out[pos] = AsciiLowerCase(out[pos]);
     }
     return out;
 }

@@ -201,10 +201,12 @@ const char* UsageText() {
            "  --plugins 文件夹  插件文件夹（默认与窗口相同：BREVIX_PLUGIN_DIR，\n"
            "                    或程序旁的 DLL 文件夹）\n"
            "  --service 名称    只用这个服务（接口名或文件名，不区分大小写），可重复\n"
-           "  --json            每行输出一个 JSON 对象：service、url，以及 short 或 error\n"
+           "  --json            每行输出一个 JSON 对象：service、url，以及 short 或 error；\n"
+           "                    与 --qr 同用时只能用 --qr=文件夹\n"
            "  --qr              每个短网址后再输出它的二维码（终端字符画）\n"
            "  --qr=文件夹       改为把每个短网址的二维码存为文件夹中的 PNG 图片\n"
-           "  -j, --jobs 数目   同时进行的调用数，1 到 16，默认 4\n"
+           "  -j, --jobs 数目   同时进行的调用数，1 到 16，默认 4；对同一主机最多同时 4 个，\n"
+           "                    服务限流时等待后重试\n"
            "  --resume 文件     把每行结果也追加到该文件；再次使用同一文件时，跳过文件中\n"
            "                    已得到短网址的网址和服务（失败的会重试）\n"
            "  --quiet           不在终端上显示进度\n"
@@ -216,11 +218,15 @@ const char* UsageText() {
            "  --version         显示版本\n"
            "  --help            显示本说明\n"
            "\n"
+           "环境变量：BREVIX_PLUGIN_DIR 插件文件夹；BREVIX_TERN_HOST、BREVIX_PLOVER_HOST、\n"
+           "BREVIX_GANNET_HOST 三个插件的服务地址；BREVIX_CA_BUNDLE 信任的证书文件（PEM）；\n"
+           "BREVIX_HTTP_TIMEOUT 请求的时限（秒）。历史记录在 $XDG_DATA_HOME/brevix 中。\n"
+           "\n"
            "按 Ctrl-C（或收到 SIGTERM）时，进行中的调用立即结束，已完成的结果照常输出，\n"
            "被中断的调用不输出结果，以便 --resume 下次重做。\n"
            "\n"
            "退出状态：0 全部得到短网址，1 有失败，2 用法错误，130 被 Ctrl-C 中断，\n"
-           "143 被 SIGTERM 中断。\n";
+           "143 被 SIGTERM 中断，141 读取输出的程序已退出。\n";
 }
 
 }  // namespace brevix::cli

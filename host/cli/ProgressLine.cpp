@@ -3,19 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "WaitText.h"
+
 namespace brevix::cli {
 namespace {
-
-// "45 秒", "2 分 5 秒", "1 小时 3 分": as precise as a person reads a countdown.
-std::string Duration(long long seconds) {
-    if (seconds < 60) {
-        return std::to_string(seconds) + " 秒";
-    }
-    if (seconds < 3600) {
-        return std::to_string(seconds / 60) + " 分 " + std::to_string(seconds % 60) + " 秒";
-    }
-    return std::to_string(seconds / 3600) + " 小时 " + std::to_string(seconds % 3600 / 60) + " 分";
-}
 
 std::string OneDecimal(double value) {
     char text[32];
@@ -34,12 +25,12 @@ std::string ProgressLine(const ProgressFigures& figures) {
         line += "  " + OneDecimal(rate) + " 个/秒";
         if (figures.totalFinal && figures.total >= figures.done) {
             const double left = static_cast<double>(figures.total - figures.done) / rate;
-            line += "  剩余 " + Duration(std::llround(std::ceil(left)));
+            line += "  剩余 " + DurationText(std::llround(std::ceil(left)));
         }
     }
     line += "  失败 " + std::to_string(figures.failed);
     if (figures.waitHost) {
-        line += "  等待 " + *figures.waitHost + " 限流：" + Duration(figures.waitSeconds);
+        line += "  " + HostWaitText(*figures.waitHost, figures.waitSeconds);
     }
     return line;
 }

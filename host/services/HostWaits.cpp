@@ -6,6 +6,8 @@
 #include <map>
 #include <mutex>
 
+#include "WaitText.h"
+
 namespace brevix {
 namespace {
 
@@ -89,7 +91,7 @@ void ResumeWaiting() {
 }
 
 std::string HostWaitText(const HostWait& wait) {
-    return "等待 " + wait.host + " 限流：" + std::to_string(wait.secondsLeft) + " 秒";
+    return HostWaitText(wait.host, wait.secondsLeft);
 }
 
 namespace host_waits {

@@ -31,7 +31,7 @@ void StopWaiting();
 // in a program that opens another).
 void ResumeWaiting();
 
-// The status text of a wait: "等待 HOST 限流：N 秒" (UTF-8).
+// The status text of a wait: "等待 HOST 限流：N 秒" (UTF-8; see WaitText.h).
 std::string HostWaitText(const HostWait& wait);
 
 namespace host_waits {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -272,6 +273,54 @@ TEST_F(CliEndToEnd, KeepsShortAddressesInTheHistory) {
     EXPECT_EQ(broken.status, 0) << broken.err;
     EXPECT_EQ(Lines(broken.out).size(), 4u);
     EXPECT_EQ(broken.err, "brevix-cli：历史记录无法打开：文件无法写入\n");
+}
+
+// `brevix-cli ... | head -1`: the reader goes away after the first line. Every line printed
+// has its history entry, and the program ends by its own exit, not by SIGPIPE.
+TEST_F(CliEndToEnd, AReaderThatGoesAwayCostsNoHistoryEntryOfWhatWasPrinted) {
+    TempDir data;
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    // A small pipe that 200 result lines overflow: the program certainly writes after the
+    // reader has gone.
+    ASSERT_GT(fcntl(out[0], F_SETPIPE_SZ, 4096), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> environment = {"XDG_DATA_HOME=" + data.path().string()};
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        environment.emplace_back(*variable);
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : environment) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+    std::vector<std::string> arguments = {"--plugins", Plugins(), "--service", "tern", "-j", "1"};
+    for (int i = 0; i < 200; ++i) {
+        arguments.push_back("http://line" + std::to_string(i) + ".example/");
+    }
+    const pid_t pid = StartCli(arguments, actions, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    ASSERT_GT(pid, 0);
+    std::string first;
+    for (char c = 0; read(out[0], &c, 1) == 1 && c != '\n';) {
+        first += c;
+    }
+    close(out[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGPIPE);
+
+    const Finished kept =
+        RunCli({"--history", "line0.example"}, "", {"XDG_DATA_HOME=" + data.path().string()});
+    EXPECT_EQ(kept.out, first + "\n");
 }
 
 TEST_F(CliEndToEnd, NoServiceToAskIsAFailure) {
