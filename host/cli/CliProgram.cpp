@@ -404,12 +404,13 @@ int RunCli(int argc, char** argv) {
         Write(stderr, "brevix-cli：" + *problem + "\n");
         return kSomeFailed;
     }
-    // Listing is cancelled by nothing: it always ends.
-    const std::vector<ServiceEntry> services =
-        ListServices(*folder, options.jobs).value_or(std::vector<ServiceEntry>());
     if (options.list) {
-        return ListOnStandardOutput(services);
+        // Listing is cancelled by nothing: it always ends.
+        return ListOnStandardOutput(
+            ListServices(*folder, options.jobs).value_or(std::vector<ServiceEntry>()));
     }
+    const std::vector<ServiceEntry> services =
+        ServicesToChooseFrom(*folder, options.services, options.jobs);
     const ServiceChoice choice = ChooseServices(services, options.services);
     if (choice.unknownName) {
         return UsageError("没有名为“" + *choice.unknownName +

@@ -16,6 +16,16 @@ bool Matches(const ServiceEntry& service, const std::string& name) {
 
 }  // namespace
 
+std::vector<ServiceEntry> ServicesToChooseFrom(const Text& folder,
+                                               const std::vector<std::string>& names, int lanes) {
+    if (std::optional<std::vector<ServiceEntry>> named =
+            ListNamedServiceFiles(folder, names, lanes)) {
+        return std::move(*named);
+    }
+    // Listing is cancelled by nothing: it always ends.
+    return ListServices(folder, lanes).value_or(std::vector<ServiceEntry>());
+}
+
 ServiceChoice ChooseServices(const std::vector<ServiceEntry>& services,
                              const std::vector<std::string>& names) {
     if (names.empty()) {

@@ -16,6 +16,12 @@ struct ServiceChoice {
     std::optional<std::string> unknownName;  // a name that matches no service
 };
 
+// The services of `folder` (GBK) that a run naming `names` chooses among, up to `lanes` asked
+// at once: when every name is a file name of the folder, only those files are asked, so that
+// no other file can hold the run up; otherwise every service of the folder.
+std::vector<ServiceEntry> ServicesToChooseFrom(const Text& folder,
+                                               const std::vector<std::string>& names, int lanes);
+
 // The services that `names` choose, each once, in list order: a name matches a service's
 // name or file name, ASCII letters in any case. All of them when `names` is empty.
 ServiceChoice ChooseServices(const std::vector<ServiceEntry>& services,

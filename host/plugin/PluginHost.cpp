@@ -1,5 +1,7 @@
 #include "PluginHost.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -16,21 +18,26 @@ namespace brevix {
 namespace {
 
 constexpr std::chrono::seconds kTimeLimitBeyondRequest{30};
+constexpr long kDefaultListingSeconds = 5;
+constexpr long kLongestListingSeconds = 365L * 24 * 3600;
 
 // Limits of single libraries, by file name (tests).
 std::mutex libraryLimitsGuard;
 std::map<std::string, std::chrono::milliseconds, std::less<>> libraryLimits;
 
-std::chrono::milliseconds CallTimeLimitOf(std::string_view libraryPath) {
+// How long `request` may take: its file's own limit when a test set one, otherwise the
+// listing's for an info call and the usual one for any other.
+std::chrono::milliseconds TimeLimitOf(const RunnerRequest& request) {
+    const std::string_view path = request.libraryPath;
     // npos + 1 is 0: a path without a folder is its own file name.
-    const std::string_view fileName = libraryPath.substr(libraryPath.rfind('/') + 1);
+    const std::string_view fileName = path.substr(path.rfind('/') + 1);
     {
         std::lock_guard lock(libraryLimitsGuard);
         if (const auto found = libraryLimits.find(fileName); found != libraryLimits.end()) {
             return found->second;
         }
     }
-    return CallTimeLimit();
+    return request.mode == kModeInfo ? ListingTimeLimit() : CallTimeLimit();
 }
 
 PluginResult Failure(PluginLoadError error, std::string detail) {
@@ -48,7 +55,7 @@ PluginResult Call(RunnerRequest request, int lane) {
     // Info calls are cheap and keep no state worth keeping apart: one runner answers them for
     // every library, so a refresh starts one process, not one per file.
     const RunnerKey key{request.mode == kModeInfo ? std::string() : request.libraryPath, lane};
-    const std::chrono::milliseconds limit = CallTimeLimitOf(request.libraryPath);
+    const std::chrono::milliseconds limit = TimeLimitOf(request);
     std::string payload;
     switch (CallInRunner(key, EncodeRequest(request), payload, limit)) {
         case RunnerCallOutcome::Answered:
@@ -126,6 +133,13 @@ void EndPluginRunners() {
 
 std::chrono::milliseconds CallTimeLimit() {
     return RequestTimeout() + kTimeLimitBeyondRequest;
+}
+
+std::chrono::milliseconds ListingTimeLimit() {
+    const char* setting = std::getenv("BREVIX_LISTING_TIMEOUT");
+    const long seconds = setting != nullptr ? std::strtol(setting, nullptr, 10) : 0;
+    return std::chrono::seconds(seconds > 0 ? std::min(seconds, kLongestListingSeconds)
+                                            : kDefaultListingSeconds);
 }
 
 void SetCallTimeLimitFor(const std::string& fileName,

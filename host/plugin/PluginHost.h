@@ -30,8 +30,8 @@ struct PluginResult {
 // overlap; a call whose lane is busy (an older call still waiting on a hung plug-in) is served
 // by another copy rather than waiting. Info calls of all libraries share one runner per lane;
 // other modes use the library's own runner of the lane. A call that has not returned after
-// CallTimeLimit() ends its runner and fails with TimedOut; a runner that dies during the call gives
-// Crashed.
+// CallTimeLimit() (an info call: ListingTimeLimit()) ends its runner and fails with TimedOut; a
+// runner that dies during the call gives Crashed.
 PluginResult CallPlugin(const Text& pluginPath, int32_t mode, int32_t deployFlag,
                         const Text* configPath, const Text* longUrl, int lane = 0);
 
@@ -64,9 +64,17 @@ void EndPluginRunners();
 // a plug-in's own network time-out always comes first.
 std::chrono::milliseconds CallTimeLimit();
 
-// Replaces CallTimeLimit() for calls into the library whose file name is `fileName` only: a
-// test gives a hanging fixture a short limit of its own while every other call keeps one that
-// no machine misses. std::nullopt restores the usual limit.
+// How long an info call may take, a description's included (loading a library and reading its
+// entry, which needs no network): far below CallTimeLimit(), so that a library whose loading
+// never returns costs a refresh a few seconds, not the request time-out. The seconds in the
+// environment variable BREVIX_LISTING_TIMEOUT when it starts with a whole number above 0 (tests
+// use a short one), otherwise 5. Read afresh at each call.
+std::chrono::milliseconds ListingTimeLimit();
+
+// Replaces CallTimeLimit() and ListingTimeLimit() for calls into the library (or description)
+// whose file name is `fileName` only: a test gives a hanging fixture a short limit of its own
+// while every other call keeps one that no machine misses. std::nullopt restores the usual
+// limits.
 void SetCallTimeLimitFor(const std::string& fileName,
                          std::optional<std::chrono::milliseconds> limit);
 

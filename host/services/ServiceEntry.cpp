@@ -33,8 +33,8 @@ Text ModificationDate(const Text& path) {
 }
 
 // Nothing in the outer optional: no service; nothing in the inner one: a load failure.
-std::optional<std::optional<ServiceInfo>> DescriptionInfo(const Text& path) {
-    const sxcu::DescriptionScan scan = ListDescription(path);
+std::optional<std::optional<ServiceInfo>> DescriptionInfo(const Text& path, int lane) {
+    const sxcu::DescriptionScan scan = ListDescription(path, lane);
     switch (scan.kind) {
         case sxcu::DescriptionKind::NotShortener:
             return std::nullopt;
@@ -49,8 +49,8 @@ std::optional<std::optional<ServiceInfo>> DescriptionInfo(const Text& path) {
         "true",    true};
 }
 
-std::optional<ServiceInfo> LibraryInfo(const Text& path) {
-    const PluginResult result = QueryPluginInfo(path);
+std::optional<ServiceInfo> LibraryInfo(const Text& path, int lane) {
+    const PluginResult result = QueryPluginInfo(path, lane);
     // A file that is no loadable plug-in has no info text to read.
     if (!result.ok()) {
         return std::nullopt;
@@ -67,19 +67,19 @@ bool AsksForConfiguration(const Text& deployText) {
     return deployText == "true";
 }
 
-std::optional<ServiceEntry> ReadServiceEntry(const Text& path) {
+std::optional<ServiceEntry> ReadServiceEntry(const Text& path, int lane) {
     ServiceEntry entry;
     entry.fileName = LocalToUtf8(FileTitle(path));
     entry.path = path;
     if (IsDescriptionFile(path)) {
         entry.kind = ServiceKind::Description;
-        std::optional<std::optional<ServiceInfo>> info = DescriptionInfo(path);
+        std::optional<std::optional<ServiceInfo>> info = DescriptionInfo(path, lane);
         if (!info) {
             return std::nullopt;
         }
         entry.info = std::move(*info);
     } else {
-        entry.info = LibraryInfo(path);
+        entry.info = LibraryInfo(path, lane);
     }
     return entry;
 }

@@ -50,8 +50,9 @@ bool AsksForConfiguration(const Text& deployText);
 
 // The entry for the service file at `path` (GBK): a library, or a description file
 // (".sxcu"). Nothing for a description of an uploader that is no URL shortener: such a file
-// is no service.
-[[nodiscard]] std::optional<ServiceEntry> ReadServiceEntry(const Text& path);
+// is no service. Asked in the info runner of `lane`, within the listing's time limit: a file
+// that does not answer in time is a load failure.
+[[nodiscard]] std::optional<ServiceEntry> ReadServiceEntry(const Text& path, int lane = 0);
 
 // The entry for a service file whose name GBK cannot hold (`fsPath`: its UTF-8 file system
 // path): a load failure without a path.

@@ -1,7 +1,9 @@
 #pragma once
 
 // The services of a plug-in folder, as both front ends list them: one entry per service file,
-// read up to a number at once, in the folder's order.
+// read up to a number at once, in the folder's order. Reading an entry needs no network: each
+// file has the listing's own time limit to answer (5 s unless BREVIX_LISTING_TIMEOUT sets
+// another), far below a shortening's, and one that does not answer is a load failure.
 
 #include <functional>
 #include <optional>
@@ -20,6 +22,13 @@ namespace brevix {
 // every file was asked.
 std::optional<std::vector<ServiceEntry>> ListServices(const Text& folder, int lanes,
                                                       const std::function<bool()>& cancelled = {});
+
+// The entries of only those service files of `folder` whose file names (extension included,
+// ASCII letters in any case) are among `fileNames`, asked as ListServices asks: no other file
+// of the folder is loaded. Nothing when `fileNames` is empty or one of them names no service
+// file of the folder: the names are then no file names, and ListServices is the way.
+std::optional<std::vector<ServiceEntry>> ListNamedServiceFiles(
+    const Text& folder, const std::vector<std::string>& fileNames, int lanes);
 
 // The name a service goes by (UTF-8): its own, or its file name when it has none or failed to
 // load.

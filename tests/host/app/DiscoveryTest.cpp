@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <initializer_list>
@@ -16,6 +17,7 @@
 #include "AppTestSupport.h"
 #include "FileSearch.h"
 #include "FileTitle.h"
+#include "ScopedEnv.h"
 #include "StatusTexts.h"
 #include "TempDir.h"
 #include "WindowLogic.h"
@@ -352,6 +354,33 @@ TEST_F(DiscoverySettingsTest, AParallelRefreshListsInSearchOrderWithTheFailures)
         std::find(searchOrder.begin(), searchOrder.end(), (folder.path() / "broken.dll").string());
     EXPECT_EQ(PluginRows()[static_cast<size_t>(broken - searchOrder.begin())][kPluginColumnApi],
               StatusText(status::kPluginLoadFailed));
+}
+
+// A library whose loading never returns holds a refresh up for the listing's own short limit
+// (1 s here; a shortening's 90 s before), one lane or several, and costs its own row only.
+TEST_F(DiscoverySettingsTest, ALibraryWhoseLoadingNeverReturnsCostsItsRowOnly) {
+    const test::ScopedEnv listingLimit("BREVIX_LISTING_TIMEOUT", "1");
+    CopyFixture("alpha.dll", folder.path(), "alpha.dll");
+    std::filesystem::copy_file(BREVIX_HANG_IN_LOAD_LIBRARY, folder.path() / "hang.dll");
+    CopyFixture("beta.dll", folder.path(), "zeta.dll");
+    const Text failed = StatusText(status::kPluginLoadFailed);
+
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        PageSettings settings;
+        settings.threads = threads;
+        Use(settings);
+        const auto start = std::chrono::steady_clock::now();
+        Refresh();
+        // Far beyond 1 s and starting runners on a slow machine, far below 90 s.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(45));
+        TextList apis;
+        for (const RowCells& row : PluginRows()) {
+            apis.push_back(row[kPluginColumnApi]);
+        }
+        EXPECT_EQ(apis, (TextList{"Alpha", failed, "Beta"}));
+        EXPECT_EQ(controls.Status(), StatusText(status::kAllPluginsLoaded));
+    }
 }
 
 TEST_F(DiscoverySettingsTest, AChosenFolderIsSearchedInsteadOfTheProgramsOwn) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <memory>
@@ -355,6 +356,48 @@ TEST_F(CliEndToEnd, JunkIsNoShortAddressAndANamedPipeBlocksNothing) {
     EXPECT_EQ(run.out,
               "git.io\thttp://a.example/\t服务未返回短网址（未找到 {json:data}）："
               "{\"status\":\"ok\",\"data\":null}\n");
+}
+
+// A library whose loading never returns costs its own row after the listing's short limit
+// (1 s here; a shortening's 90 s before), and a run that names a file asks no other.
+TEST_F(CliEndToEnd, ALibraryWhoseLoadingNeverReturnsHoldsUpNoRun) {
+    LoopbackServer server;
+    ASSERT_TRUE(server.IsRunning());
+    server.SetReply(CannedReply(200, "http://s.example/good"));
+    TempDir folder;
+    folder.Write("good.sxcu", R"({"Version":"14.0.0","Name":"good","DestinationType":)"
+                              R"("URLShortener","RequestMethod":"GET","RequestURL":")" +
+                                  server.BaseUrl() + R"(/create"})");
+    folder.Copy(BREVIX_HANG_IN_LOAD_LIBRARY, "hang.dll");
+    folder.Copy(BREVIX_PLUGIN_DIR "/tern.dll", "tern.dll");
+    const std::string plugins = folder.path().string();
+    const std::string shortLimit = "BREVIX_LISTING_TIMEOUT=1";
+    // Far beyond 1 s and starting runners on a slow machine, far below 90 s.
+    constexpr auto kGenerousLimit = std::chrono::seconds(45);
+
+    auto start = std::chrono::steady_clock::now();
+    const Finished list = RunCli({"--list", "--plugins", plugins}, "", {shortLimit});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerousLimit);
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(Lines(list.out),
+              (std::vector<std::string>{"good\t14.0.0\tgood.sxcu", "插件加载失败\t\thang.dll",
+                                        "Tern\t2.0.0325\ttern.dll"}))
+        << list.out;
+
+    start = std::chrono::steady_clock::now();
+    const Finished byName =
+        RunCli({"--plugins", plugins, "--service", "good", "http://a.example/"}, "", {shortLimit});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerousLimit);
+    EXPECT_EQ(byName.status, 0) << byName.err;
+    EXPECT_EQ(byName.out, "good\thttp://a.example/\thttp://s.example/good\n");
+
+    // Named by its file, the service is the only file asked: the usual limit never comes into it.
+    const std::string mark = (folder.path() / "loaded-by").string();
+    const Finished byFile = RunCli({"--plugins", plugins, "--service", "GOOD.sxcu", "http://b/"},
+                                   "", {"BREVIX_FIXTURE_LOAD_MARK=" + mark});
+    EXPECT_EQ(byFile.status, 0) << byFile.err;
+    EXPECT_EQ(byFile.out, "good\thttp://b/\thttp://s.example/good\n");
+    EXPECT_FALSE(std::filesystem::exists(mark)) << "hang.dll was loaded";
 }
 
 TEST_F(CliEndToEnd, AResultThatCannotBeWrittenIsAFailureSaidOnStandardError) {

@@ -26,6 +26,7 @@
 #include "ChildProcesses.h"
 #include "PluginHost.h"
 #include "RunnerPool.h"
+#include "ScopedEnv.h"
 #include "TempDir.h"
 #include "UrlApi.h"
 
@@ -111,6 +112,27 @@ TEST_F(RunnerTest, AHungCallIsGivenUpAfterTheTimeLimitAndItsRunnerEnded) {
     SetCallTimeLimitFor("fixture_hang.dll", std::nullopt);
     SetCallTimeLimitFor("fixture_hang_info.dll", std::nullopt);
     EXPECT_EQ(ShortenWithPlugin(kHang, false, "answer:yes").text, "yes");
+    EXPECT_TRUE(QueryPluginInfo(kEcho).ok());
+}
+
+TEST_F(RunnerTest, AnInfoCallHasTheListingsOwnShortLimit) {
+    const struct {
+        const char* setting;  // BREVIX_LISTING_TIMEOUT
+        std::chrono::milliseconds limit;
+    } cases[] = {{"", 5s}, {"2", 2s}, {"0", 5s}, {"-3", 5s}, {"soon", 5s}, {"7 s", 7s}};
+    for (const auto& c : cases) {
+        const test::ScopedEnv setting("BREVIX_LISTING_TIMEOUT", c.setting);
+        EXPECT_EQ(ListingTimeLimit(), c.limit) << "\"" << c.setting << "\"";
+        EXPECT_GT(CallTimeLimit(), 30s) << "a shortening keeps the request's limit";
+    }
+
+    // A library whose loading never returns: its runner is ended after the listing's limit.
+    const test::ScopedEnv shortListing("BREVIX_LISTING_TIMEOUT", "1");
+    const auto start = Clock::now();
+    const PluginResult hung = QueryPluginInfo(Fixture("fixture_hang_load"));
+    EXPECT_EQ(hung.error, PluginLoadError::TimedOut) << hung.detail;
+    EXPECT_LT(Clock::now() - start, 60s);  // far below the request's 90 s
+    ExpectOnlyLiveRunners();
     EXPECT_TRUE(QueryPluginInfo(kEcho).ok());
 }
 
