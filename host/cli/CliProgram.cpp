@@ -38,6 +38,7 @@
 #include "StandardInput.h"
 #include "StatusTexts.h"
 #include "StopSignals.h"
+#include "Utf8Sequence.h"
 
 namespace brevix::cli {
 namespace {
@@ -204,6 +205,10 @@ std::unique_ptr<history::HistoryWriter> HistoryFor(const CliOptions& options, Pr
     });
 }
 
+// What a line of standard input that holds a NUL byte gets: no address holds one, and what
+// follows it would be lost on the way to a service.
+constexpr const char* kInvalidAddress = "网址无效";
+
 // The jobs of a run: each address, read as it comes, through each chosen service in the
 // services' order, but none for a pair the resume file has answered.
 class JobsOfRun {
@@ -219,7 +224,11 @@ class JobsOfRun {
                 if (resume_ && resume_->Answered(names_[service], *url_)) {
                     continue;
                 }
-                return ShortenJob{*url_, services_[service], names_[service]};
+                ShortenJob job{*url_, services_[service], names_[service]};
+                if (url_->find('\0') != std::string::npos) {
+                    job.refusal = kInvalidAddress;
+                }
+                return job;
             }
             url_ = NextAddress();
             service_ = 0;
@@ -316,7 +325,8 @@ int Shorten(const CliOptions& options, const std::vector<ServiceEntry>& services
     }
     std::vector<Utf8Text> names;
     for (const ServiceEntry& service : services) {
-        names.push_back(ServiceName(service));
+        // A file name that is no UTF-8 reads the same in both formats.
+        names.push_back(WithReplacementCharacters(ServiceName(service)));
     }
     Progress progress(!options.quiet);
     const std::unique_ptr<history::HistoryWriter> history = HistoryFor(options, progress);
