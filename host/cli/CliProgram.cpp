@@ -221,7 +221,8 @@ class JobsOfRun {
         for (;;) {
             if (url_ && service_ < services_.size()) {
                 const size_t service = service_++;
-                if (resume_ && resume_->Answered(names_[service], *url_)) {
+                if (resume_ &&
+                    resume_->Answered(services_[service].fileName, names_[service], *url_)) {
                     continue;
                 }
                 ShortenJob job{*url_, services_[service], names_[service]};
@@ -284,7 +285,7 @@ class ResultWriter {
             status_ = kSomeFailed;
             return false;
         }
-        if (resume_ && !resume_->Append(line) && !resumeLost_) {
+        if (resume_ && !resume_->Append(result) && !resumeLost_) {
             // The results go on; only a later run would do them again.
             resumeLost_ = true;
             progress_.Say("brevix-cli：结果文件无法写入：" + *options_.resume + "\n");
