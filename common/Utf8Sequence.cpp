@@ -24,6 +24,22 @@ bool SecondByteFits(unsigned lead, unsigned second) {
              (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F));
 }
 
+// How many bytes from `at` start a well-formed character without finishing it: at least 1, so
+// that a byte no character starts with is replaced on its own.
+size_t BadSequenceLength(std::string_view text, size_t at) {
+    const unsigned lead = ByteAt(text, at);
+    const size_t length = LengthFromLead(lead, Utf8Check::WellFormed);
+    size_t taken = 1;
+    while (length != 0 && taken < length && at + taken < text.size()) {
+        const unsigned next = ByteAt(text, at + taken);
+        if ((next & 0xC0) != 0x80 || (taken == 1 && !SecondByteFits(lead, next))) {
+            break;
+        }
+        ++taken;
+    }
+    return taken;
+}
+
 }  // namespace
 
 size_t Utf8SequenceLength(std::string_view text, size_t at, Utf8Check check) {
@@ -59,6 +75,22 @@ bool IsWellFormedUtf8(std::string_view text) {
         at += length;
     }
     return true;
+}
+
+std::string WithReplacementCharacters(std::string_view text) {
+    std::string replaced;
+    replaced.reserve(text.size());
+    size_t at = 0;
+    while (at < text.size()) {
+        if (const size_t length = Utf8SequenceLength(text, at, Utf8Check::WellFormed)) {
+            replaced.append(text.substr(at, length));
+            at += length;
+        } else {
+            replaced += "\xEF\xBF\xBD";
+            at += BadSequenceLength(text, at);
+        }
+    }
+    return replaced;
 }
 
 }  // namespace brevix

@@ -3,6 +3,7 @@
 // Where one UTF-8 character ends: the rule shared by the charset conversion, the address
 // conversion and the configuration reader, each with the strictness it needs.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace brevix {
@@ -22,5 +23,10 @@ size_t Utf8SequenceLength(std::string_view text, size_t at, Utf8Check check);
 
 // Whether all of `text` is well-formed UTF-8.
 bool IsWellFormedUtf8(std::string_view text);
+
+// `text` as well-formed UTF-8: each bad sequence becomes one U+FFFD, a bad sequence being the
+// longest start of a character that cannot be finished, or else one byte (the way Unicode
+// recommends, so that every reader of the text sees as many replacement characters).
+std::string WithReplacementCharacters(std::string_view text);
 
 }  // namespace brevix

@@ -1,9 +1,5 @@
 #include "DescriptionFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -11,44 +7,25 @@
 #include "AsciiText.h"
 #include "FsPath.h"
 #include "JsonValue.h"
+#include "SmallFile.h"
 #include "SxcuMessages.h"
 #include "TextSearch.h"
-#include "UniqueFd.h"
 
 namespace brevix::sxcu {
 namespace {
 
 // A description is a few hundred bytes; anything this large is not one.
-constexpr off_t kMaxFileBytes = 1 << 20;
+constexpr size_t kMaxFileBytes = 1 << 20;
 constexpr int kFirstBraceVersion = 14;
 
-std::optional<std::string> ReadSmallFile(const Text& path) {
+// The description's bytes; nothing for anything but a regular file of at most kMaxFileBytes.
+std::optional<std::string> ReadDescriptionBytes(const Text& path) {
     const std::optional<std::string> fsPath = ToFsPath(path);
     if (!fsPath) {
         return std::nullopt;
     }
-    // Without O_NONBLOCK, opening a FIFO alone would wait for a writer.
-    const UniqueFd file(open(fsPath->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    struct stat info {};
-    if (file.get() < 0 || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_size > kMaxFileBytes) {
-        return std::nullopt;
-    }
-    std::string bytes;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t got = read(file.get(), buffer, sizeof buffer);
-        if (got < 0) {
-            return std::nullopt;
-        }
-        if (got == 0) {
-            return bytes;
-        }
-        bytes.append(buffer, static_cast<size_t>(got));
-        if (bytes.size() > static_cast<size_t>(kMaxFileBytes)) {
-            return std::nullopt;
-        }
-    }
+    SmallFile file = ReadSmallFile(*fsPath, kMaxFileBytes);
+    return file.Read() ? std::optional(std::move(file.bytes)) : std::nullopt;
 }
 
 // "4" as 4; 0 for anything but a positive whole number of a few digits.
@@ -150,7 +127,7 @@ Outcome<Description> ParseDescription(std::string_view bytes) {
 }
 
 Outcome<Description> ReadDescription(const Text& path) {
-    const std::optional<std::string> bytes = ReadSmallFile(path);
+    const std::optional<std::string> bytes = ReadDescriptionBytes(path);
     if (!bytes) {
         return Outcome<Description>::Fail(std::string(msg::kUnreadable));
     }

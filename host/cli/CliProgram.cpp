@@ -38,6 +38,7 @@
 #include "StandardInput.h"
 #include "StatusTexts.h"
 #include "StopSignals.h"
+#include "Utf8Sequence.h"
 
 namespace brevix::cli {
 namespace {
@@ -204,6 +205,10 @@ std::unique_ptr<history::HistoryWriter> HistoryFor(const CliOptions& options, Pr
     });
 }
 
+// What a line of standard input that holds a NUL byte gets: no address holds one, and what
+// follows it would be lost on the way to a service.
+constexpr const char* kInvalidAddress = "网址无效";
+
 // The jobs of a run: each address, read as it comes, through each chosen service in the
 // services' order, but none for a pair the resume file has answered.
 class JobsOfRun {
@@ -216,10 +221,15 @@ class JobsOfRun {
         for (;;) {
             if (url_ && service_ < services_.size()) {
                 const size_t service = service_++;
-                if (resume_ && resume_->Answered(names_[service], *url_)) {
+                if (resume_ &&
+                    resume_->Answered(services_[service].fileName, names_[service], *url_)) {
                     continue;
                 }
-                return ShortenJob{*url_, services_[service], names_[service]};
+                ShortenJob job{*url_, services_[service], names_[service]};
+                if (url_->find('\0') != std::string::npos) {
+                    job.refusal = kInvalidAddress;
+                }
+                return job;
             }
             url_ = NextAddress();
             service_ = 0;
@@ -275,7 +285,7 @@ class ResultWriter {
             status_ = kSomeFailed;
             return false;
         }
-        if (resume_ && !resume_->Append(line) && !resumeLost_) {
+        if (resume_ && !resume_->Append(result) && !resumeLost_) {
             // The results go on; only a later run would do them again.
             resumeLost_ = true;
             progress_.Say("brevix-cli：结果文件无法写入：" + *options_.resume + "\n");
@@ -316,7 +326,8 @@ int Shorten(const CliOptions& options, const std::vector<ServiceEntry>& services
     }
     std::vector<Utf8Text> names;
     for (const ServiceEntry& service : services) {
-        names.push_back(ServiceName(service));
+        // A file name that is no UTF-8 reads the same in both formats.
+        names.push_back(WithReplacementCharacters(ServiceName(service)));
     }
     Progress progress(!options.quiet);
     const std::unique_ptr<history::HistoryWriter> history = HistoryFor(options, progress);

@@ -5,13 +5,21 @@
 
 #include "AsciiText.h"
 #include "ServiceListing.h"
+#include "Utf8Sequence.h"
 
 namespace brevix::cli {
 namespace {
 
+// A name matches as the file system holds it and as the output shows it, where each bad
+// UTF-8 sequence reads U+FFFD.
+bool SameName(const std::string& held, const std::string& name) {
+    return EqualIgnoringAsciiCase(held, name) ||
+           EqualIgnoringAsciiCase(WithReplacementCharacters(held), name);
+}
+
 bool Matches(const ServiceEntry& service, const std::string& name) {
-    return (!service.LoadFailed() && EqualIgnoringAsciiCase(ServiceName(service), name)) ||
-           EqualIgnoringAsciiCase(service.fileName, name);
+    return (!service.LoadFailed() && SameName(ServiceName(service), name)) ||
+           SameName(service.fileName, name);
 }
 
 }  // namespace

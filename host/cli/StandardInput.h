@@ -17,7 +17,8 @@ class StandardInputLines {
     StandardInputLines& operator=(const StandardInputLines&) = delete;
 
     // The next line that holds more than blanks, without the blanks around it; waits for it.
-    // Nothing at the end of the input, after a read error or once interrupted.
+    // Its bytes are as read, a NUL byte too: the caller judges the address. Nothing at the
+    // end of the input, after a read error or once interrupted.
     std::optional<std::string> Next();
 
     // Makes Next() return nothing from now on, also a call that waits. Any thread.

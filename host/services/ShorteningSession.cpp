@@ -117,12 +117,16 @@ std::optional<ShorteningSession::Work> ShorteningSession::TakeHeld() {
 void ShorteningSession::Lane(int lane, const JobSource& source) {
     while (std::optional<Work> work = options_.readAhead ? TakeHeld() : PullFromSource(source)) {
         ShortenJob& job = work->job;
-        // What GBK cannot hold travels percent-encoded; the answer comes back as UTF-8.
-        const ServiceAnswer answer = ShortenThrough(
-            job.service.path, job.service.HasConfiguration(), ToLocalAddress(job.longUrl),
-            options_.servicesDistinct ? 0 : lane, options_.onWait);
-        ShortenResult result{work->number, std::move(job), LocalToUtf8(answer.text),
-                             answer.shortened};
+        ShortenResult result{work->number, {}, job.refusal.value_or(Utf8Text()), false};
+        if (!job.refusal) {
+            // What GBK cannot hold travels percent-encoded; the answer comes back as UTF-8.
+            const ServiceAnswer answer = ShortenThrough(
+                job.service.path, job.service.HasConfiguration(), ToLocalAddress(job.longUrl),
+                options_.servicesDistinct ? 0 : lane, options_.onWait);
+            result.text = LocalToUtf8(answer.text);
+            result.shortened = answer.shortened;
+        }
+        result.job = std::move(job);
 
         const std::lock_guard lock(guard_);
         --underWay_;

@@ -31,6 +31,9 @@ struct ShortenJob {
     Utf8Text longUrl;  // as the user gave it
     ServiceEntry service;
     Utf8Text serviceName;  // the name the result and the history carry
+    // A failure known before any call (an address no service can take): the job is sent
+    // nowhere and this message is its result.
+    std::optional<Utf8Text> refusal = std::nullopt;
 };
 
 struct ShortenResult {

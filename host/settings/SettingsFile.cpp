@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "SmallFile.h"
 #include "UniqueFd.h"
 #include "Utf8Sequence.h"
 #include "WholeWrite.h"
@@ -31,38 +32,22 @@ constexpr mode_t kNewFileMode = 0644;
 }  // namespace
 
 SettingsFile ReadSettingsFile(const std::string& path, std::string& text) {
-    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd.valid()) {
-        return errno == ENOENT ? SettingsFile::Missing : SettingsFile::NoFile;
+    SmallFile file = ReadSmallFile(path, kLargestFile);
+    if (file.problem) {
+        switch (*file.problem) {
+            case SmallFileProblem::Missing:
+                return SettingsFile::Missing;
+            case SmallFileProblem::TooLarge:
+                return SettingsFile::Unparsable;
+            case SmallFileProblem::NotRegularFile:
+            case SmallFileProblem::Unreadable:
+                return SettingsFile::NoFile;
+        }
     }
-    struct stat info {};
-    if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return SettingsFile::NoFile;
-    }
-    if (static_cast<size_t>(info.st_size) > kLargestFile) {
+    if (!IsSettingsText(file.bytes)) {
         return SettingsFile::Unparsable;
     }
-    // Up to one byte past the cap, in case the file grew since fstat.
-    std::string bytes(kLargestFile + 1, '\0');
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = read(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return SettingsFile::NoFile;
-        }
-        if (got == 0) {
-            break;
-        }
-        done += static_cast<size_t>(got);
-    }
-    bytes.resize(done);
-    if (done > kLargestFile || !IsSettingsText(bytes)) {
-        return SettingsFile::Unparsable;
-    }
-    text = std::move(bytes);
+    text = std::move(file.bytes);
     return SettingsFile::Usable;
 }
 

@@ -1,10 +1,5 @@
 #include "IniReader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +8,7 @@
 #include "Charset.h"
 #include "FsPath.h"
 #include "GbkBytes.h"
-#include "UniqueFd.h"
+#include "SmallFile.h"
 #include "Utf8Sequence.h"
 
 namespace brevix {
@@ -38,38 +33,20 @@ std::string_view StripOnePairOfQuotes(std::string_view value) {
 }
 
 // The file's bytes, up to kMaxIniFileBytes; a longer file loses its incomplete last
-// line. Nothing for a missing file and for anything but a regular file: a FIFO
-// would wait for a writer forever and a device may never end.
+// line. Nothing for a missing file and for anything but a regular file.
 std::optional<std::string> ReadWholeFile(const Text& gbkPath) {
     std::optional<std::string> fsPath = ToFsPath(gbkPath);
     if (!fsPath) {
         return std::nullopt;
     }
-    // Without O_NONBLOCK, opening a FIFO alone would wait for a writer.
-    UniqueFd file(open(fsPath->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    struct stat status {};
-    if (file.get() < 0 || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    SmallFile file = ReadSmallFile(*fsPath, kMaxIniFileBytes, OverLargest::KeepFirstBytes);
+    if (file.problem == SmallFileProblem::TooLarge) {
+        const size_t lastLineEnd = file.bytes.rfind('\n');
+        file.bytes.resize(lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1);
+    } else if (file.problem) {
         return std::nullopt;
     }
-    std::string contents;
-    char buffer[4096];
-    while (contents.size() <= kMaxIniFileBytes) {
-        const ssize_t got = read(file.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return std::nullopt;
-        }
-        if (got == 0) {
-            return contents;
-        }
-        contents.append(buffer, static_cast<size_t>(got));
-    }
-    contents.resize(kMaxIniFileBytes);
-    const size_t lastLineEnd = contents.rfind('\n');
-    contents.resize(lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1);
-    return contents;
+    return std::move(file.bytes);
 }
 
 // The file's text as UTF-8, whichever of the two encodings it was saved in. UTF-8 has no

@@ -47,5 +47,29 @@ TEST(Utf8Sequence, WholeTextIsWellFormed) {
     EXPECT_FALSE(IsWellFormedUtf8("ok\xED\xA0\x80"));
 }
 
+TEST(Utf8Sequence, EachBadSequenceBecomesOneReplacementCharacter) {
+    const struct {
+        const char* what;
+        std::string_view text;
+        std::string_view replaced;
+    } cases[] = {
+        {"well-formed", "a中😀", "a中😀"},
+        {"GBK bytes", "\xB7\xFE\xCE\xF1.dll", "\uFFFD\uFFFD\uFFFD\uFFFD.dll"},
+        {"cut short before ASCII",
+         "\xE4\xB8"
+         "a",
+         "\uFFFDa"},
+        {"cut short at the end", "a\xF0\x9F\x98", "a\uFFFD"},
+        {"stray continuation bytes", "\x80\x80", "\uFFFD\uFFFD"},
+        {"overlong", "\xC0\x80", "\uFFFD\uFFFD"},
+        {"surrogate", "\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(WithReplacementCharacters(c.text), c.replaced);
+        EXPECT_TRUE(IsWellFormedUtf8(WithReplacementCharacters(c.text)));
+    }
+}
+
 }  // namespace
 }  // namespace brevix

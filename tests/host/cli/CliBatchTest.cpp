@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -261,44 +262,103 @@ TEST_F(CliBatch, ResumeSkipsOnlyWhatTheFileHasShortened) {
     const std::filesystem::path file = dir.path() / "results.tsv";
     const Finished first = RunCli(Through({"--resume", file.string(), "http://a.example/"}));
     ASSERT_EQ(first.status, 0) << first.err;
-    ASSERT_EQ(ReadAll(file), first.out) << "the file holds what standard output got";
+    ASSERT_EQ(ReadAll(file), first.out.substr(0, first.out.size() - 1) + "\ttern.dll\n")
+        << "the file holds what standard output got, and the service's file";
 
-    // Besides a's answer: a failure, another service's answer, a JSON line, and a last line
-    // cut off while it was written. None of them answers tern's call.
-    const std::string before = first.out + "Tern\thttp://b.example/\t插件未返回结果\n" +
-                               "is.gd\thttp://c.example/\thttps://127.0.0.1:1/s/abc\n" +
-                               R"({"service":"Tern","url":"http://d.example/",)" +
-                               R"("short":"http://127.0.0.1:1/s/abc"})" + "\n" +
-                               "Tern\thttp://e.example/\thttp://127.0.0.1:1/s/a";
+    // Besides a's answer: a failure, another service's answer, a JSON line, a line longer than
+    // any result, a line of a resume file that kept no file names (it goes by the service's
+    // name) and another file's answer under the same name.
+    const std::string before =
+        ReadAll(file) + "Tern\thttp://b.example/\t插件未返回结果\ttern.dll\n" +
+        "is.gd\thttp://c.example/\thttps://127.0.0.1:1/s/abc\tis.gd.sxcu\n" +
+        R"({"service":"Tern","url":"http://d.example/","short":"http://127.0.0.1:1/s/abc",)" +
+        R"("file":"tern.dll"})" + "\n" + std::string(3 << 20, 'x') + "\n" +
+        "Tern\thttp://f.example/\thttp://127.0.0.1:1/s/abc\n" +
+        "Tern\thttp://g.example/\thttp://127.0.0.1:1/s/abc\tother.dll\n";
     dir.Write("results.tsv", before);
     const std::vector<std::string> urls = {"http://a.example/", "http://b.example/",
                                            "http://c.example/", "http://d.example/",
-                                           "http://e.example/"};
+                                           "http://f.example/", "http://g.example/"};
     std::string input;
     for (const std::string& url : urls) {
         input += url + "\n";
     }
     const Finished again = RunCli(Through({"--resume", file.string()}), input);
     EXPECT_EQ(again.status, 0) << again.err;
-    const std::vector<std::string> lines = Lines(again.out);
-    ASSERT_EQ(lines.size(), 4u) << again.out;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_EQ(Fields(lines[i])[1], urls[i + 1]);
+    std::vector<std::string> called;
+    for (const std::string& line : Lines(again.out)) {
+        called.push_back(Fields(line)[1]);
     }
-    EXPECT_EQ(ReadAll(file), before + "\n" + again.out) << "continued on a fresh line";
+    EXPECT_EQ(called, (std::vector<std::string>{"http://b.example/", "http://c.example/",
+                                                "http://d.example/", "http://g.example/"}));
+    EXPECT_EQ(Lines(ReadAll(file)).size(), Lines(before).size() + called.size());
 
     // Done: nothing is called again. The JSON lines of the same file are another format,
-    // so a JSON run does all again, and then it is done too.
+    // so a JSON run does all again but d, and then it is done too.
     EXPECT_EQ(RunCli(Through({"--resume", file.string()}), input).out, "");
     const Finished json = RunCli(Through({"--json", "--resume", file.string()}), input);
     EXPECT_EQ(Lines(json.out).size(), urls.size() - 1) << "d has a JSON line: " << json.out;
     EXPECT_EQ(RunCli(Through({"--json", "--resume", file.string()}), input).out, "");
 }
 
+// A line cut off while it was written may still read like a result (a short address cut
+// inside): the next run closes it as cut, starts on a fresh line, and it never counts.
+TEST_F(CliBatch, ACutLastLineOfTheResumeFileNeverCounts) {
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json);
+        TempDir dir;
+        const std::string cut = json ? R"({"service":"Tern","url":"http://e.example/","sh)"
+                                     : "Tern\thttp://e.example/\thttp://127.0.0.1:1/s/a";
+        const std::filesystem::path file = dir.Write("results", cut);
+        std::vector<std::string> arguments = {"--resume", file.string()};
+        if (json) {
+            arguments.push_back("--json");
+        }
+        std::vector<std::string> first = arguments;
+        first.push_back("http://a.example/");
+        const Finished other = RunCli(Through(first));
+        EXPECT_EQ(other.status, 0) << other.err;
+        const std::string after = ReadAll(file);
+        EXPECT_EQ(after.substr(0, cut.size() + 2), cut + "\x18\n");
+        EXPECT_EQ(Lines(after).size(), 2u) << after;
+
+        arguments.push_back("http://e.example/");
+        const Finished cutOne = RunCli(Through(arguments));
+        EXPECT_EQ(Lines(cutOne.out).size(), 1u) << "e is done at last: " << cutOne.err;
+    }
+}
+
+// Two services of one name (a library and a description) are two pairs: one's short address
+// does not hide the other's failure.
+TEST_F(CliBatch, ResumeTellsServicesOfOneNameByTheirFiles) {
+    TempDir dir;
+    const std::filesystem::path plugins = dir.MakeFolder("DLL");
+    std::filesystem::copy_file(BREVIX_PLUGIN_DIR "/tern.dll", plugins / "tern.dll");
+    dir.Write("DLL/tern-down.sxcu",
+              R"({"Version": "14.0.0", "Name": "Tern", "DestinationType": "URLShortener",
+        "RequestMethod": "GET", "RequestURL": "http://127.0.0.1:1/s", "Parameters": {"url": "{input}"}})");
+    const std::string file = (dir.path() / "results.tsv").string();
+    const std::vector<std::string> arguments = {
+        "--plugins", plugins.string(), "--service", "Tern", "--resume", file, "http://a.example/"};
+    const Finished first = RunCli(arguments);
+    EXPECT_EQ(first.status, 1);
+    ASSERT_EQ(Lines(first.out).size(), 2u) << first.out << first.err;
+    const Finished again = RunCli(arguments);
+    EXPECT_EQ(again.status, 1);
+    const std::vector<std::string> lines = Lines(again.out);
+    ASSERT_EQ(lines.size(), 1u) << again.out;
+    EXPECT_EQ(Fields(lines[0])[0], "Tern");
+    EXPECT_EQ(Fields(Lines(ReadAll(file)).back()).back(), "tern-down.sxcu");
+}
+
 TEST_F(CliBatch, AResumeFileThatCannotBeOpenedStopsTheRunBeforeAnyCall) {
     TempDir dir;
+    ASSERT_EQ(mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+    // A FIFO would wait for a writer and /dev/zero never ends: neither is read.
     for (const std::filesystem::path& file :
-         {dir.path() / "missing" / "results.tsv", dir.MakeFolder("folder")}) {
+         {dir.path() / "missing" / "results.tsv", dir.MakeFolder("folder"), dir.path() / "fifo",
+          std::filesystem::path("/dev/zero")}) {
+        SCOPED_TRACE(file);
         const Finished run = RunCli(Through({"--resume", file.string(), "http://a.example/"}));
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
@@ -331,7 +391,7 @@ TEST_F(CliBatch, ASignalEndsTheCallsUnderWayAndWritesOnlyFinishedResults) {
         kill(cli.Pid(), stop.signal);
         EXPECT_EQ(cli.ReadRest(), "") << "no result of a call cut short";
         EXPECT_EQ(cli.Wait(), stop.status) << cli.Errors();
-        EXPECT_EQ(ReadAll(file), *first);
+        EXPECT_EQ(ReadAll(file), first->substr(0, first->size() - 1) + "\ttern.dll\n");
         EXPECT_EQ(cli.Errors(), "");
     }
 }

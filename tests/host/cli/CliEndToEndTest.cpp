@@ -172,6 +172,52 @@ TEST_F(CliEndToEnd, AnyFailedCallMakesTheStatusOne) {
 
 // QR codes come after short addresses only: in half blocks on standard output, or as PNG files
 // named after the address.
+// A NUL byte ends a text on its way to a service: such a line is refused where it is read,
+// in its place among the results, and the byte itself is never written.
+TEST_F(CliEndToEnd, ALineWithANulByteIsAnInvalidAddressSentNowhere) {
+    using namespace std::string_literals;
+    const std::string input = "http://a.example/\nhttp://b\0c.example/\nhttp://d.example/\n"s;
+    const std::vector<std::string> through = {"--plugins", Plugins(), "--service", "tern"};
+    const Finished plain = RunCli(through, input);
+    EXPECT_EQ(plain.status, 1) << plain.err;
+    const std::vector<std::string> lines = Lines(plain.out);
+    ASSERT_EQ(lines.size(), 3u) << plain.out;
+    EXPECT_EQ(lines[1], "Tern\thttp://b c.example/\t网址无效");
+    EXPECT_EQ(Fields(lines[2])[1], "http://d.example/");
+
+    std::vector<std::string> json = through;
+    json.push_back("--json");
+    const Finished objects = RunCli(json, input);
+    EXPECT_EQ(objects.status, 1) << objects.err;
+    ASSERT_EQ(Lines(objects.out).size(), 3u) << objects.out;
+    EXPECT_EQ(Lines(objects.out)[1],
+              R"({"service":"Tern","url":"http://b\u0000c.example/","error":"网址无效"})");
+    for (const Finished& run : {plain, objects}) {
+        EXPECT_EQ(run.out.find('\0'), std::string::npos);
+    }
+}
+
+// A file name that is no UTF-8 (GBK bytes, say) reads the same in both formats, each bad
+// sequence as U+FFFD, and that name chooses it.
+TEST_F(CliEndToEnd, AServiceFileNameThatIsNoUtf8ReadsOneWayInBothFormats) {
+    TempDir dir;
+    const std::filesystem::path plugins = dir.MakeFolder("DLL");
+    dir.Write("DLL/\xB7\xFE\xCE\xF1.sxcu", kIsgd);
+    const std::string shown = "\uFFFD\uFFFD\uFFFD\uFFFD.sxcu";
+    const std::vector<std::string> through = {"--plugins", plugins.string(), "--service", shown,
+                                              "http://a.example/"};
+    const Finished plain = RunCli(through);
+    EXPECT_EQ(plain.status, 1) << plain.err;
+    ASSERT_EQ(Lines(plain.out).size(), 1u) << plain.err;
+    EXPECT_EQ(Fields(Lines(plain.out)[0])[0], shown);
+
+    std::vector<std::string> json = through;
+    json.push_back("--json");
+    const Finished objects = RunCli(json);
+    ASSERT_EQ(Lines(objects.out).size(), 1u) << objects.err;
+    EXPECT_EQ(nlohmann::json::parse(Lines(objects.out)[0]).value("service", ""), shown);
+}
+
 TEST_F(CliEndToEnd, QrCodesFollowEachShortAddress) {
     const std::vector<std::string> common = {"--plugins", Plugins(),   "--service",
                                              "tern",      "--service", "is.gd"};
