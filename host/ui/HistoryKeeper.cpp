@@ -52,7 +52,14 @@ void HistoryKeeper::Flush() {
 history::HistoryStore* HistoryKeeper::Reader(QString& problem) {
     if (!reader_) {
         std::string opening;
-        reader_ = history::HistoryStore::Open(history::DefaultHistoryPath(), &opening);
+        const std::string path = history::DefaultHistoryPath();
+        reader_ = history::HistoryStore::Open(path, &opening);
+        if (!reader_) {
+            // A history that cannot be written can still be shown and searched.
+            std::string ignored;
+            reader_ = history::HistoryStore::Open(path, &ignored, history::HistoryStore::kBusyWait,
+                                                  history::HistoryStore::Access::kReadOnly);
+        }
         if (!reader_ && !readProblemSaid_) {
             readProblemSaid_ = true;
             problem = QString::fromStdString(opening);
