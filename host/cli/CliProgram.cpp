@@ -150,26 +150,43 @@ int ListOnStandardOutput(const std::vector<ServiceEntry>& services) {
     return kAllShortened;
 }
 
-// The history's entries that hold the search text, newest first, as result lines.
+// The history's entries that hold the search text, newest first, as result lines written as
+// they are read, many to a write. The history is only read: a file that cannot be written is
+// listed all the same, and one that is not there yet holds nothing.
 int ListHistory(const CliOptions& options) {
+    constexpr size_t kLinesPerWrite = 64 * 1024;
     const std::string path = history::DefaultHistoryPath();
+    std::error_code ignored;
+    if (!path.empty() && !std::filesystem::exists(path, ignored)) {
+        return kAllShortened;
+    }
     std::string problem = "历史记录无法打开：未设置 HOME 或 XDG_DATA_HOME";
     const std::unique_ptr<history::HistoryStore> store =
-        path.empty() ? nullptr : history::HistoryStore::Open(path, &problem);
-    const std::optional<std::vector<history::HistoryEntry>> entries =
-        store ? store->Search(options.urls.empty() ? std::string() : options.urls.front(),
-                              kEveryEntry, &problem)
-              : std::nullopt;
-    if (!entries) {
+        path.empty() ? nullptr
+                     : history::HistoryStore::Open(path, &problem, history::HistoryStore::kBusyWait,
+                                                   history::HistoryStore::Access::kReadOnly);
+    std::string lines;
+    bool written = true;
+    const auto listEntry = [&](const history::HistoryEntry& entry) {
+        lines += options.json ? JsonResultLine(entry.service, entry.longUrl, entry.shortUrl, true)
+                              : ResultLine(entry.service, entry.longUrl, entry.shortUrl, true);
+        if (lines.size() >= kLinesPerWrite) {
+            written = Write(stdout, lines);
+            lines.clear();
+        }
+        return written;  // a reader gone ends the search
+    };
+    const std::string text = options.urls.empty() ? std::string() : options.urls.front();
+    const bool read = store && store->Search(text, kEveryEntry, listEntry, &problem);
+    if (written && !lines.empty()) {
+        written = Write(stdout, lines);
+    }
+    if (!written) {
+        return OutputFailed();
+    }
+    if (!read) {
         Write(stderr, "brevix-cli：" + problem + "\n");
         return kSomeFailed;
-    }
-    for (const history::HistoryEntry& entry : *entries) {
-        if (!Write(stdout, options.json
-                               ? JsonResultLine(entry.service, entry.longUrl, entry.shortUrl, true)
-                               : ResultLine(entry.service, entry.longUrl, entry.shortUrl, true))) {
-            return OutputFailed();
-        }
     }
     return kAllShortened;
 }

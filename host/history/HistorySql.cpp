@@ -40,4 +40,10 @@ std::string ReadProblem(int status) {
     return "历史记录无法读取：" + Reason(status);
 }
 
+bool IsLockProblem(const std::string& problem) {
+    const std::string reason = Reason(SQLITE_BUSY);
+    return problem.size() >= reason.size() &&
+           problem.compare(problem.size() - reason.size(), reason.size(), reason) == 0;
+}
+
 }  // namespace brevix::history

@@ -16,6 +16,8 @@ inline constexpr int kNewerSchema = -1;
 std::string OpenProblem(int status);
 std::string WriteProblem(int status);
 std::string ReadProblem(int status);
+// Whether such a problem says that another program holds the file.
+bool IsLockProblem(const std::string& problem);
 
 class Statement {
   public:

@@ -13,32 +13,85 @@ namespace brevix::history {
 namespace {
 
 // The schema this code writes; a newer file is left alone.
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
-constexpr const char* kSchema = R"(
-BEGIN IMMEDIATE;
+constexpr const char* kEntries = R"(
 CREATE TABLE IF NOT EXISTS entries(
     id INTEGER PRIMARY KEY,
     made_at INTEGER NOT NULL,
     service TEXT NOT NULL,
     long_url TEXT NOT NULL,
     short_url TEXT NOT NULL);
--- Substring search by trigrams: an index, not a scan, however long the history grows.
-CREATE VIRTUAL TABLE IF NOT EXISTS entries_text USING fts5(
-    service, long_url, short_url, content='entries', content_rowid='id', tokenize='trigram');
-CREATE TRIGGER IF NOT EXISTS entries_added AFTER INSERT ON entries BEGIN
+)";
+
+// Substring search by trigrams: an index, not a scan, however long the history grows. It keeps
+// only which rows hold a trigram (detail=none, no column sizes) and reads the texts from
+// `entries`: a third of the size of the full index. A search asks for rows holding every
+// trigram of the text, and the rows themselves then say whether they hold the text.
+constexpr const char* kIndex = R"(
+CREATE VIRTUAL TABLE entries_text USING fts5(
+    service, long_url, short_url, content='entries', content_rowid='id', tokenize='trigram',
+    detail=none, columnsize=0);
+CREATE TRIGGER entries_added AFTER INSERT ON entries BEGIN
     INSERT INTO entries_text(rowid, service, long_url, short_url)
         VALUES (new.id, new.service, new.long_url, new.short_url);
 END;
-CREATE TRIGGER IF NOT EXISTS entries_removed AFTER DELETE ON entries BEGIN
+CREATE TRIGGER entries_removed AFTER DELETE ON entries BEGIN
     INSERT INTO entries_text(entries_text, rowid, service, long_url, short_url)
         VALUES ('delete', old.id, old.service, old.long_url, old.short_url);
 END;
-PRAGMA user_version = 1;
-COMMIT;
 )";
 
+// Version 1 kept a full trigram index (every position of every trigram), five times the size
+// of the texts: it is made anew from the entries.
+constexpr const char* kDropIndex = R"(
+DROP TRIGGER IF EXISTS entries_added;
+DROP TRIGGER IF EXISTS entries_removed;
+DROP TABLE IF EXISTS entries_text;
+)";
+
+int UserVersion(sqlite3* db, int* version) {
+    Statement read(db, "PRAGMA user_version");
+    if (!read.ok() || read.Step() != SQLITE_ROW) {
+        return read.status();
+    }
+    *version = read.Int(0);
+    return SQLITE_OK;
+}
+
+// Brings the file up to this schema in one transaction, unless another program just did.
+int Upgrade(sqlite3* db) {
+    int status = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    int found = 0;
+    if (status == SQLITE_OK) {
+        status = UserVersion(db, &found);
+    }
+    if (status == SQLITE_OK && found < kSchemaVersion) {
+        std::string sql = std::string(kEntries) + kDropIndex + kIndex;
+        if (found != 0) {
+            sql += "INSERT INTO entries_text(entries_text) VALUES ('rebuild');";
+        }
+        sql += "PRAGMA user_version = " + std::to_string(kSchemaVersion);
+        status = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+    if (status == SQLITE_OK) {
+        status = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    if (status != SQLITE_OK) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return status;
+}
+
 constexpr const char* kColumns = "e.id, e.made_at, e.service, e.long_url, e.short_url";
+
+constexpr const char* kInsert =
+    "INSERT INTO entries(made_at, service, long_url, short_url) VALUES (?, ?, ?, ?)";
+
+// Whether the entry `e` holds the text whose LIKE pattern is ?1.
+constexpr const char* kHoldsText =
+    "e.service LIKE ?1 ESCAPE '\\' OR e.long_url LIKE ?1 ESCAPE '\\'"
+    " OR e.short_url LIKE ?1 ESCAPE '\\'";
 
 void Say(std::string* problem, std::string text) {
     if (problem != nullptr) {
@@ -55,16 +108,28 @@ size_t CharacterCount(const std::string& text) {
     return count;
 }
 
-// `text` as one FTS5 phrase: quoted, its quotes doubled, so no character of it is syntax.
-std::string Phrase(const std::string& text) {
-    std::string phrase = "\"";
-    for (const char character : text) {
-        phrase += character;
-        if (character == '"') {
-            phrase += '"';
+// Every trigram of `text` (3 characters or more) as an FTS5 query that asks for all of them,
+// each quoted, its quotes doubled, so no character of it is syntax.
+std::string EveryTrigram(const std::string& text) {
+    std::vector<size_t> starts;  // where each character begins
+    for (size_t at = 0; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0U) != 0x80U) {
+            starts.push_back(at);
         }
     }
-    return phrase + "\"";
+    starts.push_back(text.size());
+    std::string query;
+    for (size_t first = 0; first + 3 < starts.size(); ++first) {
+        query += query.empty() ? "\"" : " AND \"";
+        for (size_t at = starts[first]; at < starts[first + 3]; ++at) {
+            query += text[at];
+            if (text[at] == '"') {
+                query += '"';
+            }
+        }
+        query += '"';
+    }
+    return query;
 }
 
 // `text` inside a LIKE pattern that matches it anywhere, its wildcards escaped with "\".
@@ -82,12 +147,18 @@ std::string Anywhere(const std::string& text) {
 }  // namespace
 
 std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, std::string* problem,
-                                                 std::chrono::milliseconds busyWait) {
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+                                                 std::chrono::milliseconds busyWait,
+                                                 Access access) {
+    const bool writing = access == Access::kReadWrite;
+    if (writing) {
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    }
     sqlite3* db = nullptr;
     const int opened = sqlite3_open_v2(
-        path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+        path.c_str(), &db,
+        (writing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) |
+            SQLITE_OPEN_FULLMUTEX,
         nullptr);
     // The handle is the store's from here, even when opening failed.
     std::unique_ptr<HistoryStore> store(new HistoryStore(db));
@@ -95,17 +166,19 @@ std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, std::s
         Say(problem, OpenProblem(opened));
         return nullptr;
     }
-    sqlite3_busy_timeout(db, static_cast<int>(busyWait.count()));
-    Statement version(db, "PRAGMA user_version");
-    if (!version.ok() || version.Step() != SQLITE_ROW) {
-        Say(problem, OpenProblem(version.status()));
+    store->SetBusyWait(busyWait);
+    int found = 0;
+    const int read = UserVersion(db, &found);
+    if (read != SQLITE_OK) {
+        Say(problem, OpenProblem(read));
         return nullptr;
     }
-    const int found = version.Int(0);
-    version.Reset();
     if (found > kSchemaVersion) {
         Say(problem, OpenProblem(kNewerSchema));
         return nullptr;
+    }
+    if (!writing) {
+        return store;  // an older schema reads the same way
     }
     // WAL: the window and brevix-cli read and write at once without blocking each other.
     // With WAL, NORMAL loses nothing when a program ends abruptly, and spares a sync a write.
@@ -117,12 +190,11 @@ std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, std::s
         int status = sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL",
                                   nullptr, nullptr, nullptr);
         if (status == SQLITE_OK && found < kSchemaVersion) {
-            status = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+            status = Upgrade(db);
         }
         if (status == SQLITE_OK) {
             return store;
         }
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         const bool locked = status == SQLITE_BUSY || status == SQLITE_LOCKED;
         if (!locked || std::chrono::steady_clock::now() >= giveUp) {
             Say(problem, OpenProblem(status));
@@ -136,10 +208,43 @@ HistoryStore::~HistoryStore() {
     sqlite3_close_v2(db_);
 }
 
+void HistoryStore::SetBusyWait(std::chrono::milliseconds busyWait) {
+    sqlite3_busy_timeout(db_, static_cast<int>(busyWait.count()));
+}
+
 bool HistoryStore::Add(HistoryEntry& entry, std::string* problem) {
-    Statement insert(db_,
-                     "INSERT INTO entries(made_at, service, long_url, short_url) "
-                     "VALUES (?, ?, ?, ?)");
+    Statement insert(db_, kInsert);
+    return Insert(insert, entry, problem);
+}
+
+bool HistoryStore::AddAll(std::vector<HistoryEntry>& entries, std::string* problem) {
+    const int began = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (began != SQLITE_OK) {
+        Say(problem, WriteProblem(began));
+        return false;
+    }
+    Statement insert(db_, kInsert);
+    bool written = true;
+    for (HistoryEntry& entry : entries) {
+        written = written && Insert(insert, entry, problem);
+        insert.Reset();
+    }
+    const int committed =
+        written ? sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) : SQLITE_ABORT;
+    if (committed == SQLITE_OK) {
+        return true;
+    }
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (written) {
+        Say(problem, WriteProblem(committed));
+    }
+    for (HistoryEntry& entry : entries) {
+        entry.id = 0;
+    }
+    return false;
+}
+
+bool HistoryStore::Insert(Statement& insert, HistoryEntry& entry, std::string* problem) {
     insert.Bind(1, entry.madeAt);
     insert.Bind(2, entry.service);
     insert.Bind(3, entry.longUrl);
@@ -152,42 +257,57 @@ bool HistoryStore::Add(HistoryEntry& entry, std::string* problem) {
     return true;
 }
 
-std::optional<std::vector<HistoryEntry>> HistoryStore::Search(const std::string& text, int limit,
-                                                              std::string* problem) {
+bool HistoryStore::Search(const std::string& text, int limit, const EntrySink& onEntry,
+                          std::string* problem) {
+    // Each form reads in the order of a rowid, newest first: rows go out as they are found,
+    // never gathered and sorted.
     std::string sql = std::string("SELECT ") + kColumns;
-    std::string argument;
     if (text.empty()) {
-        sql += " FROM entries e";
+        sql += " FROM entries e ORDER BY e.id DESC";
     } else if (CharacterCount(text) >= 3) {
         sql +=
             " FROM entries_text JOIN entries e ON e.id = entries_text.rowid"
-            " WHERE entries_text MATCH ?";
-        argument = Phrase(text);
+            " WHERE entries_text MATCH ?2 AND (";
+        sql += kHoldsText;
+        sql += ") ORDER BY entries_text.rowid DESC";
     } else {
-        // Shorter than a trigram: a scan, over texts this short that is quick anyway.
-        sql +=
-            " FROM entries e WHERE e.service LIKE ?1 ESCAPE '\\'"
-            " OR e.long_url LIKE ?1 ESCAPE '\\' OR e.short_url LIKE ?1 ESCAPE '\\'";
-        argument = Anywhere(text);
+        // Shorter than a trigram: a scan, stopped by the limit.
+        sql += std::string(" FROM entries e WHERE ") + kHoldsText + " ORDER BY e.id DESC";
     }
-    sql += " ORDER BY e.id DESC LIMIT ?";
+    sql += " LIMIT ?3";
     Statement select(db_, sql.c_str());
-    int next = 1;
     if (!text.empty()) {
-        select.Bind(next++, argument);
+        select.Bind(1, Anywhere(text));
     }
-    select.Bind(next, static_cast<int64_t>(limit));
-    std::vector<HistoryEntry> entries;
+    if (CharacterCount(text) >= 3) {
+        select.Bind(2, EveryTrigram(text));
+    }
+    select.Bind(3, static_cast<int64_t>(limit));
     int status = select.ok() ? select.Step() : select.status();
     for (; status == SQLITE_ROW; status = select.Step()) {
-        entries.push_back(
-            {select.Int64(0), select.Int64(1), select.Text(2), select.Text(3), select.Text(4)});
+        if (!onEntry({select.Int64(0), select.Int64(1), select.Text(2), select.Text(3),
+                      select.Text(4)})) {
+            return true;
+        }
     }
     if (status != SQLITE_DONE) {
         Say(problem, ReadProblem(status));
-        return std::nullopt;
+        return false;
     }
-    return entries;
+    return true;
+}
+
+std::optional<std::vector<HistoryEntry>> HistoryStore::Search(const std::string& text, int limit,
+                                                              std::string* problem) {
+    std::vector<HistoryEntry> entries;
+    const bool read = Search(
+        text, limit,
+        [&entries](const HistoryEntry& entry) {
+            entries.push_back(entry);
+            return true;
+        },
+        problem);
+    return read ? std::optional(std::move(entries)) : std::nullopt;
 }
 
 bool HistoryStore::Remove(int64_t id, std::string* problem) {

@@ -6,6 +6,7 @@
 // value with a message for the user, and nothing is thrown.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,26 +18,44 @@ struct sqlite3;
 
 namespace brevix::history {
 
+class Statement;
+
 class HistoryStore {
   public:
     // How long a write waits for another program's write before it gives up.
     static constexpr std::chrono::milliseconds kBusyWait{5000};
 
-    // Opens (and makes, with its folder) the database at `path`, a UTF-8 file system path.
-    // Nothing when it cannot be opened or is no history database; `problem` then says why.
+    // kReadWrite makes the file (with its folder) and brings an older schema up to date;
+    // kReadOnly only reads, so a file that cannot be written can still be listed and searched.
+    enum class Access { kReadWrite, kReadOnly };
+
+    // Opens the database at `path`, a UTF-8 file system path. Nothing when it cannot be opened
+    // or is no history database; `problem` then says why.
     static std::unique_ptr<HistoryStore> Open(const std::string& path, std::string* problem,
-                                              std::chrono::milliseconds busyWait = kBusyWait);
+                                              std::chrono::milliseconds busyWait = kBusyWait,
+                                              Access access = Access::kReadWrite);
 
     ~HistoryStore();
     HistoryStore(const HistoryStore&) = delete;
     HistoryStore& operator=(const HistoryStore&) = delete;
 
+    // How long the next operations wait for another program's lock.
+    void SetBusyWait(std::chrono::milliseconds busyWait);
+
     // Adds one entry; its id is set. False (and `problem`) when it could not be written.
     [[nodiscard]] bool Add(HistoryEntry& entry, std::string* problem);
+    // Adds them all in one transaction, or none of them; their ids are set.
+    [[nodiscard]] bool AddAll(std::vector<HistoryEntry>& entries, std::string* problem);
 
-    // Entries whose service, long or short address holds `text` (ASCII case aside), newest
-    // first, at most `limit` (-1: no limit); every entry for an empty text. Nothing when the store
-    // cannot be read.
+    // Hears one entry found; false stops the search.
+    using EntrySink = std::function<bool(const HistoryEntry&)>;
+
+    // Hands `onEntry` the entries whose service, long or short address holds `text` (ASCII case
+    // aside), newest first, as they are read, at most `limit` (-1: no limit); every entry for
+    // an empty text. False (and `problem`) when the store cannot be read.
+    [[nodiscard]] bool Search(const std::string& text, int limit, const EntrySink& onEntry,
+                              std::string* problem);
+    // The same entries, gathered: for a limit small enough to hold.
     std::optional<std::vector<HistoryEntry>> Search(const std::string& text, int limit,
                                                     std::string* problem);
 
@@ -45,6 +64,7 @@ class HistoryStore {
 
   private:
     explicit HistoryStore(sqlite3* db) : db_(db) {}
+    bool Insert(Statement& insert, HistoryEntry& entry, std::string* problem);
 
     sqlite3* db_;
 };

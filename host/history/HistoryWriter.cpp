@@ -1,15 +1,17 @@
 #include "HistoryWriter.h"
 
-#include <memory>
 #include <utility>
 
+#include "HistorySql.h"
 #include "HistoryStore.h"
 
 namespace brevix::history {
 
-HistoryWriter::HistoryWriter(std::string path, ProblemReport reportProblem)
+HistoryWriter::HistoryWriter(std::string path, ProblemReport reportProblem,
+                             std::chrono::milliseconds busyWait)
     : path_(std::move(path)),
       reportProblem_(std::move(reportProblem)),
+      busyWait_(busyWait),
       thread_([this] { Serve(); }) {}
 
 HistoryWriter::~HistoryWriter() {
@@ -24,7 +26,15 @@ HistoryWriter::~HistoryWriter() {
 void HistoryWriter::Post(HistoryEntry entry) {
     {
         std::lock_guard lock(guard_);
-        queue_.push_back(std::move(entry));
+        queue_.push_back({std::move(entry), nullptr});
+    }
+    wake_.notify_one();
+}
+
+void HistoryWriter::Clear(ClearReport done) {
+    {
+        std::lock_guard lock(guard_);
+        queue_.push_back({HistoryEntry{}, std::move(done)});
     }
     wake_.notify_one();
 }
@@ -34,11 +44,19 @@ void HistoryWriter::Flush() {
     idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
 }
 
+std::vector<HistoryWriter::Task> HistoryWriter::TakeNext() {
+    std::vector<Task> taken;
+    const bool clearing = static_cast<bool>(queue_.front().cleared);
+    do {
+        taken.push_back(std::move(queue_.front()));
+        queue_.pop_front();
+    } while (!clearing && !queue_.empty() && !queue_.front().cleared);
+    return taken;
+}
+
 void HistoryWriter::Serve() {
-    std::unique_ptr<HistoryStore> store;
-    bool problemSaid = false;
     for (;;) {
-        HistoryEntry entry;
+        std::vector<Task> tasks;
         {
             std::unique_lock lock(guard_);
             busy_ = false;
@@ -47,25 +65,61 @@ void HistoryWriter::Serve() {
             if (queue_.empty()) {
                 return;  // ending, and everything is written
             }
-            entry = std::move(queue_.front());
-            queue_.pop_front();
+            tasks = TakeNext();
             busy_ = true;
         }
-        std::string problem;
-        if (!store) {
-            store = HistoryStore::Open(path_, &problem);
-        }
-        if (store && store->Add(entry, &problem)) {
-            problemSaid = false;
+        if (tasks.front().cleared) {
+            ClearNow(tasks.front().cleared);
             continue;
         }
-        // Opened afresh for the next entry: a disk unlocked or freed keeps what comes after.
-        store.reset();
-        if (!problemSaid) {
-            problemSaid = true;
-            reportProblem_(problem);
+        // Everything that queued up meanwhile goes in one transaction: one wait at most.
+        std::vector<HistoryEntry> entries;
+        entries.reserve(tasks.size());
+        for (Task& task : tasks) {
+            entries.push_back(std::move(task.entry));
         }
+        Write(entries);
     }
+}
+
+void HistoryWriter::Write(std::vector<HistoryEntry>& entries) {
+    std::string problem;
+    HistoryStore* store = Store(&problem);
+    const bool written = store != nullptr && store->AddAll(entries, &problem);
+    if (!written && !problemSaid_) {
+        problemSaid_ = true;
+        reportProblem_(problem);
+    }
+    Settle(written, problem);
+}
+
+void HistoryWriter::ClearNow(const ClearReport& done) {
+    std::string problem;
+    HistoryStore* store = Store(&problem);
+    const bool cleared = store != nullptr && store->Clear(&problem);
+    Settle(cleared, problem);
+    done(cleared ? std::string() : problem);
+}
+
+HistoryStore* HistoryWriter::Store(std::string* problem) {
+    const std::chrono::milliseconds wait = lockMet_ ? std::chrono::milliseconds(0) : busyWait_;
+    if (!store_) {
+        store_ = HistoryStore::Open(path_, problem, wait);
+    } else {
+        store_->SetBusyWait(wait);
+    }
+    return store_.get();
+}
+
+void HistoryWriter::Settle(bool written, const std::string& problem) {
+    if (written) {
+        problemSaid_ = false;
+        lockMet_ = false;
+        return;
+    }
+    lockMet_ = lockMet_ || IsLockProblem(problem);
+    // Opened afresh next time: a disk unlocked or freed keeps what comes after.
+    store_.reset();
 }
 
 }  // namespace brevix::history

@@ -23,8 +23,7 @@ HistoryKeeper::HistoryKeeper(QObject* context, std::function<void(const QString&
 
 HistoryKeeper::~HistoryKeeper() = default;
 
-void HistoryKeeper::Record(const QString& service, const QString& longUrl,
-                           const QString& shortUrl) {
+history::HistoryWriter& HistoryKeeper::Writer() {
     if (!writer_) {
         writer_ = std::make_unique<history::HistoryWriter>(
             history::DefaultHistoryPath(), [this](const std::string& problem) {
@@ -35,7 +34,12 @@ void HistoryKeeper::Record(const QString& service, const QString& longUrl,
                     Qt::QueuedConnection);
             });
     }
-    writer_->Post({0, QDateTime::currentSecsSinceEpoch(), service.toStdString(),
+    return *writer_;
+}
+
+void HistoryKeeper::Record(const QString& service, const QString& longUrl,
+                           const QString& shortUrl) {
+    Writer().Post({0, QDateTime::currentSecsSinceEpoch(), service.toStdString(),
                    longUrl.toStdString(), shortUrl.trimmed().toStdString()});
 }
 
@@ -48,7 +52,14 @@ void HistoryKeeper::Flush() {
 history::HistoryStore* HistoryKeeper::Reader(QString& problem) {
     if (!reader_) {
         std::string opening;
-        reader_ = history::HistoryStore::Open(history::DefaultHistoryPath(), &opening);
+        const std::string path = history::DefaultHistoryPath();
+        reader_ = history::HistoryStore::Open(path, &opening);
+        if (!reader_) {
+            // A history that cannot be written can still be shown and searched.
+            std::string ignored;
+            reader_ = history::HistoryStore::Open(path, &ignored, history::HistoryStore::kBusyWait,
+                                                  history::HistoryStore::Access::kReadOnly);
+        }
         if (!reader_ && !readProblemSaid_) {
             readProblemSaid_ = true;
             problem = QString::fromStdString(opening);
@@ -83,15 +94,15 @@ std::optional<QString> HistoryKeeper::Remove(int64_t id, QString& problem) {
                                         : QString::fromStdString(removing);
 }
 
-std::optional<QString> HistoryKeeper::Clear(QString& problem) {
-    Flush();  // nothing recorded before the question comes back after it
-    history::HistoryStore* store = Reader(problem);
-    if (store == nullptr) {
-        return std::nullopt;
-    }
-    std::string clearing;
-    return store->Clear(&clearing) ? QStringLiteral("历史记录已清除")
-                                   : QString::fromStdString(clearing);
+void HistoryKeeper::Clear(std::function<void(const QString&)> done) {
+    // On the writer's thread, after everything recorded before: a locked history holds up
+    // the writer, never the window.
+    Writer().Clear([this, done = std::move(done)](const std::string& problem) {
+        const QString outcome =
+            problem.empty() ? QStringLiteral("历史记录已清除") : QString::fromStdString(problem);
+        QMetaObject::invokeMethod(
+            context_, [done, outcome] { done(outcome); }, Qt::QueuedConnection);
+    });
 }
 
 }  // namespace brevix

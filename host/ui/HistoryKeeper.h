@@ -37,12 +37,15 @@ class HistoryKeeper {
     // The entries that hold `text`, newest first, as many as the page shows. Nothing when the
     // history cannot be read; `problem` then says why, unless it was said before.
     std::optional<std::vector<history::HistoryEntry>> Search(const QString& text, QString& problem);
-    // The status text after removing one entry, or all of them (everything recorded is
-    // written first). Nothing when the history cannot be opened, as for Search.
+    // The status text after removing one entry. Nothing when the history cannot be opened,
+    // as for Search.
     std::optional<QString> Remove(int64_t id, QString& problem);
-    std::optional<QString> Clear(QString& problem);
+    // Empties the history once everything recorded is written, and returns at once; `done`
+    // hears the status text on the thread of `context`.
+    void Clear(std::function<void(const QString& status)> done);
 
   private:
+    history::HistoryWriter& Writer();
     // The reading store, opened on first use; nullptr when it cannot be (the first such
     // problem goes to `problem`).
     history::HistoryStore* Reader(QString& problem);

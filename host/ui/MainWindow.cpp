@@ -224,8 +224,10 @@ void MainWindow::ClearHistory() {
                               QMessageBox::No) != QMessageBox::Yes) {
         return;
     }
-    QString problem;
-    ShowHistoryChange(historyKeeper_->Clear(problem), problem);
+    historyKeeper_->Clear([this](const QString& status) {
+        ShowStatus(status);
+        SearchHistory(history_->SearchBox()->text());
+    });
 }
 
 void MainWindow::ShowHistoryChange(const std::optional<QString>& outcome, const QString& problem) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -51,37 +52,66 @@ class HistoryTest : public testing::Test {
     const std::string path_ = (dir_.path() / "data/brevix/history.sqlite").string();
 };
 
-TEST_F(HistoryTest, FindsAnyPartOfAnyFieldNewestFirstAcrossARestart) {
-    {
-        auto store = OpenStore();
-        Add(*store, "is.gd", "https://example.com/a/long/path", "https://is.gd/abc");
-        Add(*store, "Tern", "https://例子.example/文章?id=100%", "http://t.example/x_1");
-        Add(*store, "da.gd", "https://other.example/\"quoted\"", "https://da.gd/q");
-    }
-    auto store = OpenStore();  // the history outlives the program
+// The rows every search below runs over, oldest first.
+const HistoryEntry kRows[] = {
+    {0, 1700000000, "is.gd", "https://example.com/a/long/path", "https://is.gd/abc"},
+    {0, 1700000000, "Tern", "https://例子.example/文章?id=100%", "http://t.example/x_1"},
+    {0, 1700000000, "v.gd", "https://abcXbcd.example/", "https://v.gd/parts"},
+    {0, 1700000000, "da.gd", "https://other.example/\"quoted\"", "https://da.gd/q"},
+};
+
+// What each text finds in kRows, newest first: the same whatever the history's schema.
+void ExpectFindsTheSame(HistoryStore& store) {
     const struct {
         const char* text;
         std::vector<std::string> found;
     } cases[] = {
-        {"", {"https://da.gd/q", "http://t.example/x_1", "https://is.gd/abc"}},
+        {"",
+         {"https://da.gd/q", "https://v.gd/parts", "http://t.example/x_1", "https://is.gd/abc"}},
         {"IS.GD", {"https://is.gd/abc"}},    // a service, case aside
         {"long/pa", {"https://is.gd/abc"}},  // inside a long address
         {"/x_1", {"http://t.example/x_1"}},  // inside a short address
         {"文章", {"http://t.example/x_1"}},  // two characters: below a trigram
+        {"例子.ex", {"http://t.example/x_1"}},
         {"100%", {"http://t.example/x_1"}},  // a LIKE wildcard is a character
         {"%", {"http://t.example/x_1"}},
         {"_", {"http://t.example/x_1"}},
         {"\"quoted\"", {"https://da.gd/q"}},  // quotes are no search syntax
-        {"example", {"https://da.gd/q", "http://t.example/x_1", "https://is.gd/abc"}},
+        {"d\"", {"https://da.gd/q"}},
+        {"abcd", {}},  // its trigrams, abc and bcd, are there, but not together
+        {"abcxbcd", {"https://v.gd/parts"}},
+        {"example",
+         {"https://da.gd/q", "https://v.gd/parts", "http://t.example/x_1", "https://is.gd/abc"}},
         {"') OR 1=1 --", {}},
         {"nowhere", {}},
     };
     for (const auto& c : cases) {
         std::string problem;
-        EXPECT_EQ(ShortUrls(store->Search(c.text, 100, &problem)), c.found) << c.text << problem;
+        EXPECT_EQ(ShortUrls(store.Search(c.text, 100, &problem)), c.found) << c.text << problem;
     }
-    EXPECT_EQ(ShortUrls(store->Search("example", 2, nullptr)),
-              (std::vector<std::string>{"https://da.gd/q", "http://t.example/x_1"}));
+    EXPECT_EQ(ShortUrls(store.Search("example", 2, nullptr)),
+              (std::vector<std::string>{"https://da.gd/q", "https://v.gd/parts"}));
+    // Rows are handed out as they are read, until the reader has enough.
+    std::vector<std::string> heard;
+    EXPECT_TRUE(store.Search(
+        ".gd", -1,
+        [&heard](const HistoryEntry& entry) {
+            heard.push_back(entry.shortUrl);
+            return heard.size() < 2;
+        },
+        nullptr));
+    EXPECT_EQ(heard, (std::vector<std::string>{"https://da.gd/q", "https://v.gd/parts"}));
+}
+
+TEST_F(HistoryTest, FindsAnyPartOfAnyFieldNewestFirstAcrossARestart) {
+    {
+        auto store = OpenStore();
+        for (const HistoryEntry& row : kRows) {
+            Add(*store, row.service, row.longUrl, row.shortUrl);
+        }
+    }
+    auto store = OpenStore();  // the history outlives the program
+    ExpectFindsTheSame(*store);
 
     const std::optional<std::vector<HistoryEntry>> newest = store->Search("", 1, nullptr);
     ASSERT_EQ(newest->size(), 1u);
@@ -89,10 +119,98 @@ TEST_F(HistoryTest, FindsAnyPartOfAnyFieldNewestFirstAcrossARestart) {
     EXPECT_EQ(newest->front().madeAt, 1700000000);
     ASSERT_TRUE(store->Remove(newest->front().id, nullptr));
     EXPECT_EQ(ShortUrls(store->Search("da.gd", 10, nullptr)), std::vector<std::string>{});
-    EXPECT_EQ(store->Search("", 10, nullptr)->size(), 2u);
+    EXPECT_EQ(store->Search("", 10, nullptr)->size(), 3u);
     ASSERT_TRUE(store->Clear(nullptr));
     EXPECT_EQ(store->Search("", 10, nullptr)->size(), 0u);
     EXPECT_EQ(store->Search("example", 10, nullptr)->size(), 0u) << "the index forgets too";
+}
+
+// A history made by the first schema (a full trigram index) as that version wrote it.
+constexpr const char* kFirstSchema = R"(
+CREATE TABLE entries(
+    id INTEGER PRIMARY KEY,
+    made_at INTEGER NOT NULL,
+    service TEXT NOT NULL,
+    long_url TEXT NOT NULL,
+    short_url TEXT NOT NULL);
+CREATE VIRTUAL TABLE entries_text USING fts5(
+    service, long_url, short_url, content='entries', content_rowid='id', tokenize='trigram');
+CREATE TRIGGER entries_added AFTER INSERT ON entries BEGIN
+    INSERT INTO entries_text(rowid, service, long_url, short_url)
+        VALUES (new.id, new.service, new.long_url, new.short_url);
+END;
+CREATE TRIGGER entries_removed AFTER DELETE ON entries BEGIN
+    INSERT INTO entries_text(entries_text, rowid, service, long_url, short_url)
+        VALUES ('delete', old.id, old.service, old.long_url, old.short_url);
+END;
+PRAGMA user_version = 1;
+PRAGMA journal_mode = WAL;
+)";
+
+std::string Sql(const std::string& path, const std::string& query) {
+    sqlite3* db = nullptr;
+    std::string answer;
+    if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
+        sqlite3_exec(
+            db, query.c_str(),
+            [](void* into, int, char** values, char**) {
+                *static_cast<std::string*>(into) += values[0] != nullptr ? values[0] : "";
+                return 0;
+            },
+            &answer, nullptr);
+    }
+    sqlite3_close(db);
+    return answer;
+}
+
+TEST_F(HistoryTest, AnOlderHistoryIsReadAsItIsAndKeptWhenOpenedForWriting) {
+    std::filesystem::create_directories(std::filesystem::path(path_).parent_path());
+    std::string fill = kFirstSchema;
+    for (const HistoryEntry& row : kRows) {
+        fill += "INSERT INTO entries(made_at, service, long_url, short_url) VALUES (1700000000, '" +
+                row.service + "', '" + row.longUrl + "', '" + row.shortUrl + "');";
+    }
+    Sql(path_, fill);
+    ASSERT_EQ(Sql(path_, "PRAGMA user_version"), "1");
+
+    std::string problem;
+    {
+        auto reader = HistoryStore::Open(path_, &problem, 5s, HistoryStore::Access::kReadOnly);
+        ASSERT_TRUE(reader) << problem;
+        ExpectFindsTheSame(*reader);
+    }
+    EXPECT_EQ(Sql(path_, "PRAGMA user_version"), "1") << "reading changes nothing";
+
+    auto store = OpenStore();
+    EXPECT_EQ(Sql(path_, "PRAGMA user_version"), "2");
+    EXPECT_NE(
+        Sql(path_, "SELECT sql FROM sqlite_master WHERE name = 'entries_text'").find("detail=none"),
+        std::string::npos);
+    ExpectFindsTheSame(*store);
+    Add(*store, "is.gd", "https://after.example/", "https://is.gd/after");
+    EXPECT_EQ(ShortUrls(store->Search("after.ex", 10, nullptr)),
+              std::vector<std::string>{"https://is.gd/after"});
+    ASSERT_TRUE(store->Remove(store->Search("", 1, nullptr)->front().id, nullptr));
+    EXPECT_EQ(store->Search("after.ex", 10, nullptr)->size(), 0u);
+}
+
+TEST_F(HistoryTest, AReadOnlyOpeningReadsAndNeverWrites) {
+    {
+        auto store = OpenStore();
+        Add(*store, "is.gd", "https://example.com/", "https://is.gd/abc");
+    }
+    std::string problem;
+    auto reader = HistoryStore::Open(path_, &problem, 5s, HistoryStore::Access::kReadOnly);
+    ASSERT_TRUE(reader) << problem;
+    EXPECT_EQ(ShortUrls(reader->Search("example", 10, &problem)),
+              std::vector<std::string>{"https://is.gd/abc"});
+    HistoryEntry entry{0, 1, "s", "l", "https://s.example/"};
+    EXPECT_FALSE(reader->Add(entry, &problem));
+    EXPECT_EQ(problem, "历史记录未保存：文件无法写入");
+
+    const std::string missing = (dir_.path() / "none/history.sqlite").string();
+    EXPECT_FALSE(HistoryStore::Open(missing, &problem, 5s, HistoryStore::Access::kReadOnly));
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "none")) << "nothing is made";
 }
 
 TEST_F(HistoryTest, TwoWritersAtOnceLoseNothing) {
@@ -182,7 +300,7 @@ TEST_F(HistoryTest, ANewerSchemaIsLeftAlone) {
     OpenStore().reset();
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(path_.c_str(), &raw), SQLITE_OK);
-    sqlite3_exec(raw, "PRAGMA user_version = 2", nullptr, nullptr, nullptr);
+    sqlite3_exec(raw, "PRAGMA user_version = 3", nullptr, nullptr, nullptr);
     sqlite3_close(raw);
     std::string problem;
     EXPECT_FALSE(HistoryStore::Open(path_, &problem));
@@ -205,6 +323,21 @@ TEST_F(HistoryTest, TheWriterWritesInTheBackgroundAndSaysAProblemOnce) {
     EXPECT_EQ(OpenStore()->Search("last", 10, nullptr)->size(), 1u);
     EXPECT_TRUE(problems.empty());
 
+    {
+        // Emptied on the writer's thread, after what was posted before and before what after.
+        HistoryWriter writer(path_,
+                             [&](const std::string& problem) { problems.push_back(problem); });
+        writer.Post({0, 1, "svc", "https://l.example/", "https://s.example/before"});
+        std::vector<std::string> cleared;
+        writer.Clear([&](const std::string& problem) { cleared.push_back(problem); });
+        writer.Post({0, 2, "svc", "https://l.example/", "https://s.example/after"});
+        writer.Flush();
+        EXPECT_EQ(cleared, std::vector<std::string>{""});
+    }
+    EXPECT_EQ(ShortUrls(OpenStore()->Search("", 10, nullptr)),
+              std::vector<std::string>{"https://s.example/after"});
+    EXPECT_TRUE(problems.empty());
+
     dir_.Write("plain", "a file");
     HistoryWriter broken((dir_.path() / "plain/history.sqlite").string(),
                          [&](const std::string& problem) { problems.push_back(problem); });
@@ -213,6 +346,41 @@ TEST_F(HistoryTest, TheWriterWritesInTheBackgroundAndSaysAProblemOnce) {
     }
     broken.Flush();
     EXPECT_EQ(problems, std::vector<std::string>{"历史记录无法打开：文件无法写入"});
+}
+
+TEST_F(HistoryTest, ALockedHistoryIsWaitedForOnceAndHoldsNothingUp) {
+    OpenStore().reset();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::vector<std::string> problems;
+    std::vector<std::string> cleared;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        HistoryWriter writer(path_,
+                             [&](const std::string& problem) { problems.push_back(problem); });
+        for (int i = 0; i < 20; ++i) {
+            writer.Post(
+                {0, i, "svc", "https://l.example/", "https://s.example/" + std::to_string(i)});
+        }
+        writer.Clear([&](const std::string& problem) { cleared.push_back(problem); });
+    }
+    // A wait of its own for each entry took 100 s here.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+    EXPECT_EQ(problems, std::vector<std::string>{"历史记录未保存：文件正被其他程序占用"});
+    EXPECT_EQ(cleared, std::vector<std::string>{"历史记录未保存：文件正被其他程序占用"});
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    // Once the lock is gone, what comes is written, and a new problem would be said again.
+    {
+        HistoryWriter writer(path_,
+                             [&](const std::string& problem) { problems.push_back(problem); });
+        writer.Post({0, 1, "svc", "https://l.example/", "https://s.example/later"});
+    }
+    EXPECT_EQ(ShortUrls(OpenStore()->Search("", 100, nullptr)),
+              std::vector<std::string>{"https://s.example/later"});
+    EXPECT_EQ(problems.size(), 1u);
 }
 
 }  // namespace

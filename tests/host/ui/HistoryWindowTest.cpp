@@ -100,6 +100,9 @@ TEST_F(HistoryWindow, SwitchedOffOrClearedKeepsNothing) {
     EXPECT_EQ(Found(shown).size(), 1);
     QuestionAnswerer yes(true);
     settings.ClearHistoryButton()->click();
+    // Cleared on the writer's thread; its word comes back to the window's.
+    shown.window().FlushHistory();
+    ASSERT_TRUE(RunQueuedCalls(shown.window()));
     EXPECT_EQ(shown.window().StatusText(), QStringLiteral("历史记录已清除"));
     EXPECT_EQ(Found(shown), QStringList());
 }
