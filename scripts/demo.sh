@@ -39,6 +39,10 @@ start_standins() {
     export BREVIX_PLUGIN_DIR="$plugins"
     export XDG_CONFIG_HOME="$demo_dir/config"
     export XDG_DATA_HOME="$demo_dir/data"
+    # The demo proves its links: the stand-ins' short addresses redirect to their long ones,
+    # and one with "standin-cut=1" in its query is kept cut at its first "&", a wrong link.
+    mkdir -p "$XDG_CONFIG_HOME/brevix"
+    printf '[links]\nverify=true\n' > "$XDG_CONFIG_HOME/brevix/brevix.ini"
     echo "Stand-in services: tern $BREVIX_TERN_HOST, plover $BREVIX_PLOVER_HOST," \
         "gannet $BREVIX_GANNET_HOST; description files:" \
         "$(cd "$plugins" && ls -- *.sxcu 2>/dev/null | tr '\n' ' ')"

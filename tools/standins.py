@@ -19,7 +19,8 @@ code 3), which the program waits out and asks again, and one whose host is "down
 A long address whose query holds "standin-delay=MS" is answered after MS milliseconds (at
 most a minute) by tern, is.gd and da.gd: tests can make calls end out of order or hold them.
 One whose query holds "standin-refusals=N" gets is.gd's rate-limit reply N times, then its
-short address.
+short address. One whose query holds "standin-cut=1" is kept cut at its first "&", as a
+service does that was sent the address unencoded: its short address leads elsewhere.
 
 With --descriptions-from DIR --descriptions-to DIR it also writes copies of the description
 files (*.sxcu) of the first folder whose RequestURL names one of those services into the
@@ -28,7 +29,7 @@ nothing reaches past 127.0.0.1.
 
 The HTTPS certificate is made at start with the openssl command: a throw-away
 certificate authority and a server certificate for 127.0.0.1, signed by it.
-The short addresses are real: /s/CODE on the service that made them redirects
+The short addresses are real: /s/CODE on the service that made them redirects (301)
 to the long address.
 
 When ready it prints lines NAME=VALUE for BREVIX_TERN_HOST, BREVIX_PLOVER_HOST,
@@ -64,6 +65,9 @@ class ShortLinks:
 
     def shorten(self, base, long_url):
         code = hashlib.sha1(long_url.encode("utf-8")).hexdigest()[:7]
+        query = urllib.parse.urlsplit(long_url or "").query
+        if "standin-cut=1" in query.split("&"):
+            long_url = long_url.split("&", 1)[0]
         with self._lock:
             self._by_code[code] = long_url
         return f"{base}/s/{code}"
@@ -139,7 +143,7 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
         else:
             # A header is ASCII: blanks and other characters travel percent-encoded as UTF-8.
             location = urllib.parse.quote(long_url, safe=":/?#[]@!$&'()*+,;=%~")
-            self.reply(302, "", extra=[("Location", location)])
+            self.reply(301, "", extra=[("Location", location)])
         return True
 
     def split(self):

@@ -1,5 +1,7 @@
 #include "CurlHandles.h"
 
+#include <fcntl.h>
+
 #include <array>
 #include <mutex>
 
@@ -62,6 +64,14 @@ CURLSH* SharedCookieStore() {
     // program exits, and the share must outlive every handle that uses it.
     static const CookieShare* const share = new CookieShare();
     return share->Get();
+}
+
+int CloseOnExec(void*, curl_socket_t socket, curlsocktype) {
+    const int flags = fcntl(socket, F_GETFD);
+    if (flags != -1) {
+        fcntl(socket, F_SETFD, flags | FD_CLOEXEC);
+    }
+    return CURL_SOCKOPT_OK;
 }
 
 }  // namespace brevix::webkit

@@ -21,6 +21,10 @@ using CurlHeaderList = std::unique_ptr<curl_slist, CurlHeaderListDeleter>;
 // one (safe when two threads arrive together); null when libcurl is unusable.
 CurlEasy NewCurlEasy();
 
+// A socket option callback: kept connections must not reach programs that this process
+// starts.
+int CloseOnExec(void* unused, curl_socket_t socket, curlsocktype purpose);
+
 // The cookie store used by requests whose caller keeps no cookie text of its
 // own: one libcurl share for the whole process, locked per data kind. Null when
 // it could not be created (cookies are then simply not kept).

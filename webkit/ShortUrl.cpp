@@ -1,22 +1,11 @@
 #include "ShortUrl.h"
 
-#include <curl/curl.h>
-
-#include <memory>
-
 #include "AsciiText.h"
+#include "CurlUrl.h"
 #include "TextSearch.h"
 
 namespace brevix::webkit {
 namespace {
-
-struct UrlFree {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-struct PartFree {
-    void operator()(char* part) const { curl_free(part); }
-};
-using UrlPart = std::unique_ptr<char, PartFree>;
 
 // Characters no address a service hands out contains: what they show is a text in which a
 // value was missing or a template was left around the answer (JSON, HTML).
@@ -26,39 +15,17 @@ bool IsForeign(char c) {
            c == '<' || c == '>';
 }
 
-// The URL parser wants ASCII: bytes of 0x80 and above are written as "%XX" for the check.
-std::string AsciiForm(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80) {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 bool ParsesAsWebUrl(std::string_view text) {
-    const std::unique_ptr<CURLU, UrlFree> url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, AsciiForm(text).c_str(), 0) != CURLUE_OK) {
+    const CurlUrl url = ParseCurlUrl(AsciiAddressForm(text), 0);
+    if (!url) {
         return false;
     }
-    char* scheme = nullptr;
-    char* host = nullptr;
-    const bool gotScheme = curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK;
-    const UrlPart schemePart(scheme);
-    const bool gotHost = curl_url_get(url.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK;
-    const UrlPart hostPart(host);
-    if (!gotScheme || !gotHost || host == nullptr || *host == '\0') {
+    const CurlUrlPart scheme = GetCurlUrlPart(url.get(), CURLUPART_SCHEME);
+    const CurlUrlPart host = GetCurlUrlPart(url.get(), CURLUPART_HOST);
+    if (!scheme || !host || *host == '\0') {
         return false;
     }
-    const std::string_view name(scheme);
+    const std::string_view name(scheme.get());
     return name == "http" || name == "https";
 }
 

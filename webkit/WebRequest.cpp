@@ -1,7 +1,5 @@
 #include "WebRequest.h"
 
-#include <fcntl.h>
-
 #include <chrono>
 #include <ctime>
 #include <optional>
@@ -57,15 +55,6 @@ size_t AppendBody(char* data, size_t size, size_t count, void* target) {
     return bytes;
 }
 
-// Kept connections must not reach programs that this process starts.
-int CloseOnExec(void*, curl_socket_t socket, curlsocktype) {
-    const int flags = fcntl(socket, F_GETFD);
-    if (flags != -1) {
-        fcntl(socket, F_SETFD, flags | FD_CLOEXEC);
-    }
-    return CURL_SOCKOPT_OK;
-}
-
 // Every option of one call; false when libcurl refused one.
 struct Setup {
     std::string address;
@@ -100,7 +89,7 @@ bool Configure(CURL* curl, const Setup& s, ByteString& body, webkit::ReplyHeader
     set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     set(CURLOPT_PATH_AS_IS, 1L);
     set(CURLOPT_NOSIGNAL, 1L);
-    set(CURLOPT_SOCKOPTFUNCTION, CloseOnExec);
+    set(CURLOPT_SOCKOPTFUNCTION, webkit::CloseOnExec);
     set(CURLOPT_TIMEOUT, timeout);
     set(CURLOPT_CONNECTTIMEOUT, timeout);
     set(CURLOPT_LOW_SPEED_LIMIT, 1L);

@@ -8,6 +8,9 @@
 // - 1,000,000 lines at no delay beside 1,000: peak memory of brevix-cli (aim: no more than
 //   a few MiB higher) and the time from the first line written to the first result read
 //   (aim: under 1 s).
+// - 1,000 addresses at 100 ms a request with --verify beside the same without (aim: 2.1x or
+//   less: two requests an address on one host), and 1,000 short addresses of one host expanded
+//   at 100 ms a hop, two hops each (aim: within 1.1x of 1,000 x 2 x 0.1 s / 4).
 // Usage: cli_batch_bench [LINES_FOR_THE_MEMORY_RUN]
 #include <fcntl.h>
 #include <poll.h>
@@ -25,6 +28,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -80,9 +84,12 @@ struct RunFigures {
     int lines = 0;
 };
 
-// Runs `argv` with `lines` addresses written to its standard input as fast as it takes them,
-// reading its standard output meanwhile.
-RunFigures RunWithInput(const std::vector<std::string>& argv, int lines) {
+// Runs `argv` with `lines` addresses (`linePrefix` and a number) written to its standard input
+// as fast as it takes them, reading its standard output meanwhile; `marker` counts the results
+// that succeeded.
+RunFigures RunWithInput(const std::vector<std::string>& argv, int lines,
+                        const std::string& linePrefix = "http://long.example/page/",
+                        std::string_view marker = "s.example/ok") {
     int in[2];
     int out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
@@ -113,7 +120,7 @@ RunFigures RunWithInput(const std::vector<std::string>& argv, int lines) {
     std::thread writer([&] {
         std::string batch;
         for (int line = 0; line < lines; ++line) {
-            batch += "http://long.example/page/" + std::to_string(line) + "\n";
+            batch += linePrefix + std::to_string(line) + "\n";
             if (batch.size() > 60000 || line + 1 == lines) {
                 if (firstWritten < 0) {
                     firstWritten = Since(start);
@@ -143,7 +150,7 @@ RunFigures RunWithInput(const std::vector<std::string>& argv, int lines) {
             }
         }
         const std::string_view chunk(buffer, static_cast<size_t>(n));
-        for (size_t at = 0; (at = chunk.find("s.example/ok", at)) != std::string_view::npos; ++at) {
+        for (size_t at = 0; (at = chunk.find(marker, at)) != std::string_view::npos; ++at) {
             ++figures.shortened;
         }
     }
@@ -233,7 +240,55 @@ int main(int argc, char** argv) {
         "few MiB at most; first result under 1 s)\n",
         memoryLines, large.seconds, large.peakKiB / 1024.0, large.firstResultSeconds,
         (large.peakKiB - small.peakKiB) / 1024.0);
+    // Links: each short address asked once more (--verify), and followed to its end (--expand),
+    // every request answered after 100 ms on one host under its limit of 4.
+    LoopbackServer links;
+    const std::string linksBase = links.BaseUrl();
+    links.SetHandler([&linksBase](const RecordedRequest& request) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string& target = request.target;
+        if (target.starts_with("/api")) {  // the number after the last "%2F" of the address
+            return CannedReply(200, linksBase + "/s/" + target.substr(target.rfind("%2F") + 3));
+        }
+        if (target.starts_with("/s/")) {
+            return CannedReply(301, "", {"Location: http://long.example/page/" + target.substr(3)});
+        }
+        return CannedReply(200, "the page");
+    });
+    const ServiceFolder linksFolder(linksBase);
+    const RunFigures plain =
+        RunWithInput(Cli(linksFolder, kJobs), kLines, "http://long.example/page/", "/s/");
+    std::vector<std::string> verifying = Cli(linksFolder, kJobs);
+    verifying.emplace_back("--verify");
+    const RunFigures verified =
+        RunWithInput(verifying, kLines, "http://long.example/page/", "已验证");
+    std::printf("%d addresses at 100 ms a request, -j %d, one host\n", kLines, kJobs);
+    std::printf("  brevix-cli                  %7.2f s\n", plain.seconds);
+    std::printf(
+        "  brevix-cli --verify         %7.2f s  (%.2f x; aim: 2.10 or less)  %d of %d verified\n",
+        verified.seconds, verified.seconds / plain.seconds, verified.shortened, kLines);
+    LoopbackServer hops;
+    const std::string hopsBase = hops.BaseUrl();
+    hops.SetHandler([&hopsBase](const RecordedRequest& request) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (request.target.starts_with("/s/")) {
+            return CannedReply(301, "",
+                               {"Location: " + hopsBase + "/page/" + request.target.substr(3)});
+        }
+        return CannedReply(200, "the page");
+    });
+    const RunFigures expanded =
+        RunWithInput({BREVIX_CLI, "--expand", "-j", std::to_string(kJobs), "--quiet"}, kLines,
+                     hopsBase + "/s/", "/page/");
+    const double hopLimit = kLines * 2 * kDelaySeconds / kJobs;
+    std::printf(
+        "  brevix-cli --expand         %7.2f s  (%.2f x the limit of %d x 2 hops x %.1f s / %d;"
+        " aim: 1.10 or less)  %d of %d expanded\n",
+        expanded.seconds, expanded.seconds / hopLimit, kLines, kDelaySeconds, kJobs,
+        expanded.shortened, kLines);
+
     const bool complete = cli.shortened == kLines && waited.shortened == kRateLimitedLines &&
-                          large.shortened == memoryLines;
+                          large.shortened == memoryLines && verified.shortened == kLines &&
+                          expanded.shortened == kLines;
     return complete ? 0 : 1;
 }

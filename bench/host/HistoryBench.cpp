@@ -168,8 +168,12 @@ int main() {
     constexpr int kAdds = 1000;
     std::vector<double> latencies;
     for (int i = 0; i < kAdds; ++i) {
-        HistoryEntry entry{0, i, "is.gd", "https://l.example/" + std::to_string(i),
-                           "https://is.gd/new" + std::to_string(i)};
+        HistoryEntry entry{0,
+                           i,
+                           "is.gd",
+                           "https://l.example/" + std::to_string(i),
+                           "https://is.gd/new" + std::to_string(i),
+                           {}};
         const auto adding = Clock::now();
         if (!store->Add(entry, &problem)) {
             std::fprintf(stderr, "%s\n", problem.c_str());

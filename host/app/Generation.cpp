@@ -31,7 +31,7 @@ void Generation::GenerateShortUrls() {
     const uint64_t run = ++latestRun_;
     bool started = false;
     bool batch = false;
-    int lanes = 1;
+    PageSettings settings;
     Utf8Text text;
     std::vector<ShortenJob> jobs;
     controls_.RunAsOneStep([&] {
@@ -44,7 +44,7 @@ void Generation::GenerateShortUrls() {
             controls_.ShowStatus(StatusText(status::kChooseBatchPlugin));
             return;
         }
-        lanes = controls_.Settings().threads;
+        settings = controls_.Settings();
         text = controls_.LongAddressText(Control::LongUrlBox);
         // Single mode works on the list as it is now: a refresh meanwhile
         // cannot pair one row's path with another row's name.
@@ -57,9 +57,9 @@ void Generation::GenerateShortUrls() {
         return;
     }
     if (batch) {
-        RunBatch(run, text, lanes);
+        RunBatch(run, text, settings);
     } else {
-        RunSingle(run, std::move(jobs), lanes);
+        RunSingle(run, std::move(jobs), settings);
     }
 }
 
@@ -92,21 +92,28 @@ void Generation::AddResultRow(const ShortenResult& result) {
                           Utf8ToLocal(result.job.serviceName));
     controls_.SetCellText(Control::ResultList, row, kResultColumnText,
                           ShownText(Utf8ToLocal(result.text)));
+    if (result.check && result.shortened) {
+        controls_.SetCellNote(Control::ResultList, row, kResultColumnText,
+                              VerdictWord(*result.check));
+    }
 }
 
-ShorteningSession::Options Generation::SessionOptions(uint64_t run, int lanes) {
+ShorteningSession::Options Generation::SessionOptions(uint64_t run, const PageSettings& settings) {
     ShorteningSession::Options options;
-    options.lanes = lanes;
+    options.lanes = settings.threads;
+    options.verify = settings.verifyLinks;
     // A superseded run's late answers are no result of the window's.
     options.keep = [this, run](const history::HistoryEntry& entry) {
         if (IsLatest(run)) {
-            controls_.RecordShortAddress(entry.service, entry.longUrl, entry.shortUrl);
+            controls_.RecordShortAddress(entry.service, entry.longUrl, entry.shortUrl,
+                                         entry.verdict);
         }
     };
     return options;
 }
 
-void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs, int lanes) {
+void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs,
+                           const PageSettings& settings) {
     if (jobs.empty()) {
         controls_.RunAsOneStep([&] {
             if (IsLatest(run)) {
@@ -115,7 +122,7 @@ void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs, int lanes
         });
         return;
     }
-    ShorteningSession::Options options = SessionOptions(run, lanes);
+    ShorteningSession::Options options = SessionOptions(run, settings);
     options.order = ResultOrder::AsAnswered;
     options.servicesDistinct = true;
     ShorteningSession session(std::move(options));
@@ -142,12 +149,12 @@ void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs, int lanes
     });
 }
 
-void Generation::RunBatch(uint64_t run, const Utf8Text& text, int lanes) {
+void Generation::RunBatch(uint64_t run, const Utf8Text& text, const PageSettings& settings) {
     const std::vector<Utf8Text> lines = SplitUtf8Lines(text);
     bool choiceTaken = false;  // a refresh or a switch took the choice away
     std::atomic<bool> waitShown = false;
 
-    ShorteningSession::Options options = SessionOptions(run, lanes);
+    ShorteningSession::Options options = SessionOptions(run, settings);
     // A service's rate limit holds the run up: the status line says for how long.
     options.onWait = [&](const HostWait& wait) {
         controls_.RunAsOneStep([&] {

@@ -42,11 +42,11 @@ class Generation {
     void Stop();
 
   private:
-    void RunSingle(uint64_t run, std::vector<ShortenJob> jobs, int lanes);
-    void RunBatch(uint64_t run, const Utf8Text& text, int lanes);
+    void RunSingle(uint64_t run, std::vector<ShortenJob> jobs, const PageSettings& settings);
+    void RunBatch(uint64_t run, const Utf8Text& text, const PageSettings& settings);
     bool IsLatest(uint64_t run) const { return !stopped_ && latestRun_.load() == run; }
     // The session's options for a run of the window: its history, and the run check.
-    ShorteningSession::Options SessionOptions(uint64_t run, int lanes);
+    ShorteningSession::Options SessionOptions(uint64_t run, const PageSettings& settings);
     // One job for `longUrl` through each switched-on row of the plug-in list; call inside a
     // step.
     std::vector<ShortenJob> SwitchedOnJobs(const Utf8Text& longUrl);

@@ -79,6 +79,8 @@ struct PageSettings {
     Text folder;
     // File names of the plug-ins whose switch is off.
     std::set<Text> switchedOff;
+    // "生成后验证短网址": every short address is asked where it leads.
+    bool verifyLinks = false;
 };
 
 class WindowControls {
@@ -111,6 +113,8 @@ class WindowControls {
     virtual int AddRow(Control list) = 0;
     // List view: set a cell's text.
     virtual void SetCellText(Control list, int row, int column, const Text& text) = 0;
+    // A note shown beside a cell's text when the pointer rests on it (UTF-8); empty: none.
+    virtual void SetCellNote(Control list, int row, int column, const Utf8Text& note) = 0;
 
     // List view: whether the switch (the check box in column 0) of a row is
     // on; false for a row that does not exist.
@@ -154,10 +158,10 @@ class WindowControls {
     // Puts `text` into the status line, replacing what was there.
     virtual void ShowStatus(const Text& text) = 0;
 
-    // Keeps a short address that a plug-in just made in the history. Returns at once; the
-    // history's fate never touches the result.
+    // Keeps a short address that a plug-in just made in the history, with where it was found
+    // to lead (empty: not asked). Returns at once; the history's fate never touches the result.
     virtual void RecordShortAddress(const Utf8Text& service, const Utf8Text& longUrl,
-                                    const Utf8Text& shortUrl) = 0;
+                                    const Utf8Text& shortUrl, const Utf8Text& verdict) = 0;
 
     // Opens a local file with the program the desktop associates with it
     // (never through a shell). `path` is a GBK file path. Returns at once;

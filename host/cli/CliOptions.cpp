@@ -37,6 +37,8 @@ enum LongOnly : int {
     kPlugins,
     kService,
     kResume,
+    kVerify,
+    kExpand,
 };
 
 constexpr option kOptions[] = {
@@ -53,6 +55,8 @@ constexpr option kOptions[] = {
     {"service", required_argument, nullptr, kService},
     {"jobs", required_argument, nullptr, 'j'},
     {"resume", required_argument, nullptr, kResume},
+    {"verify", no_argument, nullptr, kVerify},
+    {"expand", no_argument, nullptr, kExpand},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -73,6 +77,10 @@ ParsedCommandLine Combined(CliOptions options) {
     if (options.history && (options.list || options.qr || options.noHistory || options.resume ||
                             !options.services.empty() || options.urls.size() > 1)) {
         return UsageError("--history 只能与 --json、--plugins 和一段要查找的文字同用");
+    }
+    if (options.expand && (options.list || options.history || options.qr || options.resume ||
+                           options.verify || !options.services.empty())) {
+        return UsageError("--expand 只能与 --json、-j 和 --quiet 同用");
     }
     if (options.json && options.qr && !options.qrFolder) {
         // Pictures between the lines would break the one-object-per-line format.
@@ -143,6 +151,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             case kQuiet:
                 options.quiet = true;
                 break;
+            case kVerify:
+                options.verify = true;
+                break;
+            case kExpand:
+                options.expand = true;
+                break;
             case kQr:
                 options.qr = true;
                 if (optarg != nullptr) {
@@ -191,6 +205,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 const char* UsageText() {
     return "用法：brevix-cli [--plugins 文件夹] [--service 名称]... [--json] [--qr[=文件夹]]\n"
            "                 [-j 数目] [--resume 文件] [--quiet] [网址...]\n"
+           "                 [--verify]\n"
+           "      brevix-cli --expand [--json] [-j 数目] [短网址...]\n"
            "      brevix-cli --list [--plugins 文件夹]\n"
            "      brevix-cli --history [--json] [文字]\n"
            "\n"
@@ -210,6 +226,11 @@ const char* UsageText() {
            "  --resume 文件     把每行结果也追加到该文件；再次使用同一文件时，跳过文件中\n"
            "                    已得到短网址的网址和服务（失败的会重试）\n"
            "  --quiet           不在终端上显示进度\n"
+           "  --verify          得到短网址后访问它，看它是否跳转到长网址（每个网址多一次\n"
+           "                    请求）；输出多出第四栏：已验证、经过中间页或无法验证：原因；\n"
+           "                    跳转到别处的短网址算作失败（短网址指向别处：目标）\n"
+           "  --expand          展开短网址：逐跳跟随跳转（最多 10 跳），输出\n"
+           "                    短网址<TAB>最终网址；与 --json 同用时列出每一跳\n"
            "  --list            列出插件和描述文件：名称、版本、文件名\n"
            "  --history [文字]  列出历史记录（最新的在前），只列出服务、长网址或短网址\n"
            "                    中含有该文字的记录\n"

@@ -22,7 +22,10 @@ struct CliOptions {
     int jobs = 4;                         // -j N, --jobs N: calls under way at once
     std::optional<std::string> resume;    // --resume FILE (UTF-8 file system path)
     bool quiet = false;                   // --quiet: no progress line on a terminal
-    // The long addresses given as arguments (UTF-8); with --history, the text searched for.
+    bool verify = false;                  // --verify: each short address asked where it leads
+    bool expand = false;                  // --expand: the addresses are short ones to follow
+    // The long addresses given as arguments (UTF-8); with --history, the text searched for;
+    // with --expand, the short addresses.
     std::vector<std::string> urls;
 };
 

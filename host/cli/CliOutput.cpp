@@ -29,14 +29,26 @@ std::string_view FailureText(std::string_view message) {
     return TrimAsciiSpace(message).empty() ? std::string_view("插件未返回结果") : message;
 }
 
+namespace {
+
+std::string JsonLine(const nlohmann::ordered_json& line) {
+    return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+}
+
+}  // namespace
+
 std::string ResultLine(std::string_view service, std::string_view longUrl, std::string_view result,
-                       bool shortened) {
-    return OneField(service) + '\t' + OneField(longUrl) + '\t' +
-           OneField(shortened ? TrimAsciiSpace(result) : FailureText(result)) + '\n';
+                       bool shortened, std::optional<std::string_view> verdict) {
+    std::string line = OneField(service) + '\t' + OneField(longUrl) + '\t' +
+                       OneField(shortened ? TrimAsciiSpace(result) : FailureText(result));
+    if (verdict) {
+        line += '\t' + OneField(*verdict);
+    }
+    return line + '\n';
 }
 
 std::string JsonResultLine(std::string_view service, std::string_view longUrl,
-                           std::string_view result, bool shortened) {
+                           std::string_view result, bool shortened, std::string_view verdict) {
     nlohmann::ordered_json line;
     line["service"] = service;
     line["url"] = longUrl;
@@ -45,7 +57,27 @@ std::string JsonResultLine(std::string_view service, std::string_view longUrl,
     } else {
         line["error"] = FailureText(result);
     }
-    return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+    if (!verdict.empty()) {
+        line["verified"] = verdict;
+    }
+    return JsonLine(line);
+}
+
+std::string ExpandLine(std::string_view shortUrl, std::string_view result) {
+    return OneField(shortUrl) + '\t' + OneField(result) + '\n';
+}
+
+std::string JsonExpandLine(std::string_view shortUrl, std::string_view result, bool expanded,
+                           const std::vector<HopLine>& hops) {
+    nlohmann::ordered_json line;
+    line["short"] = shortUrl;
+    line[expanded ? "final" : "error"] = result;
+    nlohmann::ordered_json steps = nlohmann::ordered_json::array();
+    for (const HopLine& hop : hops) {
+        steps.push_back({{"url", hop.address}, {"status", hop.status}});
+    }
+    line["hops"] = std::move(steps);
+    return JsonLine(line);
 }
 
 }  // namespace brevix::cli

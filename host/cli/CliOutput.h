@@ -2,8 +2,10 @@
 
 // The lines that brevix-cli writes on standard output (UTF-8).
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brevix::cli {
 
@@ -12,18 +14,33 @@ namespace brevix::cli {
 // message may span lines; the line-per-result format must hold all the same.
 std::string OneField(std::string_view text);
 
-// SERVICE<TAB>LONG ADDRESS<TAB>RESULT and a line break; a short address is trimmed.
+// SERVICE<TAB>LONG ADDRESS<TAB>RESULT and a line break; a short address is trimmed. With
+// `verdict` (--verify) a fourth field says where the short address was found to lead.
 std::string ResultLine(std::string_view service, std::string_view longUrl, std::string_view result,
-                       bool shortened);
+                       bool shortened, std::optional<std::string_view> verdict = std::nullopt);
 
 // What a failed call's result field says: its message, or "插件未返回结果" when it has none
 // (an empty field would read as nothing at all).
 std::string_view FailureText(std::string_view message);
 
-// {"service":…,"url":…,"short":…} or with "error" in place of "short", and a line break.
-// Bytes that are no valid UTF-8 become U+FFFD.
+// {"service":…,"url":…,"short":…} or with "error" in place of "short", and a line break;
+// with a non-empty `verdict`, "verified" says it as well. Bytes that are no valid UTF-8
+// become U+FFFD.
 std::string JsonResultLine(std::string_view service, std::string_view longUrl,
-                           std::string_view result, bool shortened);
+                           std::string_view result, bool shortened, std::string_view verdict = {});
+
+// One hop of an expanded link: the address asked and its reply's status.
+struct HopLine {
+    std::string_view address;
+    long status = 0;
+};
+
+// SHORT<TAB>FINAL (or the failure's message) and a line break.
+std::string ExpandLine(std::string_view shortUrl, std::string_view result);
+// {"short":…,"final":…,"hops":[{"url":…,"status":…},…]}, "error" in place of "final" for a
+// failure, and a line break.
+std::string JsonExpandLine(std::string_view shortUrl, std::string_view result, bool expanded,
+                           const std::vector<HopLine>& hops);
 
 // Exit statuses: every call shortened; some call failed or a result was lost; a usage error.
 constexpr int kAllShortened = 0;

@@ -168,8 +168,13 @@ int ListHistory(const CliOptions& options) {
     std::string lines;
     bool written = true;
     const auto listEntry = [&](const history::HistoryEntry& entry) {
-        lines += options.json ? JsonResultLine(entry.service, entry.longUrl, entry.shortUrl, true)
-                              : ResultLine(entry.service, entry.longUrl, entry.shortUrl, true);
+        // An entry that was verified says so in a fourth field.
+        lines += options.json ? JsonResultLine(entry.service, entry.longUrl, entry.shortUrl, true,
+                                               entry.verdict)
+                              : ResultLine(entry.service, entry.longUrl, entry.shortUrl, true,
+                                           entry.verdict.empty()
+                                               ? std::nullopt
+                                               : std::optional<std::string_view>(entry.verdict));
         if (lines.size() >= kLinesPerWrite) {
             written = Write(stdout, lines);
             lines.clear();
@@ -214,7 +219,7 @@ bool WriteQr(const CliOptions& options, std::string_view shortAddress, Progress&
 // and costs nothing else.
 std::unique_ptr<history::HistoryWriter> HistoryFor(const CliOptions& options, Progress& progress) {
     const std::string path = history::DefaultHistoryPath();
-    if (options.noHistory || path.empty() || !HistoryIsKept()) {
+    if (options.noHistory || options.expand || path.empty() || !HistoryIsKept()) {
         return nullptr;
     }
     return std::make_unique<history::HistoryWriter>(path, [&progress](const std::string& problem) {
@@ -235,6 +240,18 @@ class JobsOfRun {
         : options_(options), services_(services), names_(names), resume_(resume) {}
 
     std::optional<ShortenJob> Next() {
+        if (options_.expand) {
+            std::optional<Utf8Text> address = NextAddress();
+            if (!address) {
+                return std::nullopt;
+            }
+            ShortenJob job{std::move(*address), {}, {}};
+            job.kind = JobKind::kExpand;
+            if (job.longUrl.find('\0') != std::string::npos) {
+                job.refusal = kInvalidAddress;
+            }
+            return job;
+        }
         for (;;) {
             if (url_ && service_ < services_.size()) {
                 const size_t service = service_++;
@@ -288,11 +305,7 @@ class ResultWriter {
         : options_(options), resume_(resume), progress_(progress) {}
 
     bool Write(const ShortenResult& result) {
-        const std::string line = options_.json
-                                     ? JsonResultLine(result.job.serviceName, result.job.longUrl,
-                                                      result.text, result.shortened)
-                                     : ResultLine(result.job.serviceName, result.job.longUrl,
-                                                  result.text, result.shortened);
+        const std::string line = LineOf(result);
         progress_.BeforeOutput();
         if (const WriteOutcome written = WriteOut(stdout, line); written != WriteOutcome::Written) {
             readerGone_ = written == WriteOutcome::ReaderGone;
@@ -321,6 +334,28 @@ class ResultWriter {
     bool ReaderGone() const { return readerGone_; }
 
   private:
+    std::string LineOf(const ShortenResult& result) const {
+        const ShortenJob& job = result.job;
+        if (job.kind == JobKind::kExpand) {
+            if (!options_.json) {
+                return ExpandLine(job.longUrl, result.text);
+            }
+            std::vector<HopLine> hops;
+            for (const LinkHopStep& hop : result.hops) {
+                hops.push_back({hop.address, hop.status});
+            }
+            return JsonExpandLine(job.longUrl, result.text, result.shortened, hops);
+        }
+        const std::string verdict = result.check ? VerdictWord(*result.check) : std::string();
+        if (options_.json) {
+            return JsonResultLine(job.serviceName, job.longUrl, result.text, result.shortened,
+                                  verdict);
+        }
+        return ResultLine(
+            job.serviceName, job.longUrl, result.text, result.shortened,
+            options_.verify ? std::optional<std::string_view>(verdict) : std::nullopt);
+    }
+
     const CliOptions& options_;
     ResumeFile* resume_;
     Progress& progress_;
@@ -355,6 +390,7 @@ int Shorten(const CliOptions& options, const std::vector<ServiceEntry>& services
     sessionOptions.lanes = options.jobs;
     sessionOptions.jobsHeld = kJobsHeldPerCall * static_cast<size_t>(options.jobs);
     sessionOptions.readAhead = true;
+    sessionOptions.verify = options.verify;
     if (history) {
         sessionOptions.keep = [&history](const history::HistoryEntry& entry) {
             history->Post(entry);
@@ -423,6 +459,9 @@ int RunCli(int argc, char** argv) {
         return Write(stdout, std::string("brevix-cli ") + version::kFileVersion + "\n")
                    ? kAllShortened
                    : OutputFailed();
+    }
+    if (options.expand) {
+        return Shorten(options, {});  // no service is asked
     }
     const std::optional<Text> folder = ChosenFolder(options);
     if (!folder) {

@@ -12,6 +12,9 @@ struct HistoryEntry {
     std::string service;   // the 接口 name
     std::string longUrl;   // as the user gave it
     std::string shortUrl;  // as the service answered it, without blanks around it
+    // Where the short address was found to lead ("已验证", "经过中间页", "无法验证：…"); empty
+    // when it was not asked.
+    std::string verdict;
     bool operator==(const HistoryEntry&) const = default;
 };
 

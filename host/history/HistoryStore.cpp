@@ -13,7 +13,7 @@ namespace brevix::history {
 namespace {
 
 // The schema this code writes; a newer file is left alone.
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 constexpr const char* kEntries = R"(
 CREATE TABLE IF NOT EXISTS entries(
@@ -21,8 +21,13 @@ CREATE TABLE IF NOT EXISTS entries(
     made_at INTEGER NOT NULL,
     service TEXT NOT NULL,
     long_url TEXT NOT NULL,
-    short_url TEXT NOT NULL);
+    short_url TEXT NOT NULL,
+    verdict TEXT NOT NULL DEFAULT '');
 )";
+
+// Version 3 keeps where each short address was found to lead.
+constexpr const char* kAddVerdict =
+    "ALTER TABLE entries ADD COLUMN verdict TEXT NOT NULL DEFAULT '';";
 
 // Substring search by trigrams: an index, not a scan, however long the history grows. It keeps
 // only which rows hold a trigram (detail=none, no column sizes) and reads the texts from
@@ -67,9 +72,15 @@ int Upgrade(sqlite3* db) {
         status = UserVersion(db, &found);
     }
     if (status == SQLITE_OK && found < kSchemaVersion) {
-        std::string sql = std::string(kEntries) + kDropIndex + kIndex;
-        if (found != 0) {
+        std::string sql = kEntries;
+        if (found < 2) {
+            sql += std::string(kDropIndex) + kIndex;
+        }
+        if (found == 1) {
             sql += "INSERT INTO entries_text(entries_text) VALUES ('rebuild');";
+        }
+        if (found != 0) {
+            sql += kAddVerdict;
         }
         sql += "PRAGMA user_version = " + std::to_string(kSchemaVersion);
         status = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
@@ -83,10 +94,13 @@ int Upgrade(sqlite3* db) {
     return status;
 }
 
-constexpr const char* kColumns = "e.id, e.made_at, e.service, e.long_url, e.short_url";
+constexpr const char* kColumns = "e.id, e.made_at, e.service, e.long_url, e.short_url, e.verdict";
+// The same from a history older than verdicts, read as it is.
+constexpr const char* kColumnsBeforeVerdicts =
+    "e.id, e.made_at, e.service, e.long_url, e.short_url, ''";
 
 constexpr const char* kInsert =
-    "INSERT INTO entries(made_at, service, long_url, short_url) VALUES (?, ?, ?, ?)";
+    "INSERT INTO entries(made_at, service, long_url, short_url, verdict) VALUES (?, ?, ?, ?, ?)";
 
 // Whether the entry `e` holds the text whose LIKE pattern is ?1.
 constexpr const char* kHoldsText =
@@ -178,6 +192,7 @@ std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, std::s
         return nullptr;
     }
     if (!writing) {
+        store->keepsVerdicts_ = found >= 3;
         return store;  // an older schema reads the same way
     }
     // WAL: the window and brevix-cli read and write at once without blocking each other.
@@ -249,6 +264,7 @@ bool HistoryStore::Insert(Statement& insert, HistoryEntry& entry, std::string* p
     insert.Bind(2, entry.service);
     insert.Bind(3, entry.longUrl);
     insert.Bind(4, entry.shortUrl);
+    insert.Bind(5, entry.verdict);
     if (!insert.ok() || insert.Step() != SQLITE_DONE) {
         Say(problem, WriteProblem(insert.status()));
         return false;
@@ -261,7 +277,7 @@ bool HistoryStore::Search(const std::string& text, int limit, const EntrySink& o
                           std::string* problem) {
     // Each form reads in the order of a rowid, newest first: rows go out as they are found,
     // never gathered and sorted.
-    std::string sql = std::string("SELECT ") + kColumns;
+    std::string sql = std::string("SELECT ") + (keepsVerdicts_ ? kColumns : kColumnsBeforeVerdicts);
     if (text.empty()) {
         sql += " FROM entries e ORDER BY e.id DESC";
     } else if (CharacterCount(text) >= 3) {
@@ -286,7 +302,7 @@ bool HistoryStore::Search(const std::string& text, int limit, const EntrySink& o
     int status = select.ok() ? select.Step() : select.status();
     for (; status == SQLITE_ROW; status = select.Step()) {
         if (!onEntry({select.Int64(0), select.Int64(1), select.Text(2), select.Text(3),
-                      select.Text(4)})) {
+                      select.Text(4), select.Text(5)})) {
             return true;
         }
     }
@@ -315,6 +331,17 @@ bool HistoryStore::Remove(int64_t id, std::string* problem) {
     remove.Bind(1, id);
     if (!remove.ok() || remove.Step() != SQLITE_DONE) {
         Say(problem, WriteProblem(remove.status()));
+        return false;
+    }
+    return true;
+}
+
+bool HistoryStore::SetVerdict(int64_t id, const std::string& verdict, std::string* problem) {
+    Statement update(db_, "UPDATE entries SET verdict = ? WHERE id = ?");
+    update.Bind(1, verdict);
+    update.Bind(2, id);
+    if (!update.ok() || update.Step() != SQLITE_DONE) {
+        Say(problem, WriteProblem(update.status()));
         return false;
     }
     return true;

@@ -61,12 +61,16 @@ class HistoryStore {
 
     [[nodiscard]] bool Remove(int64_t id, std::string* problem);
     [[nodiscard]] bool Clear(std::string* problem);
+    // Keeps where the entry's short address was found to lead, anew.
+    [[nodiscard]] bool SetVerdict(int64_t id, const std::string& verdict, std::string* problem);
 
   private:
     explicit HistoryStore(sqlite3* db) : db_(db) {}
     bool Insert(Statement& insert, HistoryEntry& entry, std::string* problem);
 
     sqlite3* db_;
+    // The file has the verdict column (a file opened only for reading may be older).
+    bool keepsVerdicts_ = true;
 };
 
 // Where the history lives: $XDG_DATA_HOME/brevix/history.sqlite, else

@@ -84,6 +84,12 @@ void StopWaiting() {
     board.changed.notify_all();
 }
 
+bool WaitsStopped() {
+    Board& board = TheBoard();
+    std::lock_guard lock(board.mutex);
+    return board.stopped;
+}
+
 void ResumeWaiting() {
     Board& board = TheBoard();
     std::lock_guard lock(board.mutex);

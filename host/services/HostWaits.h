@@ -27,6 +27,9 @@ std::vector<HostWait> CurrentHostWaits();
 // program that is stopping (Ctrl-C, the window closing).
 void StopWaiting();
 
+// Whether StopWaiting is in effect: whatever would wait or take long gives up.
+bool WaitsStopped();
+
 // Lets waits start again after StopWaiting, once whatever stopped has ended (a window closed
 // in a program that opens another).
 void ResumeWaiting();

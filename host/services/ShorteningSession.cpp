@@ -25,6 +25,7 @@ ShorteningSession::~ShorteningSession() = default;
 void ShorteningSession::Stop() {
     const std::lock_guard lock(guard_);
     stopped_ = true;
+    stopping_ = true;
     changed_.notify_all();
 }
 
@@ -114,19 +115,40 @@ std::optional<ShorteningSession::Work> ShorteningSession::TakeHeld() {
     return Work{firstNumber_ + static_cast<size_t>(slot - slots_.begin()), slot->job};
 }
 
+ShortenResult ShorteningSession::Call(size_t number, const ShortenJob& job, int lane) const {
+    ShortenResult result{number, {}, job.refusal.value_or(Utf8Text()), false, std::nullopt, {}};
+    if (job.refusal) {
+        return result;
+    }
+    const LinkWalkContext walk{options_.onWait, [this] { return stopping_.load(); }};
+    if (job.kind == JobKind::kExpand) {
+        Expansion expansion = ExpandLink(job.longUrl, walk);
+        result.shortened = expansion.ok();
+        result.text = result.shortened ? std::move(expansion.final) : std::move(expansion.failure);
+        result.hops = std::move(expansion.hops);
+        return result;
+    }
+    // What GBK cannot hold travels percent-encoded; the answer comes back as UTF-8.
+    const ServiceAnswer answer = ShortenThrough(
+        job.service.path, job.service.HasConfiguration(), ToLocalAddress(job.longUrl),
+        options_.servicesDistinct ? 0 : lane, options_.onWait);
+    result.text = LocalToUtf8(answer.text);
+    result.shortened = answer.shortened;
+    if (result.shortened && options_.verify) {
+        result.text = std::string(TrimAsciiSpace(result.text));
+        result.check = VerifyShortLink(result.text, job.longUrl, walk);
+        if (result.check->verdict == LinkVerdict::kElsewhere) {
+            result.text = ElsewhereText(*result.check);
+            result.shortened = false;
+        }
+    }
+    return result;
+}
+
 void ShorteningSession::Lane(int lane, const JobSource& source) {
     while (std::optional<Work> work = options_.readAhead ? TakeHeld() : PullFromSource(source)) {
-        ShortenJob& job = work->job;
-        ShortenResult result{work->number, {}, job.refusal.value_or(Utf8Text()), false};
-        if (!job.refusal) {
-            // What GBK cannot hold travels percent-encoded; the answer comes back as UTF-8.
-            const ServiceAnswer answer = ShortenThrough(
-                job.service.path, job.service.HasConfiguration(), ToLocalAddress(job.longUrl),
-                options_.servicesDistinct ? 0 : lane, options_.onWait);
-            result.text = LocalToUtf8(answer.text);
-            result.shortened = answer.shortened;
-        }
-        result.job = std::move(job);
+        ShortenResult result = Call(work->number, work->job, lane);
+        result.job = std::move(work->job);
 
         const std::lock_guard lock(guard_);
         --underWay_;
@@ -212,13 +234,17 @@ void ShorteningSession::Run(const JobSource& source, const ResultSink& sink) {
         }
         lock.unlock();
         // Kept before it is handed out: a reader of the output that goes away cannot cost it.
-        if (ready->shortened && options_.keep) {
+        if (ready->shortened && ready->job.kind == JobKind::kShorten && options_.keep) {
             options_.keep({0, std::time(nullptr), ready->job.serviceName, ready->job.longUrl,
-                           std::string(TrimAsciiSpace(ready->text))});
+                           std::string(TrimAsciiSpace(ready->text)),
+                           ready->check ? VerdictWord(*ready->check) : std::string()});
         }
         const bool goOn = sink(*ready);
         lock.lock();
-        stopped_ = stopped_ || !goOn;
+        if (!goOn) {
+            stopped_ = true;
+            stopping_ = true;
+        }
         Release();
     }
     if (Stopped()) {

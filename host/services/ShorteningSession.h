@@ -11,6 +11,7 @@
 // The caller's thread hands the results out; the lanes are threads of their own. The source
 // is asked on the lanes, one at a time and in order; the sink is called on the caller's thread.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -18,29 +19,41 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "HistoryEntry.h"
 #include "HostWaits.h"
+#include "LinkCheck.h"
 #include "ServiceEntry.h"
 #include "Text.h"
 
 namespace brevix {
 
+enum class JobKind {
+    kShorten,  // the address through the service
+    kExpand,   // the address is a short one: where it leads (no service)
+};
+
 // One address through one service.
 struct ShortenJob {
-    Utf8Text longUrl;  // as the user gave it
+    Utf8Text longUrl;  // as the user gave it (the short address, to expand)
     ServiceEntry service;
     Utf8Text serviceName;  // the name the result and the history carry
     // A failure known before any call (an address no service can take): the job is sent
     // nowhere and this message is its result.
     std::optional<Utf8Text> refusal = std::nullopt;
+    JobKind kind = JobKind::kShorten;
 };
 
 struct ShortenResult {
     size_t number = 0;  // the job's place among the jobs, from 0
     ShortenJob job;
-    Utf8Text text;           // the short address, or the message of the failure
-    bool shortened = false;  // `text` is a short address
+    Utf8Text text;           // the short address (the final one, expanded), or a message
+    bool shortened = false;  // `text` is that address
+    // With Options::verify, where the short address was found to lead. A wrong link is no
+    // short address: `text` then says where it leads instead (ElsewhereText).
+    std::optional<LinkCheck> check;
+    std::vector<LinkHopStep> hops;  // an expansion's every hop
 };
 
 enum class ResultOrder {
@@ -77,6 +90,8 @@ class ShorteningSession {
         bool servicesDistinct = false;
         WaitObserver onWait;  // a rate-limit wait holds a call up
         HistoryKeeping keep;  // none: the history is not kept
+        // Every short address is asked where it leads before it counts (VerifyShortLink).
+        bool verify = false;
         // Called on the caller's thread about this often while no result comes.
         std::function<void()> onIdle;
         std::chrono::milliseconds idleEvery{250};
@@ -111,6 +126,8 @@ class ShorteningSession {
     };
 
     void Lane(int lane, const JobSource& source);
+    // The job's call (and its check) on `lane`.
+    ShortenResult Call(size_t number, const ShortenJob& job, int lane) const;
     // A lane's next job, asked of the source once the window has room; nothing at the end.
     std::optional<Work> PullFromSource(const JobSource& source);
     // The reader: fills the window from the source.
@@ -137,6 +154,8 @@ class ShorteningSession {
     size_t underWay_ = 0;     // calls under way
     SessionCounts counts_;
     bool stopped_ = false;
+    // stopped_, read without the guard by requests that can be cut short.
+    std::atomic<bool> stopping_{false};
 };
 
 // Ends the service calls of this program at once, with their rate-limit waits, even a call

@@ -27,6 +27,7 @@ void ForEachKey(Visit&& visit) {
     visit("threads/custom", &UserSettings::customThreads);
     visit("threads/count", &UserSettings::threads);
     visit("history/save", &UserSettings::saveHistory);
+    visit("links/verify", &UserSettings::verifyLinks);
 }
 
 std::string IniForm(bool value) {

@@ -24,6 +24,7 @@ struct UserSettings {
     int threads = kDefaultThreads;         // the last valid number, kept while unchecked
     std::vector<std::string> switchedOff;  // file names of plug-ins switched off
     bool saveHistory = true;               // "保存历史记录"
+    bool verifyLinks = false;              // "生成后验证短网址"
     bool operator==(const UserSettings&) const = default;
 };
 

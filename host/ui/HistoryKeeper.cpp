@@ -37,10 +37,10 @@ history::HistoryWriter& HistoryKeeper::Writer() {
     return *writer_;
 }
 
-void HistoryKeeper::Record(const QString& service, const QString& longUrl,
-                           const QString& shortUrl) {
+void HistoryKeeper::Record(const QString& service, const QString& longUrl, const QString& shortUrl,
+                           const QString& verdict) {
     Writer().Post({0, QDateTime::currentSecsSinceEpoch(), service.toStdString(),
-                   longUrl.toStdString(), shortUrl.trimmed().toStdString()});
+                   longUrl.toStdString(), shortUrl.trimmed().toStdString(), verdict.toStdString()});
 }
 
 void HistoryKeeper::Flush() {

@@ -30,7 +30,8 @@ class HistoryKeeper {
     HistoryKeeper& operator=(const HistoryKeeper&) = delete;
 
     // Keeps one short address; returns at once.
-    void Record(const QString& service, const QString& longUrl, const QString& shortUrl);
+    void Record(const QString& service, const QString& longUrl, const QString& shortUrl,
+                const QString& verdict);
     // Waits until everything recorded so far is written.
     void Flush();
 

@@ -29,6 +29,7 @@ HistoryPage::HistoryPage(const QSize& tabControlSize, QWidget* parent)
     menu_->addAction(QStringLiteral("复制网址"), this, &HistoryPage::copyChosen);
     menu_->addAction(QStringLiteral("打开网址"), this, &HistoryPage::openChosen);
     menu_->addAction(QStringLiteral("二维码"), this, &HistoryPage::qrChosen);
+    menu_->addAction(QStringLiteral("验证短网址"), this, &HistoryPage::verifyChosen);
     menu_->addAction(QStringLiteral("删除记录"), this, &HistoryPage::deleteChosen);
     entries_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(entries_, &ReportList::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -45,6 +46,7 @@ void HistoryPage::Show(const std::vector<history::HistoryEntry>& entries) {
         const int row = entries_->AppendRow();
         entries_->SetCellText(row, kColumnService, QString::fromStdString(entry.service));
         entries_->SetCellText(row, kColumnShort, QString::fromStdString(entry.shortUrl));
+        entries_->SetCellNote(row, kColumnShort, QString::fromStdString(entry.verdict));
         entries_->SetCellText(row, kColumnLong, QString::fromStdString(entry.longUrl));
         entries_->SetCellText(row, kColumnMade,
                               QDateTime::fromSecsSinceEpoch(entry.madeAt)

@@ -44,6 +44,7 @@ class HistoryPage : public TabPage {
     void openChosen();
     void qrChosen();
     void deleteChosen();
+    void verifyChosen();
 
   protected:
     void showEvent(QShowEvent* event) override;

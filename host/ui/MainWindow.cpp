@@ -20,6 +20,7 @@
 #include "GeneratePage.h"
 #include "HistoryKeeper.h"
 #include "HistoryPage.h"
+#include "LinkCheck.h"
 #include "Opener.h"
 #include "PluginPage.h"
 #include "QrDialog.h"
@@ -31,6 +32,7 @@
 #include "UiFonts.h"
 #include "WebAddress.h"
 #include "WindowControls.h"
+#include "Workers.h"
 
 namespace brevix {
 
@@ -107,6 +109,11 @@ MainWindow::MainWindow(QWidget* parent)
         }
     });
     connect(history_, &HistoryPage::deleteChosen, this, &MainWindow::DeleteHistoryEntry);
+    connect(history_, &HistoryPage::verifyChosen, this, [this] {
+        if (const history::HistoryEntry* entry = history_->SelectedEntry()) {
+            VerifyLink(entry->shortUrl, entry->longUrl);
+        }
+    });
 
     const UserSettings& settings = settings_->Values();
     SetAlwaysOnTop(settings.alwaysOnTop);
@@ -189,9 +196,24 @@ void MainWindow::ShowQr(const QString& address) {
 }
 
 void MainWindow::RecordShortAddress(const QString& service, const QString& longUrl,
-                                    const QString& shortUrl) {
+                                    const QString& shortUrl, const QString& verdict) {
     if (settings_->Values().saveHistory) {
-        historyKeeper_->Record(service, longUrl, shortUrl);
+        historyKeeper_->Record(service, longUrl, shortUrl, verdict);
+    }
+}
+
+void MainWindow::VerifyLink(const std::string& shortUrl, const std::string& longUrl) {
+    ShowStatus(QStringLiteral("正在验证短网址…"));
+    // On a worker: the window stays usable, and closing it ends the request (EndServiceCalls).
+    const bool started = StartWorker([this, shortUrl, longUrl] {
+        const LinkCheck check = VerifyShortLink(shortUrl, longUrl, {});
+        const std::string said =
+            check.verdict == LinkVerdict::kElsewhere ? ElsewhereText(check) : VerdictWord(check);
+        QMetaObject::invokeMethod(
+            this, [this, said] { ShowStatus(QString::fromStdString(said)); }, Qt::QueuedConnection);
+    });
+    if (!started) {
+        ShowStatus(QStringLiteral("无法验证：无法启动线程"));
     }
 }
 

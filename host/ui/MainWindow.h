@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QStatusBar;
 class QTabWidget;
@@ -66,8 +67,8 @@ class MainWindow : public QWidget {
     // Keeps a short address just made in the history, unless "保存历史记录" is off. Written on
     // a thread of its own: the window never waits for the disk. A history that cannot be kept
     // is said once in the status line; the result is shown as always.
-    void RecordShortAddress(const QString& service, const QString& longUrl,
-                            const QString& shortUrl);
+    void RecordShortAddress(const QString& service, const QString& longUrl, const QString& shortUrl,
+                            const QString& verdict);
     // Waits until every short address recorded so far is written (tests).
     void FlushHistory();
 
@@ -89,6 +90,8 @@ class MainWindow : public QWidget {
     // The page "历史" and its menu.
     void SearchHistory(const QString& text);
     void DeleteHistoryEntry();
+    // Asks `shortUrl` where it leads and says so in the status line.
+    void VerifyLink(const std::string& shortUrl, const std::string& longUrl);
     void ClearHistory();
     // After a removal: its outcome in the status line and the page searched again.
     void ShowHistoryChange(const std::optional<QString>& outcome, const QString& problem);

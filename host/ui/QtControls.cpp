@@ -179,6 +179,14 @@ void QtControls::SetCellText(Control list, int row, int column, const Text& text
     });
 }
 
+void QtControls::SetCellNote(Control list, int row, int column, const Utf8Text& note) {
+    OnWindow([&] {
+        if (ReportList* rows = Find<ReportList>(list)) {
+            rows->SetCellNote(row, column, QString::fromStdString(note));
+        }
+    });
+}
+
 bool QtControls::IsRowChecked(Control list, int row) {
     return OnWindow(false, [&] {
         const ReportList* rows = Find<ReportList>(list);
@@ -251,10 +259,11 @@ void QtControls::ShowStatus(const Text& text) {
 }
 
 void QtControls::RecordShortAddress(const Utf8Text& service, const Utf8Text& longUrl,
-                                    const Utf8Text& shortUrl) {
+                                    const Utf8Text& shortUrl, const Utf8Text& verdict) {
     OnWindow([&] {
         window_.RecordShortAddress(QString::fromStdString(service), QString::fromStdString(longUrl),
-                                   QString::fromStdString(shortUrl));
+                                   QString::fromStdString(shortUrl),
+                                   QString::fromStdString(verdict));
     });
 }
 
@@ -274,6 +283,7 @@ PageSettings QtControls::Settings() {
         settings.threads = values.customThreads ? values.threads : 1;
         settings.customFolder = values.customFolder;
         settings.folder = Utf8ToLocal(values.folder);
+        settings.verifyLinks = values.verifyLinks;
         for (const std::string& fileName : values.switchedOff) {
             settings.switchedOff.insert(Utf8ToLocal(fileName));
         }

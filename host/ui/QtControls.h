@@ -29,6 +29,7 @@ class QtControls : public WindowControls {
     void ClearRows(Control list) override;
     int AddRow(Control list) override;
     void SetCellText(Control list, int row, int column, const Text& text) override;
+    void SetCellNote(Control list, int row, int column, const Utf8Text& note) override;
     bool IsRowChecked(Control list, int row) override;
     int ItemCount(Control dropDown) override;
     int ItemRow(Control dropDown, int index) override;
@@ -41,7 +42,7 @@ class QtControls : public WindowControls {
     void SetEnabled(Control control, bool enabled) override;
     void ShowStatus(const Text& text) override;
     void RecordShortAddress(const Utf8Text& service, const Utf8Text& longUrl,
-                            const Utf8Text& shortUrl) override;
+                            const Utf8Text& shortUrl, const Utf8Text& verdict) override;
     void OpenWithAssociatedProgram(const Text& path) override;
     PageSettings Settings() override;
     void RememberPluginSwitch(const Text& fileName, bool on) override;

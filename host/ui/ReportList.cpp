@@ -13,6 +13,8 @@ namespace brevix {
 namespace {
 
 constexpr int kRowHeight = 18;
+// Where a cell keeps its note.
+constexpr int kNoteRole = Qt::UserRole + 1;
 
 }  // namespace
 
@@ -120,13 +122,29 @@ void ReportList::SetCellText(int row, int column, const QString& text) {
     }
 }
 
+void ReportList::SetCellNote(int row, int column, const QString& note) {
+    if (QTableWidgetItem* cell = item(row, column)) {
+        cell->setData(kNoteRole, note);
+    }
+}
+
+QString ReportList::CellTip(int row, int column) const {
+    const QTableWidgetItem* cell = item(row, column);
+    const QString note = cell != nullptr ? cell->data(kNoteRole).toString() : QString();
+    const QString whole = CutCellText(row, column);
+    if (whole.isEmpty() || note.isEmpty()) {
+        return whole + note;
+    }
+    return whole + QLatin1Char('\n') + note;
+}
+
 bool ReportList::viewportEvent(QEvent* event) {
     if (event->type() != QEvent::ToolTip) {
         return QTableWidget::viewportEvent(event);
     }
     const auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = indexAt(help->pos());
-    const QString whole = index.isValid() ? CutCellText(index.row(), index.column()) : QString();
+    const QString whole = index.isValid() ? CellTip(index.row(), index.column()) : QString();
     if (whole.isEmpty()) {
         QToolTip::hideText();
         event->ignore();

@@ -32,6 +32,10 @@ class ReportList : public QTableWidget {
     // Appends a row of empty cells and returns its index.
     int AppendRow();
     void SetCellText(int row, int column, const QString& text);
+    // A note the cell's tooltip shows under its text.
+    void SetCellNote(int row, int column, const QString& note);
+    // What the cell's tooltip shows: its cut text and its note, each when it has one.
+    QString CellTip(int row, int column) const;
 
     // Rows appended from now on get a check box in column 0, checked.
     void SetFirstColumnCheckable(bool checkable) { checkable_ = checkable; }

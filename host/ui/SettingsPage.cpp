@@ -54,6 +54,8 @@ SettingsPage::SettingsPage(const QSize& tabControlSize, QWidget* parent)
                          QStringLiteral("设定_保存历史"), {72, 202, 110, 20})),
       clearHistory_(Place(new QPushButton(QStringLiteral("清除历史")),
                           QStringLiteral("设定_清除历史"), {206, 200, 80, 22})),
+      verifyLinks_(Place(new QCheckBox(QStringLiteral("生成后验证短网址")),
+                         QStringLiteral("设定_验证短网址"), {72, 224, 140, 20})),
       pickFolder_([this](const QString& current) {
           return QFileDialog::getExistingDirectory(this, QStringLiteral("选择插件路径"), current);
       }) {
@@ -61,7 +63,7 @@ SettingsPage::SettingsPage(const QSize& tabControlSize, QWidget* parent)
     Place(new QLabel(QStringLiteral("当前为：")), QStringLiteral("设定_标签1"), {8, 128, 63, 20});
     Place(new QLabel(QStringLiteral("线程数：")), QStringLiteral("设定_标签2"), {8, 178, 63, 20});
 
-    auto* note = Place(new QLabel(kNote), QStringLiteral("透明标签1"), {16, 222, 256, 112});
+    auto* note = Place(new QLabel(kNote), QStringLiteral("透明标签1"), {16, 248, 256, 112});
     note->setFont(WindowFont(kNoteFontPixels));
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     note->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -98,6 +100,9 @@ SettingsPage::SettingsPage(const QSize& tabControlSize, QWidget* parent)
         Change([&](UserSettings& values) { values.saveHistory = checked; });
     });
     connect(clearHistory_, &QPushButton::clicked, this, &SettingsPage::clearHistoryClicked);
+    connect(verifyLinks_, &QCheckBox::clicked, this, [this](bool checked) {
+        Change([&](UserSettings& values) { values.verifyLinks = checked; });
+    });
 }
 
 void SettingsPage::ShowValues() {
@@ -113,6 +118,7 @@ void SettingsPage::ShowValues() {
     threadsEdit_->setText(values.customThreads ? QString::number(values.threads) : kNoThreadsText);
     threadsEdit_->setEnabled(values.customThreads);
     saveHistory_->setChecked(values.saveHistory);
+    verifyLinks_->setChecked(values.verifyLinks);
 }
 
 void SettingsPage::Change(const std::function<void(UserSettings&)>& change) {

@@ -31,6 +31,7 @@ class SettingsPage : public TabPage {
     QCheckBox* CustomThreads() const { return customThreads_; }
     QLineEdit* ThreadsEdit() const { return threadsEdit_; }
     QCheckBox* SaveHistory() const { return saveHistory_; }
+    QCheckBox* VerifyLinks() const { return verifyLinks_; }
     QPushButton* ClearHistoryButton() const { return clearHistory_; }
 
     // The settings in force.
@@ -70,6 +71,7 @@ class SettingsPage : public TabPage {
     QLineEdit* threadsEdit_;
     QCheckBox* saveHistory_;
     QPushButton* clearHistory_;
+    QCheckBox* verifyLinks_;
     FolderPicker pickFolder_;
     bool writeFailureShown_ = false;
 };

@@ -150,6 +150,7 @@ void InMemoryControls::ClearRows(Control list) {
     Request request(*this);
     Of(list).rows.clear();
     Of(list).rowChecks.clear();
+    Of(list).notes.clear();
     Of(list).current = -1;
 }
 
@@ -172,6 +173,18 @@ void InMemoryControls::SetCellText(Control list, int row, int column, const Text
         return;
     }
     rows[static_cast<size_t>(row)][static_cast<size_t>(column)] = text;
+}
+
+void InMemoryControls::SetCellNote(Control list, int row, int column, const Utf8Text& note) {
+    Request request(*this);
+    Of(list).notes[{row, column}] = note;
+}
+
+Utf8Text InMemoryControls::CellNote(Control list, int row, int column) {
+    Lock lock(mutex_);
+    const auto& notes = Of(list).notes;
+    const auto found = notes.find({row, column});
+    return found != notes.end() ? found->second : Utf8Text();
 }
 
 void InMemoryControls::ReplaceRowsAndItems(Control list, const std::vector<RowCells>& rows,
@@ -205,9 +218,12 @@ void InMemoryControls::ShowStatus(const Text& text) {
 }
 
 void InMemoryControls::RecordShortAddress(const Utf8Text& service, const Utf8Text& longUrl,
-                                          const Utf8Text& shortUrl) {
+                                          const Utf8Text& shortUrl, const Utf8Text& verdict) {
     Request request(*this);
     recorded_.push_back({service, longUrl, shortUrl});
+    if (!verdict.empty()) {
+        recorded_.back().push_back(verdict);
+    }
 }
 
 void InMemoryControls::OpenWithAssociatedProgram(const Text& path) {

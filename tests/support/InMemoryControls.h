@@ -30,6 +30,7 @@ class InMemoryControls : public WindowControls {
     void ClearRows(Control list) override;
     int AddRow(Control list) override;
     void SetCellText(Control list, int row, int column, const Text& text) override;
+    void SetCellNote(Control list, int row, int column, const Utf8Text& note) override;
     bool IsRowChecked(Control list, int row) override;
     int ItemCount(Control dropDown) override;
     int ItemRow(Control dropDown, int index) override;
@@ -42,7 +43,7 @@ class InMemoryControls : public WindowControls {
     void SetEnabled(Control control, bool enabled) override;
     void ShowStatus(const Text& text) override;
     void RecordShortAddress(const Utf8Text& service, const Utf8Text& longUrl,
-                            const Utf8Text& shortUrl) override;
+                            const Utf8Text& shortUrl, const Utf8Text& verdict) override;
     void OpenWithAssociatedProgram(const Text& path) override;
     PageSettings Settings() override;
     void RememberPluginSwitch(const Text& fileName, bool on) override;
@@ -69,6 +70,8 @@ class InMemoryControls : public WindowControls {
     TextList Items(Control dropDown);
     std::vector<DropDownItem> MappedItems(Control dropDown);
     std::vector<bool> RowChecks(Control list);
+    // The note of a cell; empty when it has none.
+    Utf8Text CellNote(Control list, int row, int column);
     TextList Questions();
     bool IsEnabled(Control control);
     Text Status();
@@ -92,7 +95,8 @@ class InMemoryControls : public WindowControls {
         int current = -1;
         std::vector<DropDownItem> items;
         std::vector<RowCells> rows;
-        std::vector<bool> rowChecks;  // the switch of each row
+        std::vector<bool> rowChecks;                    // the switch of each row
+        std::map<std::pair<int, int>, Utf8Text> notes;  // by row and column
     };
 
     class Request;

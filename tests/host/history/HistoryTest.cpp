@@ -40,7 +40,7 @@ class HistoryTest : public testing::Test {
     }
     void Add(HistoryStore& store, const std::string& service, const std::string& longUrl,
              const std::string& shortUrl) {
-        HistoryEntry entry{0, 1700000000, service, longUrl, shortUrl};
+        HistoryEntry entry{0, 1700000000, service, longUrl, shortUrl, {}};
         std::string problem;
         ASSERT_TRUE(store.Add(entry, &problem)) << problem;
         EXPECT_GT(entry.id, 0);
@@ -54,10 +54,10 @@ class HistoryTest : public testing::Test {
 
 // The rows every search below runs over, oldest first.
 const HistoryEntry kRows[] = {
-    {0, 1700000000, "is.gd", "https://example.com/a/long/path", "https://is.gd/abc"},
-    {0, 1700000000, "Tern", "https://例子.example/文章?id=100%", "http://t.example/x_1"},
-    {0, 1700000000, "v.gd", "https://abcXbcd.example/", "https://v.gd/parts"},
-    {0, 1700000000, "da.gd", "https://other.example/\"quoted\"", "https://da.gd/q"},
+    {0, 1700000000, "is.gd", "https://example.com/a/long/path", "https://is.gd/abc", {}},
+    {0, 1700000000, "Tern", "https://例子.example/文章?id=100%", "http://t.example/x_1", {}},
+    {0, 1700000000, "v.gd", "https://abcXbcd.example/", "https://v.gd/parts", {}},
+    {0, 1700000000, "da.gd", "https://other.example/\"quoted\"", "https://da.gd/q", {}},
 };
 
 // What each text finds in kRows, newest first: the same whatever the history's schema.
@@ -182,7 +182,7 @@ TEST_F(HistoryTest, AnOlderHistoryIsReadAsItIsAndKeptWhenOpenedForWriting) {
     EXPECT_EQ(Sql(path_, "PRAGMA user_version"), "1") << "reading changes nothing";
 
     auto store = OpenStore();
-    EXPECT_EQ(Sql(path_, "PRAGMA user_version"), "2");
+    EXPECT_EQ(Sql(path_, "PRAGMA user_version"), "3");
     EXPECT_NE(
         Sql(path_, "SELECT sql FROM sqlite_master WHERE name = 'entries_text'").find("detail=none"),
         std::string::npos);
@@ -192,6 +192,57 @@ TEST_F(HistoryTest, AnOlderHistoryIsReadAsItIsAndKeptWhenOpenedForWriting) {
               std::vector<std::string>{"https://is.gd/after"});
     ASSERT_TRUE(store->Remove(store->Search("", 1, nullptr)->front().id, nullptr));
     EXPECT_EQ(store->Search("after.ex", 10, nullptr)->size(), 0u);
+}
+
+// The schema before verdicts, as that version wrote it; its entries keep their index.
+constexpr const char* kSecondSchema = R"(
+CREATE TABLE entries(
+    id INTEGER PRIMARY KEY,
+    made_at INTEGER NOT NULL,
+    service TEXT NOT NULL,
+    long_url TEXT NOT NULL,
+    short_url TEXT NOT NULL);
+CREATE VIRTUAL TABLE entries_text USING fts5(
+    service, long_url, short_url, content='entries', content_rowid='id', tokenize='trigram',
+    detail=none, columnsize=0);
+CREATE TRIGGER entries_added AFTER INSERT ON entries BEGIN
+    INSERT INTO entries_text(rowid, service, long_url, short_url)
+        VALUES (new.id, new.service, new.long_url, new.short_url);
+END;
+CREATE TRIGGER entries_removed AFTER DELETE ON entries BEGIN
+    INSERT INTO entries_text(entries_text, rowid, service, long_url, short_url)
+        VALUES ('delete', old.id, old.service, old.long_url, old.short_url);
+END;
+INSERT INTO entries(made_at, service, long_url, short_url)
+    VALUES (1700000000, 'is.gd', 'https://example.com/a/long/path', 'https://is.gd/abc');
+PRAGMA user_version = 2;
+PRAGMA journal_mode = WAL;
+)";
+
+TEST_F(HistoryTest, AHistoryBeforeVerdictsIsReadAndThenKeepsThem) {
+    std::filesystem::create_directories(std::filesystem::path(path_).parent_path());
+    Sql(path_, kSecondSchema);
+    std::string problem;
+    {
+        auto reader = HistoryStore::Open(path_, &problem, 5s, HistoryStore::Access::kReadOnly);
+        ASSERT_TRUE(reader) << problem;
+        EXPECT_EQ(ShortUrls(reader->Search("long/pa", 10, &problem)),
+                  std::vector<std::string>{"https://is.gd/abc"})
+            << problem;
+    }
+    auto store = OpenStore();
+    EXPECT_EQ(Sql(path_, "PRAGMA user_version"), "3");
+    HistoryEntry verified{0, 1, "is.gd", "https://l.example/", "https://is.gd/v", "已验证"};
+    ASSERT_TRUE(store->Add(verified, &problem)) << problem;
+    const auto entries = store->Search("is.gd", 10, &problem);
+    ASSERT_TRUE(entries) << problem;
+    ASSERT_EQ(entries->size(), 2u);
+    EXPECT_EQ((*entries)[0].verdict, "已验证");
+    EXPECT_EQ((*entries)[1].verdict, "") << "an older entry was never asked";
+    EXPECT_EQ((*entries)[1].longUrl, "https://example.com/a/long/path");
+
+    ASSERT_TRUE(store->SetVerdict((*entries)[1].id, "经过中间页", &problem)) << problem;
+    EXPECT_EQ(store->Search("long/pa", 1, nullptr)->front().verdict, "经过中间页");
 }
 
 TEST_F(HistoryTest, AReadOnlyOpeningReadsAndNeverWrites) {
@@ -204,7 +255,7 @@ TEST_F(HistoryTest, AReadOnlyOpeningReadsAndNeverWrites) {
     ASSERT_TRUE(reader) << problem;
     EXPECT_EQ(ShortUrls(reader->Search("example", 10, &problem)),
               std::vector<std::string>{"https://is.gd/abc"});
-    HistoryEntry entry{0, 1, "s", "l", "https://s.example/"};
+    HistoryEntry entry{0, 1, "s", "l", "https://s.example/", {}};
     EXPECT_FALSE(reader->Add(entry, &problem));
     EXPECT_EQ(problem, "历史记录未保存：文件无法写入");
 
@@ -236,8 +287,12 @@ void HistoryTest::WriteFromTwoPrograms() {
             std::string problem;
             auto store = HistoryStore::Open(path_, &problem);
             for (int i = 0; i < kEach && store; ++i) {
-                HistoryEntry entry{0, i, service, "https://l.example/" + std::to_string(i),
-                                   "https://s.example/" + std::to_string(i)};
+                HistoryEntry entry{0,
+                                   i,
+                                   service,
+                                   "https://l.example/" + std::to_string(i),
+                                   "https://s.example/" + std::to_string(i),
+                                   {}};
                 failed += store->Add(entry, &problem) ? 0 : 1;
             }
             failed += store ? 0 : 1;
@@ -260,7 +315,7 @@ TEST_F(HistoryTest, ALockedCorruptOrUnusableFileIsAMessage) {
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open(path_.c_str(), &raw), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-        HistoryEntry entry{0, 1, "s", "l", "https://s.example/"};
+        HistoryEntry entry{0, 1, "s", "l", "https://s.example/", {}};
         std::string problem;
         EXPECT_FALSE(store->Add(entry, &problem));
         EXPECT_EQ(problem, "历史记录未保存：文件正被其他程序占用");
@@ -300,7 +355,7 @@ TEST_F(HistoryTest, ANewerSchemaIsLeftAlone) {
     OpenStore().reset();
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(path_.c_str(), &raw), SQLITE_OK);
-    sqlite3_exec(raw, "PRAGMA user_version = 3", nullptr, nullptr, nullptr);
+    sqlite3_exec(raw, "PRAGMA user_version = 4", nullptr, nullptr, nullptr);
     sqlite3_close(raw);
     std::string problem;
     EXPECT_FALSE(HistoryStore::Open(path_, &problem));
@@ -314,11 +369,11 @@ TEST_F(HistoryTest, TheWriterWritesInTheBackgroundAndSaysAProblemOnce) {
                              [&](const std::string& problem) { problems.push_back(problem); });
         for (int i = 0; i < 3; ++i) {
             writer.Post(
-                {0, i, "svc", "https://l.example/", "https://s.example/" + std::to_string(i)});
+                {0, i, "svc", "https://l.example/", "https://s.example/" + std::to_string(i), {}});
         }
         writer.Flush();
         EXPECT_EQ(OpenStore()->Search("", 10, nullptr)->size(), 3u);
-        writer.Post({0, 9, "svc", "https://l.example/", "https://s.example/last"});
+        writer.Post({0, 9, "svc", "https://l.example/", "https://s.example/last", {}});
     }  // the last one is written before the writer goes
     EXPECT_EQ(OpenStore()->Search("last", 10, nullptr)->size(), 1u);
     EXPECT_TRUE(problems.empty());
@@ -327,10 +382,10 @@ TEST_F(HistoryTest, TheWriterWritesInTheBackgroundAndSaysAProblemOnce) {
         // Emptied on the writer's thread, after what was posted before and before what after.
         HistoryWriter writer(path_,
                              [&](const std::string& problem) { problems.push_back(problem); });
-        writer.Post({0, 1, "svc", "https://l.example/", "https://s.example/before"});
+        writer.Post({0, 1, "svc", "https://l.example/", "https://s.example/before", {}});
         std::vector<std::string> cleared;
         writer.Clear([&](const std::string& problem) { cleared.push_back(problem); });
-        writer.Post({0, 2, "svc", "https://l.example/", "https://s.example/after"});
+        writer.Post({0, 2, "svc", "https://l.example/", "https://s.example/after", {}});
         writer.Flush();
         EXPECT_EQ(cleared, std::vector<std::string>{""});
     }
@@ -342,7 +397,7 @@ TEST_F(HistoryTest, TheWriterWritesInTheBackgroundAndSaysAProblemOnce) {
     HistoryWriter broken((dir_.path() / "plain/history.sqlite").string(),
                          [&](const std::string& problem) { problems.push_back(problem); });
     for (int i = 0; i < 3; ++i) {
-        broken.Post({0, i, "svc", "https://l.example/", "https://s.example/"});
+        broken.Post({0, i, "svc", "https://l.example/", "https://s.example/", {}});
     }
     broken.Flush();
     EXPECT_EQ(problems, std::vector<std::string>{"历史记录无法打开：文件无法写入"});
@@ -361,7 +416,7 @@ TEST_F(HistoryTest, ALockedHistoryIsWaitedForOnceAndHoldsNothingUp) {
                              [&](const std::string& problem) { problems.push_back(problem); });
         for (int i = 0; i < 20; ++i) {
             writer.Post(
-                {0, i, "svc", "https://l.example/", "https://s.example/" + std::to_string(i)});
+                {0, i, "svc", "https://l.example/", "https://s.example/" + std::to_string(i), {}});
         }
         writer.Clear([&](const std::string& problem) { cleared.push_back(problem); });
     }
@@ -376,7 +431,7 @@ TEST_F(HistoryTest, ALockedHistoryIsWaitedForOnceAndHoldsNothingUp) {
     {
         HistoryWriter writer(path_,
                              [&](const std::string& problem) { problems.push_back(problem); });
-        writer.Post({0, 1, "svc", "https://l.example/", "https://s.example/later"});
+        writer.Post({0, 1, "svc", "https://l.example/", "https://s.example/later", {}});
     }
     EXPECT_EQ(ShortUrls(OpenStore()->Search("", 100, nullptr)),
               std::vector<std::string>{"https://s.example/later"});

@@ -20,6 +20,8 @@
 #include "PluginPage.h"
 #include "ReportList.h"
 #include "ServicePlaces.h"
+#include "SettingsHome.h"
+#include "SettingsPage.h"
 #include "WindowTestSupport.h"
 
 namespace brevix::test {
@@ -107,6 +109,34 @@ TEST_F(FrontEndsAgree, OneListGivesTheSameResultsAndHistoryInTheWindowAndOnTheCo
     // The address as the user gave it, not as it travelled.
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.back()[1], lines[0]);
+}
+
+TEST_F(FrontEndsAgree, WithVerifyingOnTheWindowShowsWhereEachLinkLeads) {
+    const std::string right = "http://a.example/?x=1&y=2";
+    const std::string cut = "http://b.example/?standin-cut=1&z=2";
+    ShownProgram shown(Utf8ToLocal(Plugins()));
+    MainWindow& window = shown.window();
+    ASSERT_TRUE(RefreshPluginList(window, 60'000));
+    window.Tabs()->setCurrentIndex(2);
+    QTest::mouseClick(window.Settings()->VerifyLinks(), Qt::LeftButton);
+    ASSERT_TRUE(window.Settings()->Values().verifyLinks);
+    window.Tabs()->setCurrentIndex(0);
+    GeneratePage& generate = *window.GenerateTab();
+    QTest::mouseClick(generate.BatchSwitch(), Qt::LeftButton);
+    generate.BatchPlugin()->setCurrentIndex(
+        generate.BatchPlugin()->findText(QStringLiteral("is.gd")));
+    generate.LongAddress()->setPlainText(QString::fromStdString(right + "\n" + cut));
+    QTest::mouseClick(generate.GenerateButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return generate.Results()->rowCount() == 2 && !AnyWorkerRunning(); }, 60'000));
+    EXPECT_TRUE(IsShortAddress(generate.Results()->CellText(0, 1).toStdString()));
+    EXPECT_TRUE(generate.Results()->CellTip(0, 1).endsWith(QStringLiteral("\n已验证")))
+        << generate.Results()->CellTip(0, 1).toStdString();
+    // A wrong link is no result: the row says where it leads instead.
+    EXPECT_EQ(generate.Results()->CellText(1, 1),
+              QString::fromStdString("短网址指向别处：http://b.example/?standin-cut=1"));
+    EXPECT_FALSE(generate.Results()->CellTip(1, 1).contains(QStringLiteral("验证")));
+    ForgetSettings();  // the switch stays with this test
 }
 
 }  // namespace

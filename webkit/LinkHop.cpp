@@ -1,0 +1,126 @@
+#include "LinkHop.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "CurlPool.h"
+#include "HostKey.h"
+#include "HostSlots.h"
+#include "RateLimitReply.h"
+#include "RequestTimeout.h"
+#include "TrustStore.h"
+#include "WebRequest.h"
+
+namespace brevix::webkit {
+namespace {
+
+struct BodyPrefix {
+    std::string bytes;
+    bool capped = false;  // the reply had more: the transfer was cut on purpose
+};
+
+size_t KeepPrefix(char* data, size_t size, size_t count, void* target) {
+    auto* body = static_cast<BodyPrefix*>(target);
+    const size_t bytes = size * count;
+    if (body->bytes.size() + bytes > kHopBodyCap) {
+        body->capped = true;
+        return 0;  // libcurl stops the transfer
+    }
+    body->bytes.append(data, bytes);
+    return bytes;
+}
+
+int CheckStopped(void* stopped, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* check = static_cast<const std::function<bool()>*>(stopped);
+    return *check && (*check)() ? 1 : 0;
+}
+
+std::optional<std::string> HeaderValue(CURL* curl, const char* name) {
+    curl_header* header = nullptr;
+    if (curl_easy_header(curl, name, 0, CURLH_HEADER, -1, &header) != CURLHE_OK) {
+        return std::nullopt;
+    }
+    return std::string(header->value);
+}
+
+bool Configure(CURL* curl, const std::string& address, HopMethod method, BodyPrefix& body,
+               const std::function<bool()>& stopped) {
+    const long timeout = RequestTimeout().count();
+    CURLcode rc = CURLE_OK;
+    auto set = [&](CURLoption option, auto value) {
+        if (rc == CURLE_OK) {
+            rc = curl_easy_setopt(curl, option, value);
+        }
+    };
+    set(CURLOPT_URL, address.c_str());
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_FOLLOWLOCATION, 0L);
+    set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_SOCKOPTFUNCTION, CloseOnExec);
+    set(CURLOPT_TIMEOUT, timeout);
+    set(CURLOPT_CONNECTTIMEOUT, timeout);
+    set(CURLOPT_USERAGENT, kDefaultUserAgent);
+    set(CURLOPT_PROXY, "");  // no proxy of the environment
+    set(CURLOPT_WRITEFUNCTION, KeepPrefix);
+    set(CURLOPT_WRITEDATA, &body);
+    set(CURLOPT_NOPROGRESS, 0L);
+    set(CURLOPT_XFERINFOFUNCTION, CheckStopped);
+    set(CURLOPT_XFERINFODATA, &stopped);
+    if (method == HopMethod::kHead) {
+        set(CURLOPT_NOBODY, 1L);
+    } else {
+        set(CURLOPT_HTTPGET, 1L);
+    }
+    return rc == CURLE_OK;
+}
+
+}  // namespace
+
+std::optional<HopReply> AskOneHop(std::string_view address, HopMethod method,
+                                  const std::function<bool()>& stopped) {
+    const std::string target(address);
+    const Text host = HostKey(target);
+    if (host.empty()) {
+        return std::nullopt;
+    }
+    const std::string trustSource = TrustSource();
+    PooledCurl curl(PoolKey{false, trustSource});
+    BodyPrefix body;
+    if (!curl || !UseSharedTrustStore(curl.get(), trustSource) ||
+        !Configure(curl.get(), target, method, body, stopped)) {
+        return std::nullopt;
+    }
+    const std::optional<HostSlot> slot = HostSlot::Take(
+        host, kHostConnectionLimit, std::chrono::steady_clock::now() + RequestTimeout());
+    if (!slot) {
+        return std::nullopt;
+    }
+    const CURLcode done = curl_easy_perform(curl.get());
+    if (done != CURLE_OK && !(done == CURLE_WRITE_ERROR && body.capped)) {
+        return std::nullopt;
+    }
+    HopReply reply;
+    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &reply.status);
+    char* location = nullptr;
+    if (curl_easy_getinfo(curl.get(), CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
+        location != nullptr) {
+        reply.location = location;
+    } else if (reply.status >= 300 && reply.status < 400) {
+        // libcurl makes no address of a Location it cannot read: shown as it came.
+        reply.location = HeaderValue(curl.get(), "Location").value_or("");
+    }
+    char* type = nullptr;
+    if (curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_TYPE, &type) == CURLE_OK &&
+        type != nullptr) {
+        reply.contentType = type;
+    }
+    const std::optional<std::string> retryAfter = HeaderValue(curl.get(), "Retry-After");
+    if (IsRateLimitReply(reply.status, retryAfter, body.bytes)) {
+        reply.rateLimit = RateLimitNotice{
+            host, retryAfter ? RetryAfterSeconds(*retryAfter, std::time(nullptr)) : -1};
+    }
+    return reply;
+}
+
+}  // namespace brevix::webkit

@@ -1,0 +1,94 @@
+#include "SameAddress.h"
+
+#include "AsciiText.h"
+#include "CurlUrl.h"
+
+namespace brevix::webkit {
+namespace {
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+char HexUpper(char c) {
+    return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+void EscapesInCapitals(std::string& text) {
+    for (size_t at = 0; at + 2 < text.size(); ++at) {
+        if (text[at] == '%' && IsHexDigit(text[at + 1]) && IsHexDigit(text[at + 2])) {
+            text[at + 1] = HexUpper(text[at + 1]);
+            text[at + 2] = HexUpper(text[at + 2]);
+            at += 2;
+        }
+    }
+}
+
+std::string LowerAscii(std::string text) {
+    for (char& c : text) {
+        c = AsciiLowerCase(c);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::string> ComparableAddress(std::string_view address) {
+    // A blank has one written form in an address: "%20".
+    std::string ascii = AsciiAddressForm(address);
+    for (size_t at = 0; (at = ascii.find(' ', at)) != std::string::npos;) {
+        ascii.replace(at, 1, "%20");
+    }
+    const CurlUrl url = ParseCurlUrl(ascii, 0);
+    if (!url) {
+        return std::nullopt;
+    }
+    const CurlUrlPart scheme = GetCurlUrlPart(url.get(), CURLUPART_SCHEME);
+    const CurlUrlPart host = GetCurlUrlPart(url.get(), CURLUPART_HOST);
+    if (!scheme || !host) {
+        return std::nullopt;
+    }
+    std::string form = LowerAscii(scheme.get()) + "://";
+    if (const CurlUrlPart user = GetCurlUrlPart(url.get(), CURLUPART_USER)) {
+        form += user.get();
+        if (const CurlUrlPart password = GetCurlUrlPart(url.get(), CURLUPART_PASSWORD)) {
+            form += ':';
+            form += password.get();
+        }
+        form += '@';
+    }
+    form += LowerAscii(host.get());
+    // With CURLU_NO_DEFAULT_PORT a port that is the scheme's own is no port.
+    if (const CurlUrlPart port = GetCurlUrlPart(url.get(), CURLUPART_PORT, CURLU_NO_DEFAULT_PORT)) {
+        form += ':';
+        form += port.get();
+    }
+    const CurlUrlPart path = GetCurlUrlPart(url.get(), CURLUPART_PATH);
+    form += path && *path != '\0' ? path.get() : "/";
+    if (const CurlUrlPart query = GetCurlUrlPart(url.get(), CURLUPART_QUERY)) {
+        form += '?';
+        form += query.get();
+    }
+    if (const CurlUrlPart fragment = GetCurlUrlPart(url.get(), CURLUPART_FRAGMENT)) {
+        form += '#';
+        form += fragment.get();
+    }
+    EscapesInCapitals(form);
+    return form;
+}
+
+bool SameAddress(std::string_view a, std::string_view b) {
+    const std::optional<std::string> first = ComparableAddress(a);
+    const std::optional<std::string> second = ComparableAddress(b);
+    if (!first || !second) {
+        return !first && !second && a == b;
+    }
+    return *first == *second;
+}
+
+bool IsWebAddress(std::string_view address) {
+    return StartsWithIgnoringAsciiCase(address, "http://") ||
+           StartsWithIgnoringAsciiCase(address, "https://");
+}
+
+}  // namespace brevix::webkit
