@@ -1,5 +1,6 @@
 #include "Generation.h"
 
+#include <string>
 #include <utility>
 
 #include "Charset.h"
@@ -9,6 +10,15 @@
 #include "Workers.h"
 
 namespace brevix {
+namespace {
+
+// The status line once a batch has run through every line.
+Text BatchDoneText(size_t shortened, size_t failed) {
+    return Utf8ToLocal("批量生成完毕：" + std::to_string(shortened) + " 个成功，" +
+                       std::to_string(failed) + " 个失败");
+}
+
+}  // namespace
 
 Generation::Generation(WindowControls& controls) : controls_(controls) {}
 
@@ -92,6 +102,7 @@ void Generation::AddResultRow(const ShortenResult& result) {
                           Utf8ToLocal(result.job.serviceName));
     controls_.SetCellText(Control::ResultList, row, kResultColumnText,
                           ShownText(Utf8ToLocal(result.text)));
+    controls_.SetRowLongAddress(Control::ResultList, row, result.job.longUrl);
 }
 
 ShorteningSession::Options Generation::SessionOptions(uint64_t run, int lanes) {
@@ -145,7 +156,8 @@ void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs, int lanes
 void Generation::RunBatch(uint64_t run, const Utf8Text& text, int lanes) {
     const std::vector<Utf8Text> lines = SplitUtf8Lines(text);
     bool choiceTaken = false;  // a refresh or a switch took the choice away
-    std::atomic<bool> waitShown = false;
+    size_t shortened = 0;      // rows written, by outcome
+    size_t failed = 0;
 
     ShorteningSession::Options options = SessionOptions(run, lanes);
     // A service's rate limit holds the run up: the status line says for how long.
@@ -153,7 +165,6 @@ void Generation::RunBatch(uint64_t run, const Utf8Text& text, int lanes) {
         controls_.RunAsOneStep([&] {
             if (IsLatest(run)) {
                 controls_.ShowStatus(Utf8ToLocal(HostWaitText(wait)));
-                waitShown = true;
             }
         });
     };
@@ -175,6 +186,7 @@ void Generation::RunBatch(uint64_t run, const Utf8Text& text, int lanes) {
             controls_.RunAsOneStep([&] {
                 if (IsLatest(run)) {
                     AddResultRow(result);
+                    ++(result.shortened ? shortened : failed);
                 }
             });
             // A superseded run ends by its source: stopping it would end the newer run's calls.
@@ -184,11 +196,9 @@ void Generation::RunBatch(uint64_t run, const Utf8Text& text, int lanes) {
         if (!IsLatest(run)) {
             return;
         }
-        if (choiceTaken) {
-            controls_.ShowStatus(StatusText(status::kChooseBatchPlugin));
-        } else if (waitShown) {
-            controls_.ShowStatus({});
-        }
+        // The tally also replaces a rate limit's waiting text.
+        controls_.ShowStatus(choiceTaken ? StatusText(status::kChooseBatchPlugin)
+                                         : BatchDoneText(shortened, failed));
     });
 }
 

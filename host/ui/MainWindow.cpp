@@ -153,7 +153,7 @@ void MainWindow::CopyCurrentResult() {
 }
 
 void MainWindow::CopyAllResults() {
-    // A tab or line break inside a cell becomes a blank, so each row stays one line of two
+    // A tab or line break inside a field becomes a blank, so each row stays one line of three
     // fields.
     const auto field = [](QString text) {
         for (QChar& character : text) {
@@ -167,6 +167,7 @@ void MainWindow::CopyAllResults() {
     QString lines;
     for (int row = 0; row < results->rowCount(); ++row) {
         lines += field(results->CellText(row, kResultColumnService)) + u'\t' +
+                 field(results->RowLongAddress(row)) + u'\t' +
                  field(results->CellText(row, kResultColumnText)) + u'\n';
     }
     QGuiApplication::clipboard()->setText(lines);
@@ -249,11 +250,15 @@ void MainWindow::OpenCurrentResult() {
 
 void MainWindow::OpenIfWebAddress(const QString& text, bool reportOutcome) {
     const std::optional<QUrl> address = WebAddressOf(text);
-    if (address) {
-        opener_->OpenWebAddress(*address);
+    if (!address) {
+        if (reportOutcome) {
+            ShowStatus(QStringLiteral("不是网址，未打开"));
+        }
+        return;
     }
+    const bool opened = opener_->OpenWebAddress(*address);
     if (reportOutcome) {
-        ShowStatus(address ? QStringLiteral("已打开短网址") : QStringLiteral("不是网址，未打开"));
+        ShowStatus(opened ? QStringLiteral("已打开短网址") : QStringLiteral("无法打开浏览器"));
     }
 }
 

@@ -150,6 +150,7 @@ void InMemoryControls::ClearRows(Control list) {
     Request request(*this);
     Of(list).rows.clear();
     Of(list).rowChecks.clear();
+    Of(list).longAddresses.clear();
     Of(list).current = -1;
 }
 
@@ -172,6 +173,14 @@ void InMemoryControls::SetCellText(Control list, int row, int column, const Text
         return;
     }
     rows[static_cast<size_t>(row)][static_cast<size_t>(column)] = text;
+}
+
+void InMemoryControls::SetRowLongAddress(Control list, int row, const Utf8Text& longUrl) {
+    Request request(*this);
+    State& state = Of(list);
+    if (row >= 0 && row < static_cast<int>(state.rows.size())) {
+        state.longAddresses[row] = longUrl;
+    }
 }
 
 void InMemoryControls::ReplaceRowsAndItems(Control list, const std::vector<RowCells>& rows,
@@ -210,9 +219,10 @@ void InMemoryControls::RecordShortAddress(const Utf8Text& service, const Utf8Tex
     recorded_.push_back({service, longUrl, shortUrl});
 }
 
-void InMemoryControls::OpenWithAssociatedProgram(const Text& path) {
+bool InMemoryControls::OpenWithAssociatedProgram(const Text& path) {
     Request request(*this);
     openedPaths_.push_back(path);
+    return openable_;
 }
 
 PageSettings InMemoryControls::Settings() {
@@ -281,7 +291,13 @@ void InMemoryControls::SetRows(Control list, const std::vector<RowCells>& rows) 
         cells.resize(static_cast<size_t>(ColumnCount(list)));
     }
     state.rowChecks.assign(rows.size(), true);
+    state.longAddresses.clear();
     state.current = -1;
+}
+
+void InMemoryControls::SetOpenable(bool openable) {
+    Lock lock(mutex_);
+    openable_ = openable;
 }
 
 void InMemoryControls::SetRowChecked(Control list, int row, bool checked) {
@@ -349,6 +365,18 @@ Text InMemoryControls::Status() {
 TextList InMemoryControls::StatusHistory() {
     Lock lock(mutex_);
     return statusHistory_;
+}
+
+std::vector<Utf8Text> InMemoryControls::LongAddresses(Control list) {
+    Lock lock(mutex_);
+    State& state = Of(list);
+    std::vector<Utf8Text> addresses(state.rows.size());
+    for (const auto& [row, longUrl] : state.longAddresses) {
+        if (row < static_cast<int>(addresses.size())) {
+            addresses[static_cast<size_t>(row)] = longUrl;
+        }
+    }
+    return addresses;
 }
 
 TextList InMemoryControls::OpenedPaths() {

@@ -30,6 +30,7 @@ class InMemoryControls : public WindowControls {
     void ClearRows(Control list) override;
     int AddRow(Control list) override;
     void SetCellText(Control list, int row, int column, const Text& text) override;
+    void SetRowLongAddress(Control list, int row, const Utf8Text& longUrl) override;
     bool IsRowChecked(Control list, int row) override;
     int ItemCount(Control dropDown) override;
     int ItemRow(Control dropDown, int index) override;
@@ -43,7 +44,7 @@ class InMemoryControls : public WindowControls {
     void ShowStatus(const Text& text) override;
     void RecordShortAddress(const Utf8Text& service, const Utf8Text& longUrl,
                             const Utf8Text& shortUrl) override;
-    void OpenWithAssociatedProgram(const Text& path) override;
+    bool OpenWithAssociatedProgram(const Text& path) override;
     PageSettings Settings() override;
     void RememberPluginSwitch(const Text& fileName, bool on) override;
     bool AskYesNo(const Text& question) override;
@@ -61,6 +62,8 @@ class InMemoryControls : public WindowControls {
     void SetSettings(const PageSettings& settings);
     // The answer to every question from now on.
     void SetAnswer(bool yes);
+    // Whether the desktop has a program for the files opened from now on (it has by default).
+    void SetOpenable(bool openable);
     // Where MoveToTrash puts files (a UTF-8 folder path); empty: no trash.
     void SetTrashFolder(const std::string& folder);
 
@@ -69,6 +72,8 @@ class InMemoryControls : public WindowControls {
     TextList Items(Control dropDown);
     std::vector<DropDownItem> MappedItems(Control dropDown);
     std::vector<bool> RowChecks(Control list);
+    // The long address of each row (empty where none was set).
+    std::vector<Utf8Text> LongAddresses(Control list);
     TextList Questions();
     bool IsEnabled(Control control);
     Text Status();
@@ -92,7 +97,8 @@ class InMemoryControls : public WindowControls {
         int current = -1;
         std::vector<DropDownItem> items;
         std::vector<RowCells> rows;
-        std::vector<bool> rowChecks;  // the switch of each row
+        std::vector<bool> rowChecks;            // the switch of each row
+        std::map<int, Utf8Text> longAddresses;  // by row
     };
 
     class Request;
@@ -105,6 +111,7 @@ class InMemoryControls : public WindowControls {
     std::map<Control, State> states_;
     TextList statusHistory_;
     TextList openedPaths_;
+    bool openable_ = true;
     std::vector<RowCells> recorded_;
     PageSettings settings_;
     bool answer_ = true;
