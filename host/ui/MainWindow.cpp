@@ -88,6 +88,12 @@ MainWindow::MainWindow(QWidget* parent)
     connect(settings_, &SettingsPage::alwaysOnTopClicked, this, &MainWindow::SetAlwaysOnTop);
     connect(settings_, &SettingsPage::directDeleteChanged, plugins_, &PluginPage::SetDeleteAllowed);
     connect(settings_, &SettingsPage::statusMessage, this, &MainWindow::ShowStatus);
+    connect(settings_, &SettingsPage::statusWithdrawn, this, [this](const QString& text) {
+        // Only while it is still the text shown: a later text stays.
+        if (StatusText() == text) {
+            ShowStatus(QString());
+        }
+    });
     connect(settings_, &SettingsPage::clearHistoryClicked, this, &MainWindow::ClearHistory);
     connect(history_, &HistoryPage::searchRequested, this, &MainWindow::SearchHistory);
     connect(history_, &HistoryPage::copyChosen, this, [this] {
