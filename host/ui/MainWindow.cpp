@@ -22,6 +22,7 @@
 #include "HistoryPage.h"
 #include "Opener.h"
 #include "PluginPage.h"
+#include "ProgramLook.h"
 #include "QrDialog.h"
 #include "ReportList.h"
 #include "ResultMenu.h"
@@ -62,6 +63,8 @@ MainWindow::MainWindow(QWidget* parent)
       })) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Brevix v") + QString::fromUtf8(version::kDisplayVersion));
+    // Dialogs made with the window as parent take its icon.
+    setWindowIcon(ProgramIcon());
     setFont(WindowFont(kControlFontPixels));
     setFixedSize(kClientSize);
 
