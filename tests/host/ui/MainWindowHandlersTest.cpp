@@ -245,7 +245,11 @@ TEST(AboutPage, DocumentHoldsItsTextsAndTheLinkGoesThroughTheOpener) {
     for (const char16_t* expected :
          {u"0 × 01 软件说明", u"● 更新链接：检查更新", u"● 软件名称：Brevix",
           u"   并且部分短网址具有防红效果；", u"0 × 02 待完善功能", u"以下功能做不出来，请提交代码",
-          u"● 可自定义插件开关", u"0 × 03 感谢名单"}) {
+          u"0 × 03 感谢名单",
+          // Every wish the program has come to fulfil is marked, on a line of its own.
+          u"● 多线程加载插件与生成短网址\n   （已实现）",
+          u"● 软件开启后自动加载插件\n   （已实现）", u"● 列表可直接删除接口插件\n   （已实现）",
+          u"● 可自定义插件开关\n   （已实现）"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf16(expected)))
             << QString::fromUtf16(expected).toStdString();
     }
