@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
-    qt6-base-dev fonts-wqy-microhei
+    qt6-base-dev qt6-translations-l10n fonts-wqy-microhei
     libcurl4-openssl-dev libssl-dev ca-certificates openssl
     nlohmann-json3-dev libpcre2-dev libqrencode-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev libzbar-dev libsqlite3-dev

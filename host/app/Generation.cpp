@@ -1,5 +1,6 @@
 #include "Generation.h"
 
+#include <string>
 #include <utility>
 
 #include "Charset.h"
@@ -9,6 +10,15 @@
 #include "Workers.h"
 
 namespace brevix {
+namespace {
+
+// The status line once a batch has run through every line.
+Text BatchDoneText(size_t shortened, size_t failed) {
+    return Utf8ToLocal("批量生成完毕：" + std::to_string(shortened) + " 个成功，" +
+                       std::to_string(failed) + " 个失败");
+}
+
+}  // namespace
 
 Generation::Generation(WindowControls& controls) : controls_(controls) {}
 
@@ -96,6 +106,7 @@ void Generation::AddResultRow(const ShortenResult& result) {
         controls_.SetCellNote(Control::ResultList, row, kResultColumnText,
                               VerdictWord(*result.check));
     }
+    controls_.SetRowLongAddress(Control::ResultList, row, result.job.longUrl);
 }
 
 ShorteningSession::Options Generation::SessionOptions(uint64_t run, const PageSettings& settings) {
@@ -152,7 +163,8 @@ void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs,
 void Generation::RunBatch(uint64_t run, const Utf8Text& text, const PageSettings& settings) {
     const std::vector<Utf8Text> lines = SplitUtf8Lines(text);
     bool choiceTaken = false;  // a refresh or a switch took the choice away
-    std::atomic<bool> waitShown = false;
+    size_t shortened = 0;      // rows written, by outcome
+    size_t failed = 0;
 
     ShorteningSession::Options options = SessionOptions(run, settings);
     // A service's rate limit holds the run up: the status line says for how long.
@@ -160,7 +172,6 @@ void Generation::RunBatch(uint64_t run, const Utf8Text& text, const PageSettings
         controls_.RunAsOneStep([&] {
             if (IsLatest(run)) {
                 controls_.ShowStatus(Utf8ToLocal(HostWaitText(wait)));
-                waitShown = true;
             }
         });
     };
@@ -182,6 +193,7 @@ void Generation::RunBatch(uint64_t run, const Utf8Text& text, const PageSettings
             controls_.RunAsOneStep([&] {
                 if (IsLatest(run)) {
                     AddResultRow(result);
+                    ++(result.shortened ? shortened : failed);
                 }
             });
             // A superseded run ends by its source: stopping it would end the newer run's calls.
@@ -191,11 +203,9 @@ void Generation::RunBatch(uint64_t run, const Utf8Text& text, const PageSettings
         if (!IsLatest(run)) {
             return;
         }
-        if (choiceTaken) {
-            controls_.ShowStatus(StatusText(status::kChooseBatchPlugin));
-        } else if (waitShown) {
-            controls_.ShowStatus({});
-        }
+        // The tally also replaces a rate limit's waiting text.
+        controls_.ShowStatus(choiceTaken ? StatusText(status::kChooseBatchPlugin)
+                                         : BatchDoneText(shortened, failed));
     });
 }
 

@@ -15,6 +15,12 @@
 namespace brevix {
 namespace {
 
+// The file name at the end of a path: what the user knows the file by.
+Text FileNameOf(const Text& path) {
+    const size_t slash = path.rfind('/');
+    return slash == Text::npos ? path : path.substr(slash + 1);
+}
+
 bool IsRegularFile(const Text& path) {
     const std::optional<std::string> fsPath = ToFsPath(path);
     struct stat info {};
@@ -33,17 +39,13 @@ void PluginActions::OnConfigureClicked() {
         return;
     }
     const Text& pluginPath = entry->path;
-    if (IsDescriptionFile(pluginPath)) {
-        // A description holds its own settings: it is the file to open. It is never created.
-        if (IsRegularFile(pluginPath)) {
-            controls_.OpenWithAssociatedProgram(pluginPath);
-        }
-        return;
-    }
-    // The same path the plug-in is given when it is called.
-    const Text configPath = ConfigPathFor(pluginPath);
-    if (EnsureConfigFile(configPath)) {
-        controls_.OpenWithAssociatedProgram(configPath);
+    // A description holds its own settings: it is the file to open, and it is never created.
+    // Otherwise the same path the plug-in is given when it is called.
+    const bool description = IsDescriptionFile(pluginPath);
+    const Text path = description ? pluginPath : ConfigPathFor(pluginPath);
+    const bool ready = description ? IsRegularFile(path) : EnsureConfigFile(path);
+    if (!ready || !controls_.OpenWithAssociatedProgram(path)) {
+        controls_.ShowStatus(StatusText(status::kConfigUnopenable) + FileNameOf(path));
     }
 }
 

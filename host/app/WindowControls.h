@@ -115,6 +115,9 @@ class WindowControls {
     virtual void SetCellText(Control list, int row, int column, const Text& text) = 0;
     // A note shown beside a cell's text when the pointer rests on it (UTF-8); empty: none.
     virtual void SetCellNote(Control list, int row, int column, const Utf8Text& note) = 0;
+    // List view: the long address (UTF-8, as the user typed it) that a row of results was made
+    // from; kept beside the row's cells, for its tooltip and for copying.
+    virtual void SetRowLongAddress(Control list, int row, const Utf8Text& longUrl) = 0;
 
     // List view: whether the switch (the check box in column 0) of a row is
     // on; false for a row that does not exist.
@@ -164,9 +167,9 @@ class WindowControls {
                                     const Utf8Text& shortUrl, const Utf8Text& verdict) = 0;
 
     // Opens a local file with the program the desktop associates with it
-    // (never through a shell). `path` is a GBK file path. Returns at once;
-    // the outcome is not reported.
-    virtual void OpenWithAssociatedProgram(const Text& path) = 0;
+    // (never through a shell). `path` is a GBK file path. Returns at once; false when
+    // nothing could take the file (no handler, or a path that names no file).
+    [[nodiscard]] virtual bool OpenWithAssociatedProgram(const Text& path) = 0;
 
     // The page "设定" as it stands.
     virtual PageSettings Settings() = 0;

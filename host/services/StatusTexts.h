@@ -50,6 +50,8 @@ inline constexpr std::string_view kSettingsUnwritable = "设置无法保存";
 inline constexpr std::string_view kBadThreadCount = "线程数须为 1 到 16 的整数";
 // A typed plug-in folder whose name the program cannot use.
 inline constexpr std::string_view kBadFolderName = "插件路径含有无法使用的字符";
+// "配置" found no file to open, or nothing on the desktop opens it; the file name follows.
+inline constexpr std::string_view kConfigUnopenable = "无法打开配置文件：";
 // A shorten call during which the plug-in crashed its runner process (result text).
 inline constexpr std::string_view kPluginCrashed = "插件崩溃";
 // A shorten call that had not returned by its deadline (result text).

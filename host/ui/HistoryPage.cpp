@@ -9,13 +9,22 @@
 
 namespace brevix {
 
+QString ShortMadeTime(const QDateTime& made, const QDate& today) {
+    return made.toString(made.date().year() == today.year() ? QStringLiteral("MM-dd HH:mm")
+                                                            : QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+QString WholeMadeTime(const QDateTime& made) {
+    return made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 HistoryPage::HistoryPage(const QSize& tabControlSize, QWidget* parent)
     : TabPage(tabControlSize, parent),
       search_(Place(new QLineEdit, QStringLiteral("历史_搜索"), {6, 38, 284, 25})),
       entries_(Place(new ReportList({{QStringLiteral("接口"), 60},
                                      {QStringLiteral("短网址"), 120},
                                      {QStringLiteral("长网址"), 200},
-                                     {QStringLiteral("时间"), 110}},
+                                     {QStringLiteral("时间"), 122}},
                                     ReportList::Selection::kKeptWithoutFocus),
                      QStringLiteral("历史_列表"), {6, 70, 284, 274})),
       menu_(new QMenu(this)) {
@@ -42,15 +51,16 @@ HistoryPage::HistoryPage(const QSize& tabControlSize, QWidget* parent)
 void HistoryPage::Show(const std::vector<history::HistoryEntry>& entries) {
     shown_ = entries;
     entries_->setRowCount(0);
+    const QDate today = QDate::currentDate();
     for (const history::HistoryEntry& entry : shown_) {
         const int row = entries_->AppendRow();
         entries_->SetCellText(row, kColumnService, QString::fromStdString(entry.service));
         entries_->SetCellText(row, kColumnShort, QString::fromStdString(entry.shortUrl));
         entries_->SetCellNote(row, kColumnShort, QString::fromStdString(entry.verdict));
         entries_->SetCellText(row, kColumnLong, QString::fromStdString(entry.longUrl));
-        entries_->SetCellText(row, kColumnMade,
-                              QDateTime::fromSecsSinceEpoch(entry.madeAt)
-                                  .toString(QStringLiteral("yyyy.MM.dd HH:mm")));
+        const QDateTime made = QDateTime::fromSecsSinceEpoch(entry.madeAt);
+        entries_->SetCellText(row, kColumnMade, ShortMadeTime(made, today));
+        entries_->SetCellToolTip(row, kColumnMade, WholeMadeTime(made));
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -13,6 +15,12 @@ class QMenu;
 namespace brevix {
 
 class ReportList;
+
+// A history entry's time as its row shows it: "12-15 18:27" within the year `today` falls in,
+// "2025-12-15 18:27" otherwise.
+QString ShortMadeTime(const QDateTime& made, const QDate& today);
+// The whole time, seconds included, for the row's tooltip: "2025-12-15 18:27:05".
+QString WholeMadeTime(const QDateTime& made);
 
 // The page "历史": the short addresses made, newest first, narrowed by a search box (any
 // part of the service, the long or the short address). Its menu copies, opens or shows the

@@ -23,6 +23,7 @@
 #include "LinkCheck.h"
 #include "Opener.h"
 #include "PluginPage.h"
+#include "ProgramLook.h"
 #include "QrDialog.h"
 #include "ReportList.h"
 #include "ResultMenu.h"
@@ -64,6 +65,8 @@ MainWindow::MainWindow(QWidget* parent)
       })) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Brevix v") + QString::fromUtf8(version::kDisplayVersion));
+    // Dialogs made with the window as parent take its icon.
+    setWindowIcon(ProgramIcon());
     setFont(WindowFont(kControlFontPixels));
     setFixedSize(kClientSize);
 
@@ -90,6 +93,12 @@ MainWindow::MainWindow(QWidget* parent)
     connect(settings_, &SettingsPage::alwaysOnTopClicked, this, &MainWindow::SetAlwaysOnTop);
     connect(settings_, &SettingsPage::directDeleteChanged, plugins_, &PluginPage::SetDeleteAllowed);
     connect(settings_, &SettingsPage::statusMessage, this, &MainWindow::ShowStatus);
+    connect(settings_, &SettingsPage::statusWithdrawn, this, [this](const QString& text) {
+        // Only while it is still the text shown: a later text stays.
+        if (StatusText() == text) {
+            ShowStatus(QString());
+        }
+    });
     connect(settings_, &SettingsPage::clearHistoryClicked, this, &MainWindow::ClearHistory);
     connect(history_, &HistoryPage::searchRequested, this, &MainWindow::SearchHistory);
     connect(history_, &HistoryPage::copyChosen, this, [this] {
@@ -160,7 +169,7 @@ void MainWindow::CopyCurrentResult() {
 }
 
 void MainWindow::CopyAllResults() {
-    // A tab or line break inside a cell becomes a blank, so each row stays one line of two
+    // A tab or line break inside a field becomes a blank, so each row stays one line of three
     // fields.
     const auto field = [](QString text) {
         for (QChar& character : text) {
@@ -174,6 +183,7 @@ void MainWindow::CopyAllResults() {
     QString lines;
     for (int row = 0; row < results->rowCount(); ++row) {
         lines += field(results->CellText(row, kResultColumnService)) + u'\t' +
+                 field(results->RowLongAddress(row)) + u'\t' +
                  field(results->CellText(row, kResultColumnText)) + u'\n';
     }
     QGuiApplication::clipboard()->setText(lines);
@@ -271,11 +281,15 @@ void MainWindow::OpenCurrentResult() {
 
 void MainWindow::OpenIfWebAddress(const QString& text, bool reportOutcome) {
     const std::optional<QUrl> address = WebAddressOf(text);
-    if (address) {
-        opener_->OpenWebAddress(*address);
+    if (!address) {
+        if (reportOutcome) {
+            ShowStatus(QStringLiteral("不是网址，未打开"));
+        }
+        return;
     }
+    const bool opened = opener_->OpenWebAddress(*address);
     if (reportOutcome) {
-        ShowStatus(address ? QStringLiteral("已打开短网址") : QStringLiteral("不是网址，未打开"));
+        ShowStatus(opened ? QStringLiteral("已打开短网址") : QStringLiteral("无法打开浏览器"));
     }
 }
 

@@ -59,7 +59,7 @@ class MainWindow : public QWidget {
     // The result list's pop-up commands, on its selected row.
     void CopyCurrentResult();
     void OpenCurrentResult();
-    // Every row of the result list as "SERVICE<TAB>TEXT" lines.
+    // Every row of the result list as "SERVICE<TAB>LONG<TAB>TEXT" lines.
     void CopyAllResults();
     // The QR code of the selected row's short address, in a dialog of its own.
     void ShowCurrentResultQr();

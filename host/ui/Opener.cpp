@@ -4,12 +4,12 @@
 
 namespace brevix {
 
-void DesktopOpener::OpenWebAddress(const QUrl& address) {
-    QDesktopServices::openUrl(address);
+bool DesktopOpener::OpenWebAddress(const QUrl& address) {
+    return QDesktopServices::openUrl(address);
 }
 
-void DesktopOpener::OpenFile(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+bool DesktopOpener::OpenFile(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 }  // namespace brevix

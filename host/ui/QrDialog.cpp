@@ -1,13 +1,16 @@
 #include "QrDialog.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <optional>
 #include <string>
@@ -40,6 +43,11 @@ QImage PictureOf(const QString& address) {
 
 }  // namespace
 
+QString PictureSaveFolder() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+}
+
 QrDialog::QrDialog(const QString& address, QWidget* parent)
     : QDialog(parent),
       address_(address),
@@ -69,7 +77,8 @@ QrDialog::QrDialog(const QString& address, QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     chooseFile_ = [this](const QString& suggestedName) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("保存图片"), suggestedName,
+        return QFileDialog::getSaveFileName(this, QStringLiteral("保存图片"),
+                                            QDir(PictureSaveFolder()).filePath(suggestedName),
                                             QStringLiteral("PNG 图片 (*.png)"));
     };
     connect(copy_, &QPushButton::clicked, this, &QrDialog::CopyPicture);

@@ -10,12 +10,16 @@ class QPushButton;
 
 namespace brevix {
 
+// Where "保存图片…" starts: the user's pictures folder when there is one, else the home folder.
+QString PictureSaveFolder();
+
 // A small dialog with the QR code of one short address, the address under it, and buttons
 // that copy the picture or save it as a PNG file.
 class QrDialog : public QDialog {
     Q_OBJECT
   public:
-    // Asks where to save, given a suggested file name; an empty answer saves nothing.
+    // Asks where to save, given a suggested file name (the file dialog offers it in
+    // PictureSaveFolder()); an empty answer saves nothing.
     using SaveChooser = std::function<QString(const QString& suggestedName)>;
 
     // `address` must make a QR code (a short address does); the picture is empty otherwise.

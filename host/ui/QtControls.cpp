@@ -187,6 +187,14 @@ void QtControls::SetCellNote(Control list, int row, int column, const Utf8Text& 
     });
 }
 
+void QtControls::SetRowLongAddress(Control list, int row, const Utf8Text& longUrl) {
+    OnWindow([&] {
+        if (ReportList* rows = Find<ReportList>(list)) {
+            rows->SetRowLongAddress(row, QString::fromStdString(longUrl));
+        }
+    });
+}
+
 bool QtControls::IsRowChecked(Control list, int row) {
     return OnWindow(false, [&] {
         const ReportList* rows = Find<ReportList>(list);
@@ -267,13 +275,14 @@ void QtControls::RecordShortAddress(const Utf8Text& service, const Utf8Text& lon
     });
 }
 
-void QtControls::OpenWithAssociatedProgram(const Text& path) {
+bool QtControls::OpenWithAssociatedProgram(const Text& path) {
     // A path that does not convert exactly would name another file: open nothing then.
     const std::optional<std::string> utf8 = ExactLocalToUtf8(path);
     if (!utf8 || utf8->empty()) {
-        return;
+        return false;
     }
-    OnWindow([&] { window_.GetOpener().OpenFile(QString::fromStdString(*utf8)); });
+    return OnWindow(false,
+                    [&] { return window_.GetOpener().OpenFile(QString::fromStdString(*utf8)); });
 }
 
 PageSettings QtControls::Settings() {

@@ -30,6 +30,7 @@ class QtControls : public WindowControls {
     int AddRow(Control list) override;
     void SetCellText(Control list, int row, int column, const Text& text) override;
     void SetCellNote(Control list, int row, int column, const Utf8Text& note) override;
+    void SetRowLongAddress(Control list, int row, const Utf8Text& longUrl) override;
     bool IsRowChecked(Control list, int row) override;
     int ItemCount(Control dropDown) override;
     int ItemRow(Control dropDown, int index) override;
@@ -43,7 +44,7 @@ class QtControls : public WindowControls {
     void ShowStatus(const Text& text) override;
     void RecordShortAddress(const Utf8Text& service, const Utf8Text& longUrl,
                             const Utf8Text& shortUrl, const Utf8Text& verdict) override;
-    void OpenWithAssociatedProgram(const Text& path) override;
+    bool OpenWithAssociatedProgram(const Text& path) override;
     PageSettings Settings() override;
     void RememberPluginSwitch(const Text& fileName, bool on) override;
     bool AskYesNo(const Text& question) override;

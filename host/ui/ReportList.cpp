@@ -5,6 +5,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QStringList>
 #include <QStyleOptionViewItem>
 #include <QToolTip>
 
@@ -13,8 +14,10 @@ namespace brevix {
 namespace {
 
 constexpr int kRowHeight = 18;
+// Where a row keeps its long address: beside the text of its first cell.
+constexpr int kLongAddressRole = Qt::UserRole + 1;
 // Where a cell keeps its note.
-constexpr int kNoteRole = Qt::UserRole + 1;
+constexpr int kNoteRole = Qt::UserRole + 2;
 
 }  // namespace
 
@@ -88,6 +91,42 @@ QString ReportList::CutCellText(int row, int column) const {
     return needed > columnWidth(column) ? cell->text() : QString();
 }
 
+QString ReportList::ToolTipAt(int row, int column) const {
+    QStringList lines;
+    const QTableWidgetItem* cell = item(row, column);
+    const QString own = cell == nullptr ? QString() : cell->toolTip();
+    const QString whole = own.isEmpty() ? CutCellText(row, column) : own;
+    if (!whole.isEmpty()) {
+        lines << whole;
+    }
+    const QString note = cell == nullptr ? QString() : cell->data(kNoteRole).toString();
+    if (!note.isEmpty()) {
+        lines << note;
+    }
+    const QString longUrl = RowLongAddress(row);
+    if (!longUrl.isEmpty()) {
+        lines << QStringLiteral("长网址：") + longUrl;
+    }
+    return lines.join(u'\n');
+}
+
+void ReportList::SetCellNote(int row, int column, const QString& note) {
+    if (QTableWidgetItem* cell = item(row, column)) {
+        cell->setData(kNoteRole, note);
+    }
+}
+
+void ReportList::SetRowLongAddress(int row, const QString& longUrl) {
+    if (QTableWidgetItem* cell = item(row, 0)) {
+        cell->setData(kLongAddressRole, longUrl);
+    }
+}
+
+QString ReportList::RowLongAddress(int row) const {
+    const QTableWidgetItem* cell = item(row, 0);
+    return cell == nullptr ? QString() : cell->data(kLongAddressRole).toString();
+}
+
 int ReportList::AppendRow() {
     const int row = rowCount();
     insertRow(row);
@@ -122,20 +161,10 @@ void ReportList::SetCellText(int row, int column, const QString& text) {
     }
 }
 
-void ReportList::SetCellNote(int row, int column, const QString& note) {
+void ReportList::SetCellToolTip(int row, int column, const QString& text) {
     if (QTableWidgetItem* cell = item(row, column)) {
-        cell->setData(kNoteRole, note);
+        cell->setToolTip(text);
     }
-}
-
-QString ReportList::CellTip(int row, int column) const {
-    const QTableWidgetItem* cell = item(row, column);
-    const QString note = cell != nullptr ? cell->data(kNoteRole).toString() : QString();
-    const QString whole = CutCellText(row, column);
-    if (whole.isEmpty() || note.isEmpty()) {
-        return whole + note;
-    }
-    return whole + QLatin1Char('\n') + note;
 }
 
 bool ReportList::viewportEvent(QEvent* event) {
@@ -144,12 +173,12 @@ bool ReportList::viewportEvent(QEvent* event) {
     }
     const auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = indexAt(help->pos());
-    const QString whole = index.isValid() ? CellTip(index.row(), index.column()) : QString();
-    if (whole.isEmpty()) {
+    const QString tip = index.isValid() ? ToolTipAt(index.row(), index.column()) : QString();
+    if (tip.isEmpty()) {
         QToolTip::hideText();
         event->ignore();
     } else {
-        QToolTip::showText(help->globalPos(), whole, viewport(), visualRect(index));
+        QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
     }
     return true;
 }

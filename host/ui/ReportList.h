@@ -29,13 +29,20 @@ class ReportList : public QTableWidget {
     // The cell's whole text when the cell is too narrow to show it all, else empty: what the
     // cell's tooltip shows.
     QString CutCellText(int row, int column) const;
+    // What a row's tooltip shows at a cell: the cell's own tooltip, else its whole text when
+    // it is cut; then the row's long address when it has one. Empty when none of these.
+    QString ToolTipAt(int row, int column) const;
     // Appends a row of empty cells and returns its index.
     int AppendRow();
     void SetCellText(int row, int column, const QString& text);
+    // A tooltip of the cell's own, shown in place of its whole text.
+    void SetCellToolTip(int row, int column, const QString& text);
     // A note the cell's tooltip shows under its text.
     void SetCellNote(int row, int column, const QString& note);
-    // What the cell's tooltip shows: its cut text and its note, each when it has one.
-    QString CellTip(int row, int column) const;
+
+    // The long address a row of results was made from; empty for a row without one.
+    void SetRowLongAddress(int row, const QString& longUrl);
+    QString RowLongAddress(int row) const;
 
     // Rows appended from now on get a check box in column 0, checked.
     void SetFirstColumnCheckable(bool checkable) { checkable_ = checkable; }

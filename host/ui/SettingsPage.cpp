@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "Charset.h"
 #include "StatusTexts.h"
@@ -30,6 +32,16 @@ QString Window(std::string_view utf8) {
 // The store keeps UTF-8; the widgets speak QString.
 std::string Kept(const QString& text) {
     return text.toStdString();
+}
+
+// The thread count a box's text gives: a whole number from 1 to 16, blanks around it allowed.
+std::optional<int> ThreadCountOf(const QString& text) {
+    bool isNumber = false;
+    const int threads = text.trimmed().toInt(&isNumber);
+    if (!isNumber || threads < kMinThreads || threads > kMaxThreads) {
+        return std::nullopt;
+    }
+    return threads;
 }
 
 }  // namespace
@@ -83,6 +95,9 @@ SettingsPage::SettingsPage(const QSize& tabControlSize, QWidget* parent)
     });
     connect(customFolder_, &QCheckBox::clicked, this, [this](bool checked) {
         Change([&](UserSettings& values) { values.customFolder = checked; });
+        if (!checked) {
+            Accept(folderRefusal_);
+        }
     });
     connect(folderEdit_, &QLineEdit::editingFinished, this,
             [this] { TakeFolder(folderEdit_->text()); });
@@ -94,8 +109,17 @@ SettingsPage::SettingsPage(const QSize& tabControlSize, QWidget* parent)
     });
     connect(customThreads_, &QCheckBox::clicked, this, [this](bool checked) {
         Change([&](UserSettings& values) { values.customThreads = checked; });
+        if (!checked) {
+            Accept(threadsRefusal_);
+        }
     });
     connect(threadsEdit_, &QLineEdit::editingFinished, this, &SettingsPage::TakeThreads);
+    // A refusal goes as soon as the box holds a number that would be taken.
+    connect(threadsEdit_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (ThreadCountOf(text)) {
+            Accept(threadsRefusal_);
+        }
+    });
     connect(saveHistory_, &QCheckBox::clicked, this, [this](bool checked) {
         Change([&](UserSettings& values) { values.saveHistory = checked; });
     });
@@ -147,32 +171,45 @@ void SettingsPage::SetPluginSwitch(const QString& fileName, bool on) {
 void SettingsPage::TakeFolder(const QString& typed) {
     // A relative path would depend on where the program was started.
     const QString folder = typed.isEmpty() ? typed : QFileInfo(typed).absoluteFilePath();
-    if (!Values().customFolder || Kept(folder) == Values().folder) {
+    if (!Values().customFolder) {
         return;
     }
     // The logic works in GBK: a folder it cannot name would be another folder.
     if (!ExactUtf8ToLocal(Kept(folder))) {
         ShowValues();
-        emit statusMessage(Window(status::kBadFolderName));
+        Refuse(folderRefusal_, Window(status::kBadFolderName));
         return;
     }
-    Change([&](UserSettings& values) { values.folder = Kept(folder); });
+    Accept(folderRefusal_);
+    if (Kept(folder) != Values().folder) {
+        Change([&](UserSettings& values) { values.folder = Kept(folder); });
+    }
 }
 
 void SettingsPage::TakeThreads() {
     if (!Values().customThreads) {
         return;
     }
-    bool isNumber = false;
-    const QString text = threadsEdit_->text().trimmed();
-    const int threads = text.toInt(&isNumber);
-    if (!isNumber || threads < kMinThreads || threads > kMaxThreads) {
+    const std::optional<int> threads = ThreadCountOf(threadsEdit_->text());
+    if (!threads) {
         ShowValues();  // back to the last valid number
-        emit statusMessage(Window(status::kBadThreadCount));
+        Refuse(threadsRefusal_, Window(status::kBadThreadCount));
         return;
     }
-    if (threads != Values().threads) {
-        Change([&](UserSettings& values) { values.threads = threads; });
+    Accept(threadsRefusal_);
+    if (*threads != Values().threads) {
+        Change([&](UserSettings& values) { values.threads = *threads; });
+    }
+}
+
+void SettingsPage::Refuse(QString& refusal, const QString& text) {
+    refusal = text;
+    emit statusMessage(text);
+}
+
+void SettingsPage::Accept(QString& refusal) {
+    if (!refusal.isEmpty()) {
+        emit statusWithdrawn(std::exchange(refusal, QString()));
     }
 }
 

@@ -53,12 +53,17 @@ class SettingsPage : public TabPage {
     void clearHistoryClicked();
     // A text for the status line (a refused entry, settings that cannot be written).
     void statusMessage(const QString& text);
+    // A refused entry's text no longer holds: its box now holds a valid entry, or is off.
+    void statusWithdrawn(const QString& text);
 
   private:
     void ShowValues();
     void Change(const std::function<void(UserSettings&)>& change);
     void TakeFolder(const QString& typed);
     void TakeThreads();
+    // A box's entry was refused with `text`, or (empty `text`) it holds a valid one again.
+    void Refuse(QString& refusal, const QString& text);
+    void Accept(QString& refusal);
 
     SettingsStore store_;
     QCheckBox* alwaysOnTop_;
@@ -74,6 +79,9 @@ class SettingsPage : public TabPage {
     QCheckBox* verifyLinks_;
     FolderPicker pickFolder_;
     bool writeFailureShown_ = false;
+    // The refusal each box last gave, until it holds a valid entry.
+    QString folderRefusal_;
+    QString threadsRefusal_;
 };
 
 }  // namespace brevix

@@ -33,7 +33,7 @@ deb=${debs[0]}
 # Depends: the Debian run-time packages of the program and the plug-ins.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for package in libqt6widgets6 libqt6gui6 libqt6core6 libcurl4 libc6 libstdc++6; do
+for package in libqt6widgets6 libqt6gui6 libqt6core6 libcurl4 libc6 libstdc++6 qt6-translations-l10n; do
     [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] ||
         fail "Depends lacks $package"
 done

@@ -151,6 +151,7 @@ void InMemoryControls::ClearRows(Control list) {
     Of(list).rows.clear();
     Of(list).rowChecks.clear();
     Of(list).notes.clear();
+    Of(list).longAddresses.clear();
     Of(list).current = -1;
 }
 
@@ -185,6 +186,14 @@ Utf8Text InMemoryControls::CellNote(Control list, int row, int column) {
     const auto& notes = Of(list).notes;
     const auto found = notes.find({row, column});
     return found != notes.end() ? found->second : Utf8Text();
+}
+
+void InMemoryControls::SetRowLongAddress(Control list, int row, const Utf8Text& longUrl) {
+    Request request(*this);
+    State& state = Of(list);
+    if (row >= 0 && row < static_cast<int>(state.rows.size())) {
+        state.longAddresses[row] = longUrl;
+    }
 }
 
 void InMemoryControls::ReplaceRowsAndItems(Control list, const std::vector<RowCells>& rows,
@@ -226,9 +235,10 @@ void InMemoryControls::RecordShortAddress(const Utf8Text& service, const Utf8Tex
     }
 }
 
-void InMemoryControls::OpenWithAssociatedProgram(const Text& path) {
+bool InMemoryControls::OpenWithAssociatedProgram(const Text& path) {
     Request request(*this);
     openedPaths_.push_back(path);
+    return openable_;
 }
 
 PageSettings InMemoryControls::Settings() {
@@ -297,7 +307,13 @@ void InMemoryControls::SetRows(Control list, const std::vector<RowCells>& rows) 
         cells.resize(static_cast<size_t>(ColumnCount(list)));
     }
     state.rowChecks.assign(rows.size(), true);
+    state.longAddresses.clear();
     state.current = -1;
+}
+
+void InMemoryControls::SetOpenable(bool openable) {
+    Lock lock(mutex_);
+    openable_ = openable;
 }
 
 void InMemoryControls::SetRowChecked(Control list, int row, bool checked) {
@@ -365,6 +381,18 @@ Text InMemoryControls::Status() {
 TextList InMemoryControls::StatusHistory() {
     Lock lock(mutex_);
     return statusHistory_;
+}
+
+std::vector<Utf8Text> InMemoryControls::LongAddresses(Control list) {
+    Lock lock(mutex_);
+    State& state = Of(list);
+    std::vector<Utf8Text> addresses(state.rows.size());
+    for (const auto& [row, longUrl] : state.longAddresses) {
+        if (row < static_cast<int>(addresses.size())) {
+            addresses[static_cast<size_t>(row)] = longUrl;
+        }
+    }
+    return addresses;
 }
 
 TextList InMemoryControls::OpenedPaths() {

@@ -31,6 +31,7 @@ class InMemoryControls : public WindowControls {
     int AddRow(Control list) override;
     void SetCellText(Control list, int row, int column, const Text& text) override;
     void SetCellNote(Control list, int row, int column, const Utf8Text& note) override;
+    void SetRowLongAddress(Control list, int row, const Utf8Text& longUrl) override;
     bool IsRowChecked(Control list, int row) override;
     int ItemCount(Control dropDown) override;
     int ItemRow(Control dropDown, int index) override;
@@ -44,7 +45,7 @@ class InMemoryControls : public WindowControls {
     void ShowStatus(const Text& text) override;
     void RecordShortAddress(const Utf8Text& service, const Utf8Text& longUrl,
                             const Utf8Text& shortUrl, const Utf8Text& verdict) override;
-    void OpenWithAssociatedProgram(const Text& path) override;
+    bool OpenWithAssociatedProgram(const Text& path) override;
     PageSettings Settings() override;
     void RememberPluginSwitch(const Text& fileName, bool on) override;
     bool AskYesNo(const Text& question) override;
@@ -62,6 +63,8 @@ class InMemoryControls : public WindowControls {
     void SetSettings(const PageSettings& settings);
     // The answer to every question from now on.
     void SetAnswer(bool yes);
+    // Whether the desktop has a program for the files opened from now on (it has by default).
+    void SetOpenable(bool openable);
     // Where MoveToTrash puts files (a UTF-8 folder path); empty: no trash.
     void SetTrashFolder(const std::string& folder);
 
@@ -72,6 +75,8 @@ class InMemoryControls : public WindowControls {
     std::vector<bool> RowChecks(Control list);
     // The note of a cell; empty when it has none.
     Utf8Text CellNote(Control list, int row, int column);
+    // The long address of each row (empty where none was set).
+    std::vector<Utf8Text> LongAddresses(Control list);
     TextList Questions();
     bool IsEnabled(Control control);
     Text Status();
@@ -97,6 +102,8 @@ class InMemoryControls : public WindowControls {
         std::vector<RowCells> rows;
         std::vector<bool> rowChecks;                    // the switch of each row
         std::map<std::pair<int, int>, Utf8Text> notes;  // by row and column
+        std::vector<bool> rowChecks;                    // the switch of each row
+        std::map<int, Utf8Text> longAddresses;          // by row
     };
 
     class Request;
@@ -109,6 +116,7 @@ class InMemoryControls : public WindowControls {
     std::map<Control, State> states_;
     TextList statusHistory_;
     TextList openedPaths_;
+    bool openable_ = true;
     std::vector<RowCells> recorded_;
     PageSettings settings_;
     bool answer_ = true;

@@ -42,6 +42,12 @@ std::vector<RowCells> SingleResults(const Text& longUrl) {
             {"Gamma", Answer("Gamma", 1, kGammaIni, longUrl)}};
 }
 
+// The status line after a batch that ran through every line.
+Text BatchDone(int shortened, int failed) {
+    return Utf8ToLocal("批量生成完毕：" + std::to_string(shortened) + " 个成功，" +
+                       std::to_string(failed) + " 个失败");
+}
+
 class GenerationTest : public ::testing::Test {
   protected:
     GenerationTest() {
@@ -122,8 +128,28 @@ TEST_F(GenerationTest, BatchModeShortensEveryLineThroughTheChosenPlugin) {
             expected.push_back({"Beta", Answer("Beta", 1, kBetaIni, longUrl)});
         }
         EXPECT_EQ(controls.Rows(Control::ResultList), expected);
+        // The fixture's answers are no short addresses: every line counts as failed.
+        EXPECT_EQ(controls.Status(), BatchDone(0, static_cast<int>(c.longUrls.size())));
     }
-    EXPECT_TRUE(controls.StatusHistory().empty()) << "a batch run writes no status text";
+}
+
+TEST_F(GenerationTest, EveryRowKeepsItsLongAddressAndABatchEndsWithItsTally) {
+    controls.SetChecked(Control::BatchSwitch, true);
+    controls.SetCurrentIndex(Control::BatchPlugin, 0);
+    Generate("short:a\r\nb\r\nshort:c");
+    EXPECT_EQ(controls.Rows(Control::ResultList),
+              (std::vector<RowCells>{{"Alpha", "http://s.example/a"},
+                                     {"Alpha", Answer("Alpha", 0, "", "b")},
+                                     {"Alpha", "http://s.example/c"}}));
+    EXPECT_EQ(controls.LongAddresses(Control::ResultList),
+              (std::vector<Utf8Text>{"short:a", "b", "short:c"}));
+    EXPECT_EQ(controls.Status(), BatchDone(2, 1));
+
+    // Single mode: every row from the first line, and its own fixed text.
+    controls.SetChecked(Control::BatchSwitch, false);
+    Generate("short:x\r\nignored");
+    EXPECT_EQ(controls.LongAddresses(Control::ResultList), std::vector<Utf8Text>(3, "short:x"));
+    EXPECT_EQ(controls.Status(), StatusText(status::kAllGenerated));
 }
 
 TEST_F(GenerationTest, NothingToGenerateWith) {
@@ -398,8 +424,8 @@ TEST_F(ParallelGenerationTest, BatchModeKeepsTheOrderOfTheLines) {
         SetThreads(threads);
         Generate(box);
         EXPECT_EQ(Results(), expected);
+        EXPECT_EQ(controls.Status(), BatchDone(0, 7));
     }
-    EXPECT_TRUE(controls.StatusHistory().empty());
 }
 
 TEST_F(ParallelGenerationTest, ALongAnswerIsShownCutWithAMark) {

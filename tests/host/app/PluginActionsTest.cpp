@@ -75,6 +75,20 @@ TEST_F(PluginActionsTest, ConfigureOpensNothingWhenTheFileCannotBeCreated) {
     logic.OnConfigureClicked();
     EXPECT_TRUE(controls.OpenedPaths().empty());
     EXPECT_EQ(ReadFile(notAFolder), "a regular file");
+    EXPECT_EQ(controls.Status(), StatusText(status::kConfigUnopenable) + "plover.ini");
+}
+
+TEST_F(PluginActionsTest, ConfigureSaysSoWhenNothingOpensTheFile) {
+    controls.SetOpenable(false);
+    folder.Write("short.sxcu", R"({"RequestURL": "https://a.example/"})");
+    for (const char* plugin : {"plover.dll", "short.sxcu"}) {
+        SCOPED_TRACE(plugin);
+        SelectPlugin(plugin);
+        logic.OnConfigureClicked();
+    }
+    EXPECT_EQ(controls.StatusHistory(),
+              (TextList{StatusText(status::kConfigUnopenable) + "plover.ini",
+                        StatusText(status::kConfigUnopenable) + "short.sxcu"}));
 }
 
 TEST_F(PluginActionsTest, ConfigureOnADescriptionOpensTheDescriptionItself) {
@@ -91,6 +105,8 @@ TEST_F(PluginActionsTest, ConfigureOnADescriptionOpensTheDescriptionItself) {
     logic.OnConfigureClicked();
     EXPECT_EQ(controls.OpenedPaths().size(), 1u);
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    EXPECT_EQ(controls.StatusHistory(),
+              TextList{StatusText(status::kConfigUnopenable) + "short.SXCU"});
 }
 
 TEST_F(PluginActionsTest, ConfigureWithoutASelectedRowDoesNothing) {

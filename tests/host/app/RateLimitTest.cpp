@@ -324,7 +324,8 @@ TEST_F(RateLimitTest, TheWindowsBatchWaitsOutARateLimitAndSaysSo) {
     const TextList statuses = controls.StatusHistory();
     const Text waitText = Utf8ToLocal(HostWaitText({HostOf(server), 1}));
     EXPECT_NE(std::find(statuses.begin(), statuses.end(), waitText), statuses.end());
-    EXPECT_EQ(controls.Status(), Text()) << "the wait is no longer shown once it is over";
+    EXPECT_EQ(controls.Status(), Utf8ToLocal("批量生成完毕：3 个成功，0 个失败"))
+        << "the tally replaces the wait once it is over";
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ namespace brevix::test {
 
 // A plug-in folder of its own holding copies of the fixture plug-ins alpha (Deploy false),
 // beta and gamma (Deploy true). They answer "API|flag|configPath|longUrl"; a long address
-// that starts with "slow:" takes 100 ms.
+// that starts with "slow:" takes 100 ms, one that starts with "short:" is answered with the
+// short address "http://s.example/" and the rest.
 class FixtureFolder {
   public:
     FixtureFolder() {

@@ -130,12 +130,12 @@ TEST_F(FrontEndsAgree, WithVerifyingOnTheWindowShowsWhereEachLinkLeads) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return generate.Results()->rowCount() == 2 && !AnyWorkerRunning(); }, 60'000));
     EXPECT_TRUE(IsShortAddress(generate.Results()->CellText(0, 1).toStdString()));
-    EXPECT_TRUE(generate.Results()->CellTip(0, 1).endsWith(QStringLiteral("\n已验证")))
-        << generate.Results()->CellTip(0, 1).toStdString();
+    EXPECT_TRUE(generate.Results()->ToolTipAt(0, 1).contains(QStringLiteral("已验证")))
+        << generate.Results()->ToolTipAt(0, 1).toStdString();
     // A wrong link is no result: the row says where it leads instead.
     EXPECT_EQ(generate.Results()->CellText(1, 1),
               QString::fromStdString("短网址指向别处：http://b.example/?standin-cut=1"));
-    EXPECT_FALSE(generate.Results()->CellTip(1, 1).contains(QStringLiteral("验证")));
+    EXPECT_FALSE(generate.Results()->ToolTipAt(1, 1).contains(QStringLiteral("验证")));
     ForgetSettings();  // the switch stays with this test
 }
 

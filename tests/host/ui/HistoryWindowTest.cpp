@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -11,6 +12,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+
+#include <cstdlib>
+#include <memory>
 
 #include "FixtureFolder.h"
 #include "GeneratePage.h"
@@ -81,6 +85,31 @@ TEST_F(HistoryWindow, KeepsEveryShortAddressMadeAcrossARestart) {
     emit page.deleteChosen();
     EXPECT_EQ(shown.window().StatusText(), QStringLiteral("记录已删除"));
     EXPECT_EQ(Found(shown), QStringList({"http://s.example/one"}));
+}
+
+TEST_F(HistoryWindow, ARowShowsItsTimeShortAndWholeInItsTooltip) {
+    ShownProgram shown(folder_.LocalPath());
+    Generate(shown, QStringLiteral("raw:http://s.example/one"));
+    ASSERT_EQ(Found(shown).size(), 1);
+    const ReportList& entries = *shown.window().History()->Entries();
+    const QString whole = entries.ToolTipAt(0, HistoryPage::kColumnMade);
+    const QDateTime made = QDateTime::fromString(whole, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    ASSERT_TRUE(made.isValid()) << whole.toStdString();
+    EXPECT_LT(std::abs(made.secsTo(QDateTime::currentDateTime())), 600);
+    EXPECT_EQ(entries.CellText(0, HistoryPage::kColumnMade),
+              ShortMadeTime(made, QDate::currentDate()));
+}
+
+TEST_F(HistoryWindow, OpenSaysSoWhenNothingOpensTheAddress) {
+    ShownProgram shown(folder_.LocalPath());
+    Generate(shown, QStringLiteral("raw:http://s.example/one"));
+    shown.window().SetOpener(std::make_unique<RecordingOpener>(shown.opened, false));
+    HistoryPage& page = *shown.window().History();
+    ASSERT_EQ(Found(shown).size(), 1);
+    page.Entries()->selectRow(0);
+    emit page.openChosen();
+    EXPECT_EQ(shown.opened, QStringList({"http://s.example/one"}));
+    EXPECT_EQ(shown.window().StatusText(), QStringLiteral("无法打开浏览器"));
 }
 
 TEST_F(HistoryWindow, SwitchedOffOrClearedKeepsNothing) {

@@ -72,15 +72,17 @@ TEST(ResultMenuCommands, CopyAllPutsEveryRowOnOneLineOfItsOwn) {
     ShownWindow shown;
     ReportList& results = *shown.window.GenerateTab()->Results();
     AddResult(results, QStringLiteral("Tern"), QStringLiteral("http://t.example/a"));
+    results.SetRowLongAddress(0, QStringLiteral("http://long.example/路径"));
     AddResult(results, QStringLiteral("Plover"), QStringLiteral("http://p.example/b\r\n"));
+    results.SetRowLongAddress(1, QStringLiteral("a\tb\rc"));
     AddResult(results, QStringLiteral("Gannet\t2"), QStringLiteral("服务出错\n（HTTP 503）"));
     AddResult(results, QStringLiteral("Empty"), QString());
     ChooseFromMenu(shown.window, results, {100, 150}, QStringLiteral("复制全部"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              QStringLiteral("Tern\thttp://t.example/a\n"
-                             "Plover\thttp://p.example/b  \n"
-                             "Gannet 2\t服务出错 （HTTP 503）\n"
-                             "Empty\t\n"));
+              QStringLiteral("Tern\thttp://long.example/路径\thttp://t.example/a\n"
+                             "Plover\ta b c\thttp://p.example/b  \n"
+                             "Gannet 2\t\t服务出错 （HTTP 503）\n"
+                             "Empty\t\t\n"));
     EXPECT_EQ(shown.window.StatusText(), QStringLiteral("全部网址已复制到剪辑板"));
 }
 
@@ -114,6 +116,17 @@ TEST(ResultMenuCommands, OpenHandsOnlyWebAddressesToTheOpener) {
             EXPECT_EQ(shown.window.StatusText(), QStringLiteral("不是网址，未打开"));
         }
     }
+}
+
+TEST(ResultMenuCommands, OpenSaysSoWhenNothingOpensTheAddress) {
+    ShownWindow shown;
+    shown.window.SetOpener(std::make_unique<RecordingOpener>(shown.opened, false));
+    ReportList& results = *shown.window.GenerateTab()->Results();
+    AddResult(results, QStringLiteral("Tern"), QStringLiteral("http://t.example/a"));
+    const QPoint row = results.visualRect(results.model()->index(0, 0)).center();
+    ChooseFromMenu(shown.window, results, row, QStringLiteral("打开网址"));
+    EXPECT_EQ(shown.opened, QStringList{QStringLiteral("http://t.example/a")});
+    EXPECT_EQ(shown.window.StatusText(), QStringLiteral("无法打开浏览器"));
 }
 
 TEST(ResultMenuCommands, OpenWithNoSelectedRowOpensNothing) {
@@ -232,7 +245,11 @@ TEST(AboutPage, DocumentHoldsItsTextsAndTheLinkGoesThroughTheOpener) {
     for (const char16_t* expected :
          {u"0 × 01 软件说明", u"● 更新链接：检查更新", u"● 软件名称：Brevix",
           u"   并且部分短网址具有防红效果；", u"0 × 02 待完善功能", u"以下功能做不出来，请提交代码",
-          u"● 可自定义插件开关", u"0 × 03 感谢名单"}) {
+          u"0 × 03 感谢名单",
+          // Every wish the program has come to fulfil is marked, on a line of its own.
+          u"● 多线程加载插件与生成短网址\n   （已实现）",
+          u"● 软件开启后自动加载插件\n   （已实现）", u"● 列表可直接删除接口插件\n   （已实现）",
+          u"● 可自定义插件开关\n   （已实现）"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf16(expected)))
             << QString::fromUtf16(expected).toStdString();
     }

@@ -2,9 +2,11 @@
 // single and batch generation, configuration, as a user clicks them.
 #include <gtest/gtest.h>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -170,12 +172,22 @@ TEST(ProgramWindow, BatchGenerationShortensEveryLineThroughTheChosenPlugin) {
     EXPECT_EQ(page.Results()->rowCount(), 0);
 
     page.BatchPlugin()->setCurrentIndex(page.BatchPlugin()->findText(QStringLiteral("Alpha")));
-    shown.window().ShowStatus(QStringLiteral("before"));
+    page.LongAddress()->setPlainText(QStringLiteral("short:A\n\nB"));
     QTest::mouseClick(page.GenerateButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !AnyWorkerRunning(); }, 30'000));
-    EXPECT_EQ(Column(*page.Results(), 0), QStringList({"Alpha", "Alpha", "Alpha"}));
-    EXPECT_EQ(Column(*page.Results(), 1), QStringList({"Alpha|0||A", "Alpha|0||", "Alpha|0||B"}));
-    EXPECT_EQ(shown.window().StatusText(), QStringLiteral("before"));  // no text after a batch
+    ASSERT_TRUE(shown.WaitForStatus(QStringLiteral("批量生成完毕：1 个成功，2 个失败")));
+    ReportList& results = *page.Results();
+    EXPECT_EQ(Column(results, 0), QStringList({"Alpha", "Alpha", "Alpha"}));
+    EXPECT_EQ(Column(results, 1), QStringList({"http://s.example/A", "Alpha|0||", "Alpha|0||B"}));
+
+    // Each row knows the line it was made from: its tooltip shows it, "复制全部" copies it.
+    EXPECT_EQ(results.ToolTipAt(0, 1), QStringLiteral("长网址：short:A"));
+    EXPECT_EQ(results.ToolTipAt(1, 0), QString()) << "an empty line has nothing to show";
+    EXPECT_EQ(results.ToolTipAt(2, 0), QStringLiteral("长网址：B"));
+    shown.window().CopyAllResults();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("Alpha\tshort:A\thttp://s.example/A\n"
+                             "Alpha\t\tAlpha|0||\n"
+                             "Alpha\tB\tAlpha|0||B\n"));
 }
 
 }  // namespace

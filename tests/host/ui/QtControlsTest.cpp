@@ -179,10 +179,14 @@ TEST(QtControls, LongAddressKeepsWhatGbkCannotHoldPercentEncoded) {
 TEST(QtControls, ConfigurationFileGoesToTheOpenerAsAUtf8Path) {
     ShownWindow shown;
     QtControls controls(shown.window);
-    controls.OpenWithAssociatedProgram(Gbk("/插件/DLL/plover.ini"));
-    controls.OpenWithAssociatedProgram("");
-    controls.OpenWithAssociatedProgram("/bad/\x81");  // not GBK: opens nothing
+    EXPECT_TRUE(controls.OpenWithAssociatedProgram(Gbk("/插件/DLL/plover.ini")));
+    EXPECT_FALSE(controls.OpenWithAssociatedProgram(""));
+    EXPECT_FALSE(controls.OpenWithAssociatedProgram("/bad/\x81"));  // not GBK: opens nothing
     EXPECT_EQ(shown.opened, QStringList{QStringLiteral("file:/插件/DLL/plover.ini")});
+
+    // A desktop with nothing that opens the file.
+    shown.window.SetOpener(std::make_unique<RecordingOpener>(shown.opened, false));
+    EXPECT_FALSE(controls.OpenWithAssociatedProgram(Gbk("/插件/DLL/plover.ini")));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "FixtureFolder.h"
@@ -256,6 +257,49 @@ TEST(SettingsWindow, TheThreadCountTakesAWholeNumberFromOneToSixteen) {
         EXPECT_EQ(shown.window.StatusText(),
                   c.refused ? Window(status::kBadThreadCount) : QString());
     }
+}
+
+TEST(SettingsWindow, ARefusalLeavesTheStatusLineOnceTheEntryIsValid) {
+    ShownWindow shown;
+    SettingsPage& page = *shown.window.Settings();
+    QTest::mouseClick(page.CustomThreads(), Qt::LeftButton);
+    const QString refused = Window(status::kBadThreadCount);
+
+    // Typing a number that would be taken is enough; pressing Enter on it as well.
+    Type(page.ThreadsEdit(), QStringLiteral("99"));
+    ASSERT_EQ(shown.window.StatusText(), refused);
+    page.ThreadsEdit()->clear();
+    QTest::keyClicks(page.ThreadsEdit(), QStringLiteral("x"));
+    QTest::keyClick(page.ThreadsEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(shown.window.StatusText(), refused) << "an empty box is no number either";
+    QTest::keyClicks(page.ThreadsEdit(), QStringLiteral("3"));
+    EXPECT_EQ(shown.window.StatusText(), QString());
+    QTest::keyClick(page.ThreadsEdit(), Qt::Key_Return);
+    EXPECT_EQ(page.Values().threads, 3);
+
+    Type(page.ThreadsEdit(), QStringLiteral("0"));
+    ASSERT_EQ(shown.window.StatusText(), refused);
+    Type(page.ThreadsEdit(), QStringLiteral("4"));
+    EXPECT_EQ(shown.window.StatusText(), QString());
+
+    // Switching the box off withdraws it too; a later text is left alone.
+    Type(page.ThreadsEdit(), QStringLiteral("x"));
+    QTest::mouseClick(page.CustomThreads(), Qt::LeftButton);
+    EXPECT_EQ(shown.window.StatusText(), QString());
+    QTest::mouseClick(page.CustomThreads(), Qt::LeftButton);
+    Type(page.ThreadsEdit(), QStringLiteral("x"));
+    shown.window.ShowStatus(QStringLiteral("later"));
+    Type(page.ThreadsEdit(), QStringLiteral("2"));
+    EXPECT_EQ(shown.window.StatusText(), QStringLiteral("later"));
+
+    // A folder name the program cannot use, then one it can.
+    const QTemporaryDir usable;
+    QTest::mouseClick(page.CustomFolder(), Qt::LeftButton);
+    page.FolderEdit()->setText(QStringLiteral("/😀"));  // QTest types no such key
+    QTest::keyClick(page.FolderEdit(), Qt::Key_Return);
+    ASSERT_EQ(shown.window.StatusText(), Window(status::kBadFolderName));
+    Type(page.FolderEdit(), usable.path());
+    EXPECT_EQ(shown.window.StatusText(), QString());
 }
 
 TEST(SettingsWindow, AutoLoadRefreshesOnceTheWindowIsShown) {

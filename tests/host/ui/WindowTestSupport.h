@@ -35,15 +35,24 @@ inline QStringList Column(const ReportList& list, int column) {
     return cells;
 }
 
-// Records what the window asked to open instead of starting a browser or an editor.
+// Records what the window asked to open instead of starting a browser or an editor; says it
+// opened it unless `opens` is false (a desktop without a handler).
 class RecordingOpener : public Opener {
   public:
-    explicit RecordingOpener(QStringList& opened) : opened_(opened) {}
-    void OpenWebAddress(const QUrl& address) override { opened_ << address.toString(); }
-    void OpenFile(const QString& path) override { opened_ << QStringLiteral("file:") + path; }
+    explicit RecordingOpener(QStringList& opened, bool opens = true)
+        : opened_(opened), opens_(opens) {}
+    bool OpenWebAddress(const QUrl& address) override {
+        opened_ << address.toString();
+        return opens_;
+    }
+    bool OpenFile(const QString& path) override {
+        opened_ << QStringLiteral("file:") + path;
+        return opens_;
+    }
 
   private:
     QStringList& opened_;
+    bool opens_;
 };
 
 // Turns the event loop until every call queued on this thread so far has run: a call queued
