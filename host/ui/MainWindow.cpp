@@ -90,6 +90,12 @@ MainWindow::MainWindow(QWidget* parent)
     connect(menu_, &ResultMenu::openChosen, this, &MainWindow::OpenCurrentResult);
     connect(menu_, &ResultMenu::copyAllChosen, this, &MainWindow::CopyAllResults);
     connect(menu_, &ResultMenu::qrChosen, this, &MainWindow::ShowCurrentResultQr);
+    connect(menu_, &ResultMenu::verifyChosen, this, [this] {
+        const ReportList* results = generate_->Results();
+        const int row = results->SelectedRow();
+        VerifyLink(results->CellText(row, kResultColumnText).trimmed().toStdString(),
+                   results->RowLongAddress(row).toStdString());
+    });
     connect(settings_, &SettingsPage::alwaysOnTopClicked, this, &MainWindow::SetAlwaysOnTop);
     connect(settings_, &SettingsPage::directDeleteChanged, plugins_, &PluginPage::SetDeleteAllowed);
     connect(settings_, &SettingsPage::statusMessage, this, &MainWindow::ShowStatus);
@@ -304,8 +310,10 @@ void MainWindow::CentreOnScreen() {
 
 void MainWindow::ShowResultMenu() {
     const ReportList* results = generate_->Results();
-    menu_->SetQrOffered(
-        WebAddressOf(results->CellText(results->SelectedRow(), kResultColumnText)).has_value());
+    const int row = results->SelectedRow();
+    const bool webAddress = WebAddressOf(results->CellText(row, kResultColumnText)).has_value();
+    menu_->SetQrOffered(webAddress);
+    menu_->SetVerifyOffered(webAddress && !results->RowLongAddress(row).isEmpty());
     menu_->popup(QCursor::pos());
 }
 

@@ -5,7 +5,9 @@
 namespace brevix {
 
 ResultMenu::ResultMenu(QWidget* parent)
-    : QMenu(QStringLiteral("列表菜单"), parent), qr_(new QAction(QStringLiteral("二维码"), this)) {
+    : QMenu(QStringLiteral("列表菜单"), parent),
+      qr_(new QAction(QStringLiteral("二维码"), this)),
+      verify_(new QAction(QStringLiteral("验证短网址"), this)) {
     setObjectName(QStringLiteral("列表菜单"));
     // A pop-up is a window of its own and takes no font from its parent.
     setFont(WindowFont(kControlFontPixels));
@@ -14,10 +16,16 @@ ResultMenu::ResultMenu(QWidget* parent)
     addAction(QStringLiteral("复制全部"), this, &ResultMenu::copyAllChosen);
     addAction(qr_);
     connect(qr_, &QAction::triggered, this, &ResultMenu::qrChosen);
+    addAction(verify_);
+    connect(verify_, &QAction::triggered, this, &ResultMenu::verifyChosen);
 }
 
 void ResultMenu::SetQrOffered(bool offered) {
     qr_->setEnabled(offered);
+}
+
+void ResultMenu::SetVerifyOffered(bool offered) {
+    verify_->setEnabled(offered);
 }
 
 }  // namespace brevix

@@ -12,15 +12,19 @@ class ResultMenu : public QMenu {
 
     // "二维码" is offered only for a row that holds a web address.
     void SetQrOffered(bool offered);
+    // "验证短网址" is offered only for a short address whose long address is known.
+    void SetVerifyOffered(bool offered);
 
   private:
     QAction* qr_;
+    QAction* verify_;
 
   signals:
     void copyChosen();
     void openChosen();
     void copyAllChosen();
     void qrChosen();
+    void verifyChosen();
 };
 
 }  // namespace brevix

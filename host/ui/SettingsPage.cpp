@@ -75,7 +75,7 @@ SettingsPage::SettingsPage(const QSize& tabControlSize, QWidget* parent)
     Place(new QLabel(QStringLiteral("当前为：")), QStringLiteral("设定_标签1"), {8, 128, 63, 20});
     Place(new QLabel(QStringLiteral("线程数：")), QStringLiteral("设定_标签2"), {8, 178, 63, 20});
 
-    auto* note = Place(new QLabel(kNote), QStringLiteral("透明标签1"), {16, 248, 256, 112});
+    auto* note = Place(new QLabel(kNote), QStringLiteral("透明标签1"), {16, 248, 256, 96});
     note->setFont(WindowFont(kNoteFontPixels));
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     note->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -50,7 +50,8 @@ constexpr std::string_view kAutoLoadOnly =
     "[plugins]\nautoLoad=true\ndirectDelete=false\ncustomFolder=false\nfolder=\n"
     "switchedOff=@Invalid()\n\n"
     "[threads]\ncustom=false\ncount=4\n\n"
-    "[history]\nsave=true\n";
+    "[history]\nsave=true\n\n"
+    "[links]\nverify=false\n";
 
 UserSettings With(const std::function<void(UserSettings&)>& change) {
     UserSettings values;

@@ -16,9 +16,11 @@
 #include "AboutDocument.h"
 #include "BrevixVersion.h"
 #include "GeneratePage.h"
+#include "LoopbackServer.h"
 #include "ReportList.h"
 #include "ResultMenu.h"
 #include "WindowTestSupport.h"
+#include "Workers.h"
 
 namespace brevix::test {
 namespace {
@@ -127,6 +129,33 @@ TEST(ResultMenuCommands, OpenSaysSoWhenNothingOpensTheAddress) {
     ChooseFromMenu(shown.window, results, row, QStringLiteral("打开网址"));
     EXPECT_EQ(shown.opened, QStringList{QStringLiteral("http://t.example/a")});
     EXPECT_EQ(shown.window.StatusText(), QStringLiteral("无法打开浏览器"));
+}
+
+TEST(ResultMenuCommands, VerifyAsksTheShortAddressWhereItLeads) {
+    test::LoopbackServer service;
+    service.SetHandler([](const test::RecordedRequest& request) {
+        return request.target == "/right"
+                   ? test::CannedReply(301, "", {"Location: https://example.test/long"})
+                   : test::CannedReply(301, "", {"Location: https://example.test/other"});
+    });
+    ShownWindow shown;
+    ReportList& results = *shown.window.GenerateTab()->Results();
+    for (const char* path : {"/right", "/wrong"}) {
+        const int row = results.AppendRow();
+        results.SetCellText(row, 1, QString::fromStdString(service.BaseUrl() + path));
+        results.SetRowLongAddress(row, QStringLiteral("https://example.test/long"));
+    }
+    const auto rowCentre = [&](int row) {
+        return results.visualRect(results.model()->index(row, 1)).center();
+    };
+    ChooseFromMenu(shown.window, results, rowCentre(0), QStringLiteral("验证短网址"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.window.StatusText() == "已验证"; }))
+        << shown.window.StatusText().toStdString();
+    ChooseFromMenu(shown.window, results, rowCentre(1), QStringLiteral("验证短网址"));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return shown.window.StatusText() == "短网址指向别处：https://example.test/other";
+    })) << shown.window.StatusText().toStdString();
+    WaitForWorkers();
 }
 
 TEST(ResultMenuCommands, OpenWithNoSelectedRowOpensNothing) {

@@ -58,9 +58,10 @@ const ControlRow kControls[] = {
     {u"编辑框2", "QLineEdit", {72, 176, 160, 24}, u"0", false, true},
     {u"设定_保存历史", "QCheckBox", {72, 202, 110, 20}, u"保存历史记录", true, true},
     {u"设定_清除历史", "QPushButton", {206, 200, 80, 22}, u"清除历史", true, true},
+    {u"设定_验证短网址", "QCheckBox", {72, 224, 140, 20}, u"生成后验证短网址", true, true},
     {u"透明标签1",
      "QLabel",
-     {16, 222, 256, 112},
+     {16, 248, 256, 96},
      u"有些功能目前不太想做\n有需要的话我再做\n\n但是有些功能我做不了\n所以你们得自己提交代码",
      true,
      true},
@@ -164,11 +165,12 @@ TEST(MainWindowLayout, WindowTabsStatusLineAndFonts) {
 
     auto* menu = Named<ResultMenu>(window, QStringLiteral("列表菜单"));
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->actions().size(), 4);
+    ASSERT_EQ(menu->actions().size(), 5);
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("复制网址"));
     EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("打开网址"));
     EXPECT_EQ(menu->actions()[2]->text(), QStringLiteral("复制全部"));
     EXPECT_EQ(menu->actions()[3]->text(), QStringLiteral("二维码"));
+    EXPECT_EQ(menu->actions()[4]->text(), QStringLiteral("验证短网址"));
     EXPECT_FALSE(menu->isVisible());
 }
 
