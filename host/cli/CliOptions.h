@@ -22,6 +22,9 @@ struct CliOptions {
     int jobs = 4;                         // -j N, --jobs N: calls under way at once
     std::optional<std::string> resume;    // --resume FILE (UTF-8 file system path)
     bool quiet = false;                   // --quiet: no progress line on a terminal
+    // --prompt TEXT, --name TEXT: the answer to the descriptions' {prompt} (a custom name),
+    // for every call of the run; may be empty (an optional name left out).
+    std::optional<std::string> promptAnswer;
     // The long addresses given as arguments (UTF-8); with --history, the text searched for.
     std::vector<std::string> urls;
 };

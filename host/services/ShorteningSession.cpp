@@ -122,7 +122,7 @@ void ShorteningSession::Lane(int lane, const JobSource& source) {
             // What GBK cannot hold travels percent-encoded; the answer comes back as UTF-8.
             const ServiceAnswer answer = ShortenThrough(
                 job.service.path, job.service.HasConfiguration(), ToLocalAddress(job.longUrl),
-                options_.servicesDistinct ? 0 : lane, options_.onWait);
+                options_.servicesDistinct ? 0 : lane, options_.onWait, job.promptAnswer);
             result.text = LocalToUtf8(answer.text);
             result.shortened = answer.shortened;
         }

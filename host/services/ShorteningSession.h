@@ -34,6 +34,8 @@ struct ShortenJob {
     // A failure known before any call (an address no service can take): the job is sent
     // nowhere and this message is its result.
     std::optional<Utf8Text> refusal = std::nullopt;
+    // The answer to a description's {prompt} (a custom name), given once for the run.
+    std::optional<Utf8Text> promptAnswer = std::nullopt;
 };
 
 struct ShortenResult {
