@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Charset.h"
+#include "ServicePrompt.h"
 #include "ShownText.h"
 #include "StatusTexts.h"
 #include "TextSplit.h"
@@ -34,13 +35,14 @@ void Generation::GenerateShortUrls() {
     int lanes = 1;
     Utf8Text text;
     std::vector<ShortenJob> jobs;
+    std::vector<ServiceEntry> chosen;  // the services the run goes through
     controls_.RunAsOneStep([&] {
         if (!IsLatest(run)) {
             return;
         }
-        controls_.ClearRows(Control::ResultList);
         batch = controls_.IsChecked(Control::BatchSwitch);
         if (batch && controls_.CurrentIndex(Control::BatchPlugin) == -1) {
+            controls_.ClearRows(Control::ResultList);
             controls_.ShowStatus(StatusText(status::kChooseBatchPlugin));
             return;
         }
@@ -50,14 +52,40 @@ void Generation::GenerateShortUrls() {
         // cannot pair one row's path with another row's name.
         if (!batch) {
             jobs = SwitchedOnJobs(Utf8LineOf(text, 1));
+            for (const ShortenJob& job : jobs) {
+                chosen.push_back(job.service);
+            }
+        } else if (std::optional<ShortenJob> job = BatchJob({})) {
+            chosen.push_back(job->service);
         }
         started = true;
     });
     if (!started) {
         return;
     }
+    // A description that cannot run without a text of the user's asks for it once; cancelled,
+    // the run starts nothing.
+    std::optional<Utf8Text> answer;
+    if (const std::optional<ServicePrompt> prompt = FirstPromptOf(chosen, true)) {
+        answer = controls_.AskForText(prompt->title, prompt->defaultAnswer.value_or(Utf8Text()));
+        if (!answer) {
+            return;
+        }
+    }
+    controls_.RunAsOneStep([&] {
+        started = IsLatest(run);
+        if (started) {
+            controls_.ClearRows(Control::ResultList);
+        }
+    });
+    if (!started) {
+        return;
+    }
+    for (ShortenJob& job : jobs) {
+        job.promptAnswer = answer;
+    }
     if (batch) {
-        RunBatch(run, text, lanes);
+        RunBatch(run, text, lanes, answer);
     } else {
         RunSingle(run, std::move(jobs), lanes);
     }
@@ -142,7 +170,8 @@ void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs, int lanes
     });
 }
 
-void Generation::RunBatch(uint64_t run, const Utf8Text& text, int lanes) {
+void Generation::RunBatch(uint64_t run, const Utf8Text& text, int lanes,
+                          const std::optional<Utf8Text>& promptAnswer) {
     const std::vector<Utf8Text> lines = SplitUtf8Lines(text);
     bool choiceTaken = false;  // a refresh or a switch took the choice away
     std::atomic<bool> waitShown = false;
@@ -168,6 +197,9 @@ void Generation::RunBatch(uint64_t run, const Utf8Text& text, int lanes) {
             std::optional<ShortenJob> job;
             controls_.RunAsOneStep([&] { job = BatchJob(lines[next]); });
             choiceTaken = !job;
+            if (job) {
+                job->promptAnswer = promptAnswer;
+            }
             ++next;
             return job;
         },

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
@@ -290,6 +291,17 @@ bool QtControls::AskYesNo(const Text& question) {
         return QMessageBox::question(&window_, window_.windowTitle(), FromLocal(question),
                                      QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::No) == QMessageBox::Yes;
+    });
+}
+
+std::optional<Utf8Text> QtControls::AskForText(const Utf8Text& title, const Utf8Text& initial) {
+    return OnWindow(std::optional<Utf8Text>(), [&]() -> std::optional<Utf8Text> {
+        const QString shownTitle = QString::fromStdString(title);
+        bool accepted = false;
+        const QString text =
+            QInputDialog::getText(&window_, shownTitle, shownTitle + "：", QLineEdit::Normal,
+                                  QString::fromStdString(initial), &accepted);
+        return accepted ? std::optional<Utf8Text>(text.toStdString()) : std::nullopt;
     });
 }
 

@@ -47,6 +47,7 @@ class InMemoryControls : public WindowControls {
     PageSettings Settings() override;
     void RememberPluginSwitch(const Text& fileName, bool on) override;
     bool AskYesNo(const Text& question) override;
+    std::optional<Utf8Text> AskForText(const Utf8Text& title, const Utf8Text& initial) override;
     bool MoveToTrash(const Text& path) override;
     void RunAsOneStep(const std::function<void()>& step) override;
 
@@ -61,6 +62,9 @@ class InMemoryControls : public WindowControls {
     void SetSettings(const PageSettings& settings);
     // The answer to every question from now on.
     void SetAnswer(bool yes);
+    // The answer to every text dialog from now on; nothing: cancelled. Unset, the dialog is
+    // accepted with its initial text.
+    void SetTextAnswer(std::optional<Utf8Text> answer);
     // Where MoveToTrash puts files (a UTF-8 folder path); empty: no trash.
     void SetTrashFolder(const std::string& folder);
 
@@ -70,6 +74,8 @@ class InMemoryControls : public WindowControls {
     std::vector<DropDownItem> MappedItems(Control dropDown);
     std::vector<bool> RowChecks(Control list);
     TextList Questions();
+    // The titles of the text dialogs asked for (UTF-8).
+    std::vector<Utf8Text> TextQuestions();
     bool IsEnabled(Control control);
     Text Status();
     TextList StatusHistory();
@@ -109,6 +115,8 @@ class InMemoryControls : public WindowControls {
     PageSettings settings_;
     bool answer_ = true;
     TextList questions_;
+    std::optional<std::optional<Utf8Text>> textAnswer_;
+    std::vector<Utf8Text> textQuestions_;
     std::string trashFolder_;
     StepHook hook_;
 };
