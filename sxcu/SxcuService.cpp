@@ -2,8 +2,8 @@
 
 #include "Charset.h"
 #include "DescribedRequest.h"
-#include "DescriptionPrompt.h"
 #include "DescriptionFile.h"
+#include "DescriptionPrompt.h"
 #include "ReplyFetch.h"
 #include "ReplyOutcome.h"
 #include "SxcuMessages.h"

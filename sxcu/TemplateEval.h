@@ -36,7 +36,7 @@ struct EvaluationBudget {
 };
 
 struct TemplateContext {
-    std::string input;                    // the long address, UTF-8
+    std::string input;  // the long address, UTF-8
     // What {prompt} stands for, UTF-8; nothing: its DEFAULT, and without one the text fails
     // with "描述文件需要输入：TITLE".
     std::optional<std::string> promptAnswer;

@@ -73,9 +73,9 @@ ParsedCommandLine Combined(CliOptions options) {
                          !options.services.empty() || !options.urls.empty())) {
         return UsageError("--list 只能与 --plugins 同用");
     }
-    if (options.history && (options.list || options.qr || options.noHistory || options.resume ||
-                            options.promptAnswer || !options.services.empty() ||
-                            options.urls.size() > 1)) {
+    if (options.history &&
+        (options.list || options.qr || options.noHistory || options.resume ||
+         options.promptAnswer || !options.services.empty() || options.urls.size() > 1)) {
         return UsageError("--history 只能与 --json、--plugins 和一段要查找的文字同用");
     }
     if (options.json && options.qr && !options.qrFolder) {

@@ -101,8 +101,8 @@ PluginResult CallPlugin(const Text& pluginPath, int32_t mode, int32_t deployFlag
 
 PluginResult CallDescription(const Text& descriptionPath, int32_t mode, const Text* longUrl,
                              int lane, const std::optional<std::string>& promptAnswer) {
-    RunnerRequest request{RunnerWork::Description, mode,          0,           descriptionPath,
-                          std::nullopt,            Copy(longUrl), promptAnswer};
+    RunnerRequest request{RunnerWork::Description, mode,        0, descriptionPath, std::nullopt,
+                          Copy(longUrl),           promptAnswer};
     return Call(std::move(request), lane);
 }
 

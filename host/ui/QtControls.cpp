@@ -295,14 +295,18 @@ bool QtControls::AskYesNo(const Text& question) {
 }
 
 std::optional<Utf8Text> QtControls::AskForText(const Utf8Text& title, const Utf8Text& initial) {
-    return OnWindow(std::optional<Utf8Text>(), [&]() -> std::optional<Utf8Text> {
+    std::optional<Utf8Text> answer;  // stays empty when the window closes first
+    OnWindow([&] {
         const QString shownTitle = QString::fromStdString(title);
         bool accepted = false;
         const QString text =
-            QInputDialog::getText(&window_, shownTitle, shownTitle + "：", QLineEdit::Normal,
-                                  QString::fromStdString(initial), &accepted);
-        return accepted ? std::optional<Utf8Text>(text.toStdString()) : std::nullopt;
+            QInputDialog::getText(&window_, shownTitle, shownTitle + QStringLiteral("："),
+                                  QLineEdit::Normal, QString::fromStdString(initial), &accepted);
+        if (accepted) {
+            answer = text.toStdString();
+        }
     });
+    return answer;
 }
 
 bool QtControls::MoveToTrash(const Text& path) {

@@ -33,8 +33,9 @@ TEST_F(DescribedPrompt, TheAnswerGoesWhereTheDescriptionPutsIt) {
         std::string body;
         std::optional<std::string> header;  // the value of X-Name
     } cases[] = {
-        {"parameter, answered", kHead + R"("RequestMethod":"GET","Parameters":{"url":"{input}",)"
-                                        R"("alias":"{prompt:自定义名称|}"}})",
+        {"parameter, answered",
+         kHead + R"("RequestMethod":"GET","Parameters":{"url":"{input}",)"
+                 R"("alias":"{prompt:自定义名称|}"}})",
          "my name&1 中", "/api?url=http%3A%2F%2Fa%2F&alias=my%20name%261%20%E4%B8%AD", "", none},
         {"parameter, empty answer: left out",
          kHead + R"("RequestMethod":"GET","Parameters":{"url":"{input}","alias":"{prompt:T|}"}})",
@@ -46,8 +47,8 @@ TEST_F(DescribedPrompt, TheAnswerGoesWhereTheDescriptionPutsIt) {
          kHead + R"("RequestMethod":"GET","Parameters":{"alias":"{prompt:T|}","k":"v"}})", none,
          "/api?k=v", "", none},
         {"part of a value stays, even empty",
-         kHead + R"("RequestMethod":"GET","Parameters":{"alias":"x-{prompt}"}})", "", "/api?alias=x-",
-         "", none},
+         kHead + R"("RequestMethod":"GET","Parameters":{"alias":"x-{prompt}"}})", "",
+         "/api?alias=x-", "", none},
         {"in the request address, percent-encoded",
          R"({"Version":"14.0.0","DestinationType":"URLShortener","RequestMethod":"GET",)"
          R"("RequestURL":"BASE/k/{prompt:关键字}"})",
@@ -55,8 +56,7 @@ TEST_F(DescribedPrompt, TheAnswerGoesWhereTheDescriptionPutsIt) {
         {"header, answered", kHead + R"("RequestMethod":"GET","Headers":{"X-Name":"{prompt}"}})",
          "abc", "/api", "", "abc"},
         {"header, empty answer: left out",
-         kHead + R"("RequestMethod":"GET","Headers":{"X-Name":"{prompt}"}})", "", "/api", "",
-         none},
+         kHead + R"("RequestMethod":"GET","Headers":{"X-Name":"{prompt}"}})", "", "/api", "", none},
         {"form argument, empty answer: left out",
          kHead + R"("RequestMethod":"POST","Body":"FormURLEncoded",)"
                  R"("Arguments":{"url":"{input}","keyword":"{prompt}"}})",
@@ -141,7 +141,8 @@ TEST(DescriptionPromptQuestion, TitleAndDefaultOfTheFirstPrompt) {
         std::string json;
         std::optional<sxcu::PromptQuestion> question;
     } cases[] = {
-        {"none", R"({"Version":"14.0.0","RequestURL":"http://h/","Parameters":{"u":"{input}"}})", std::nullopt},
+        {"none", R"({"Version":"14.0.0","RequestURL":"http://h/","Parameters":{"u":"{input}"}})",
+         std::nullopt},
         {"bare", R"({"Version":"14.0.0","RequestURL":"http://h/","Parameters":{"u":"{prompt}"}})",
          sxcu::PromptQuestion{"自定义名称", std::nullopt}},
         {"empty default",
@@ -150,7 +151,8 @@ TEST(DescriptionPromptQuestion, TitleAndDefaultOfTheFirstPrompt) {
         {"in the address before a header",
          R"({"Version":"14.0.0","RequestURL":"http://h/{prompt:A|x}","Headers":{"H":"{prompt:B}"}})",
          sxcu::PromptQuestion{"A", "x"}},
-        {"nested in another call", R"({"Version":"14.0.0","RequestURL":"http://h/{base64:{prompt:N}}"})",
+        {"nested in another call",
+         R"({"Version":"14.0.0","RequestURL":"http://h/{base64:{prompt:N}}"})",
          sxcu::PromptQuestion{"N", std::nullopt}},
         {"only in the result: not asked",
          R"({"Version":"14.0.0","RequestURL":"http://h/","URL":"{prompt}"})", std::nullopt},

@@ -196,7 +196,8 @@ TEST_F(DescribedReply, NothingIsSentForWhatCannotBeSent) {
         std::string json;
         std::string message;
     } cases[] = {
-        {"prompt without an answer", head + R"("RequestMethod":"GET","Parameters":{"t":"{prompt:Title}"}})",
+        {"prompt without an answer",
+         head + R"("RequestMethod":"GET","Parameters":{"t":"{prompt:Title}"}})",
          "描述文件需要输入：Title"},
         {"input box in a header", head + R"("Headers":{"A":"{inputbox}"}})",
          "不支持的描述语法：{inputbox}"},

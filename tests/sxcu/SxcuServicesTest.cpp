@@ -264,8 +264,10 @@ TEST(ShippedServices, KeylessFilesSendACustomNameAndShowItsRefusal) {
     } cases[] = {
         {"is.gd.sxcu",
          "/create.php?format=simple&url=" + kTrickyPercent + "&shorturl=" + namePercent,
-         CannedReply(406, "Error: The shortened URL you picked already exists, please choose "
-                          "another.", {text}),
+         CannedReply(406,
+                     "Error: The shortened URL you picked already exists, please choose "
+                     "another.",
+                     {text}),
          "服务出错（HTTP 406）：Error: The shortened URL you picked already exists, please choose "
          "another."},
         {"v.gd.sxcu",

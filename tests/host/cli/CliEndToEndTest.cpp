@@ -412,10 +412,11 @@ TEST_F(CliEndToEnd, PromptAnswersTheDescriptionsCustomName) {
     ASSERT_TRUE(server.IsRunning());
     server.SetReply(CannedReply(200, "http://s.example/named"));
     TempDir folder;
-    folder.Write("kw.sxcu", R"({"Version":"14.0.0","Name":"kw","DestinationType":"URLShortener",)"
-                            R"("RequestMethod":"GET","RequestURL":")" +
-                                server.BaseUrl() +
-                                R"(/api","Parameters":{"url":"{input}","alias":"{prompt:短名称}"}})");
+    folder.Write("kw.sxcu",
+                 R"({"Version":"14.0.0","Name":"kw","DestinationType":"URLShortener",)"
+                 R"("RequestMethod":"GET","RequestURL":")" +
+                     server.BaseUrl() +
+                     R"(/api","Parameters":{"url":"{input}","alias":"{prompt:短名称}"}})");
     const std::string plugins = folder.path().string();
 
     const Finished missing = RunCli({"--plugins", plugins, "http://a.example/"});
@@ -424,13 +425,14 @@ TEST_F(CliEndToEnd, PromptAnswersTheDescriptionsCustomName) {
     EXPECT_TRUE(server.Requests().empty());
 
     for (const auto& [option, answer, target] :
-         {std::tuple{"--prompt", "我的 名字", "/api?url=http%3A%2F%2Fa.example%2F&alias=%E6%88%91"
-                                           "%E7%9A%84%20%E5%90%8D%E5%AD%97"},
+         {std::tuple{"--prompt", "我的 名字",
+                     "/api?url=http%3A%2F%2Fa.example%2F&alias=%E6%88%91"
+                     "%E7%9A%84%20%E5%90%8D%E5%AD%97"},
           std::tuple{"--name", "", "/api?url=http%3A%2F%2Fa.example%2F"}}) {
         SCOPED_TRACE(option);
         server.ClearRequests();
-        const Finished run = RunCli({"--plugins", plugins, option, answer, "http://a.example/",
-                                     "http://b.example/"});
+        const Finished run = RunCli(
+            {"--plugins", plugins, option, answer, "http://a.example/", "http://b.example/"});
         EXPECT_EQ(run.status, 0) << run.err << run.out;
         EXPECT_EQ(Lines(run.out).size(), 2u) << run.out;
         // Every call of the run takes the one answer.

@@ -59,10 +59,8 @@ TEST(CliOptionsTest, ValuesAndSwitchesLandWhereTheySay) {
 
 TEST(CliOptionsTest, PromptAnswerByEitherNameAndMayBeEmpty) {
     const std::pair<Arguments, std::optional<std::string>> cases[] = {
-        {{"u"}, std::nullopt},
-        {{"--prompt", "mein 名字", "u"}, "mein 名字"},
-        {{"--name=abc", "u"}, "abc"},
-        {{"u", "--name", ""}, ""},
+        {{"u"}, std::nullopt},        {{"--prompt", "mein 名字", "u"}, "mein 名字"},
+        {{"--name=abc", "u"}, "abc"}, {{"u", "--name", ""}, ""},
         {{"--prompt=", "u"}, ""},
     };
     for (const auto& [arguments, answer] : cases) {
