@@ -74,7 +74,19 @@ std::optional<PromptQuestion> PromptAskedBy(const Description& d) {
 
 bool IsWholePrompt(std::string_view text, Syntax syntax) {
     const Outcome<Template> parts = ParseTemplate(text, syntax);
-    return parts.ok() && parts.value().size() == 1 && IsPromptCall(parts.value()[0]);
+    if (!parts.ok()) {
+        return false;
+    }
+    // The older syntax keeps an empty literal in front of a call that opens the text.
+    int prompts = 0;
+    for (const TemplatePart& part : parts.value()) {
+        if (IsPromptCall(part)) {
+            ++prompts;
+        } else if (part.isCall || !part.text.empty()) {
+            return false;
+        }
+    }
+    return prompts == 1;
 }
 
 }  // namespace brevix::sxcu

@@ -64,6 +64,10 @@ TEST_F(DescribedPrompt, TheAnswerGoesWhereTheDescriptionPutsIt) {
         {"JSON body, escaped as JSON",
          kHead + R"("RequestMethod":"POST","Body":"JSON","Data":"\\{\"alias\":\"{prompt}\"\\}"})",
          "say \"hi\"", "/api", R"({"alias":"say \"hi\""})", none},
+        {"older file: $prompt$ in a parameter, empty answer: left out",
+         R"({"Version":"13.1.0","DestinationType":"URLShortener","RequestMethod":"GET",)"
+         R"("RequestURL":"BASE/api","Parameters":{"keyword":"$prompt$","url":"$input$"}})",
+         "", "/api?url=http%3A%2F%2Fa%2F", "", none},
         {"older file: $prompt$ in a form argument",
          R"({"DestinationType":"URLShortener","RequestType":"POST","RequestURL":"BASE/api",)"
          R"("Arguments":{"url":"$input$","keyword":"$prompt:Keyword|$"}})",
