@@ -4,6 +4,7 @@
 #include <random>
 
 #include "AsciiText.h"
+#include "DescriptionPrompt.h"
 #include "JsonValue.h"
 #include "SxcuMessages.h"
 #include "TemplateEval.h"
@@ -99,9 +100,11 @@ std::string QuotedFieldName(std::string_view name) {
 
 class RequestBuilder {
   public:
-    RequestBuilder(const Description& description, const std::string& input)
+    RequestBuilder(const Description& description, const std::string& input,
+                   const std::optional<std::string>& prompt)
         : d_(description), syntax_(description.braceSyntax ? Syntax::Braces : Syntax::Dollars) {
         context_.input = input;
+        context_.promptAnswer = prompt;
         context_.budget = &budget_;
     }
 
@@ -161,6 +164,9 @@ class RequestBuilder {
             Outcome<std::string> value = Fill(pair.value, Escape::Plain);
             if (!name.ok() || !value.ok()) {
                 return name.ok() ? value.error() : name.error();
+            }
+            if (value.value().empty() && IsWholePrompt(pair.value, syntax_)) {
+                continue;  // an optional value the user left empty
             }
             out.push_back({name.value(), value.value()});
         }
@@ -433,8 +439,9 @@ std::string PlaceholderIn(std::string_view text) {
     return {};
 }
 
-Outcome<HttpRequest> BuildRequest(const Description& description, const std::string& inputUtf8) {
-    return RequestBuilder(description, inputUtf8).Run();
+Outcome<HttpRequest> BuildRequest(const Description& description, const std::string& inputUtf8,
+                                  const std::optional<std::string>& promptUtf8) {
+    return RequestBuilder(description, inputUtf8, promptUtf8).Run();
 }
 
 }  // namespace brevix::sxcu

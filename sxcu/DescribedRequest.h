@@ -4,6 +4,7 @@
 // address and query percent-encoded, in JSON data JSON-escaped, in XML data
 // XML-escaped, in form fields as it is (the form encoding escapes it).
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "DescriptionFile.h"
@@ -20,8 +21,11 @@ struct HttpRequest {
 };
 
 // The request, or the message saying why none can be sent (an unsupported method,
-// body or function, an unfilled placeholder, data that is not JSON, a bad header).
-Outcome<HttpRequest> BuildRequest(const Description& description, const std::string& inputUtf8);
+// body or function, an unfilled placeholder, data that is not JSON, a bad header, a prompt
+// without answer or default). `promptUtf8` answers every {prompt}; a parameter, argument or
+// header that is one prompt alone is left out when its answer is empty.
+Outcome<HttpRequest> BuildRequest(const Description& description, const std::string& inputUtf8,
+                                  const std::optional<std::string>& promptUtf8 = std::nullopt);
 
 // The first placeholder of a template file still in `text` ("YOUR-API-KEY", "YOUR_TOKEN",
 // "YOUR KEY HERE", "[API KEY]", "your-shlink.server", a whole "Your signature"...); empty

@@ -25,6 +25,9 @@ inline constexpr std::string_view kTooManyRedirects = "服务重定向次数过�
 inline constexpr std::string_view kNoShortUrl = "服务未返回短网址";
 inline constexpr std::string_view kEmptyReply = "回复为空";
 inline constexpr std::string_view kTooComplex = "描述文件过于复杂";
+inline constexpr std::string_view kNeedsInput = "描述文件需要输入";
+// The title of a {prompt} or $prompt$ that names none.
+inline constexpr std::string_view kDefaultPromptTitle = "自定义名称";
 
 // "服务未返回短网址（未找到 {json:url}）": a lookup of the result found nothing.
 inline std::string NothingFound(std::string_view call) {

@@ -3,6 +3,7 @@
 #include "Charset.h"
 #include "DescribedRequest.h"
 #include "DescriptionFile.h"
+#include "DescriptionPrompt.h"
 #include "ReplyFetch.h"
 #include "ReplyOutcome.h"
 #include "SxcuMessages.h"
@@ -30,7 +31,8 @@ DescriptionScan ScanDescription(const Text& path) {
     return scan;
 }
 
-ShortenOutcome ShortenWithDescription(const Text& path, const Text& longUrl) {
+ShortenOutcome ShortenWithDescription(const Text& path, const Text& longUrl,
+                                      const std::optional<std::string>& promptUtf8) {
     // Read on every call: a key written into the file counts at once.
     const Outcome<Description> read = ReadDescription(path);
     if (!read.ok()) {
@@ -44,7 +46,7 @@ ShortenOutcome ShortenWithDescription(const Text& path, const Text& longUrl) {
         return Failure(problem);
     }
     const std::string input = LocalToUtf8(longUrl);
-    Outcome<HttpRequest> request = BuildRequest(d, input);
+    Outcome<HttpRequest> request = BuildRequest(d, input, promptUtf8);
     if (!request.ok()) {
         return Failure(request.error());
     }
@@ -52,6 +54,18 @@ ShortenOutcome ShortenWithDescription(const Text& path, const Text& longUrl) {
     const FetchResult fetched = FetchReply(request.value());
     const ReplyReading reading = ReadReply(d, fetched, request.value().url, input);
     return {reading.shortened, Utf8ToLocal(reading.text)};
+}
+
+}  // namespace brevix::sxcu
+
+namespace brevix::sxcu {
+
+std::optional<PromptQuestion> DescriptionPromptQuestion(const Text& path) {
+    const Outcome<Description> read = ReadDescription(path);
+    if (!read.ok()) {
+        return std::nullopt;
+    }
+    return PromptAskedBy(read.value());
 }
 
 }  // namespace brevix::sxcu

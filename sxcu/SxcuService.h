@@ -5,6 +5,9 @@
 // it. Built on WebRequest, the JSON object and the text routines.
 //
 // Paths and texts are GBK, as everywhere in the host. Nothing here throws.
+#include <optional>
+#include <string>
+
 #include "Text.h"
 
 namespace brevix::sxcu {
@@ -29,7 +32,21 @@ struct ShortenOutcome {
     Text text;               // the short address, or a message saying what went wrong
 };
 
-// Shortens `longUrl` through the service that the file at `path` describes.
-ShortenOutcome ShortenWithDescription(const Text& path, const Text& longUrl);
+// Shortens `longUrl` through the service that the file at `path` describes. `promptUtf8`
+// (UTF-8, as the user typed it) answers the description's {prompt}; without it a prompt
+// takes its DEFAULT, and one without a default fails the call before anything is sent
+// ("描述文件需要输入：TITLE").
+ShortenOutcome ShortenWithDescription(const Text& path, const Text& longUrl,
+                                      const std::optional<std::string>& promptUtf8 = std::nullopt);
+
+// What a description asks the user for, once per run (UTF-8).
+struct PromptQuestion {
+    std::string title;                         // "自定义名称" when its {prompt} names none
+    std::optional<std::string> defaultAnswer;  // its DEFAULT, which may be empty
+};
+
+// The first {prompt} of the request that the description at `path` describes. Nothing when
+// it asks for none, or cannot be read (its call then says why).
+std::optional<PromptQuestion> DescriptionPromptQuestion(const Text& path);
 
 }  // namespace brevix::sxcu

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "DescriptionPrompt.h"
 #include "JsonPath.h"
 #include "RegexMatch.h"
 #include "SxcuMessages.h"
@@ -111,10 +112,25 @@ class Filler {
         return Filled::Fail(msg::WithDetail(msg::kUnsupportedSyntax, call.shown));
     }
 
+    // The answer given for the run, else the call's DEFAULT, written in as the address is.
+    Filled Prompt(const TemplatePart& call, Escape escape) {
+        if (context_.promptAnswer) {
+            return EscapeFor(*context_.promptAnswer, escape);
+        }
+        if (call.args.size() < 2) {
+            return Filled::Fail(msg::WithDetail(msg::kNeedsInput, PromptOfCall(call).title));
+        }
+        Filled fallback = Arg(call, 1);
+        return fallback.ok() ? EscapeFor(fallback.value(), escape) : fallback;
+    }
+
     Filled Call(const TemplatePart& call, Escape escape) {
         const std::string name = Lower(call.text);
         if (name == "input") {
             return EscapeFor(context_.input, escape);
+        }
+        if (name == "prompt") {
+            return Prompt(call, escape);
         }
         if (name == "random") {
             if (call.args.empty()) {

@@ -1,10 +1,11 @@
 #pragma once
 
-// Filling in a parsed template: the long address, random picks and Base64 while the
-// request is built; the reply's body, address, headers, JSON, XML and regular
+// Filling in a parsed template: the long address, the prompt's answer, random picks and
+// Base64 while the request is built; the reply's body, address, headers, JSON, XML and regular
 // expression matches when the result is read.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,10 @@ struct EvaluationBudget {
 };
 
 struct TemplateContext {
-    std::string input;                    // the long address, UTF-8
+    std::string input;  // the long address, UTF-8
+    // What {prompt} stands for, UTF-8; nothing: its DEFAULT, and without one the text fails
+    // with "描述文件需要输入：TITLE".
+    std::optional<std::string> promptAnswer;
     Escape escape = Escape::Plain;        // how the address (and Base64) is written in
     const ServiceReply* reply = nullptr;  // none while the request is built
     std::string response;                 // what {response} stands for

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Charset.h"
+#include "ServicePrompt.h"
 #include "ShownText.h"
 #include "StatusTexts.h"
 #include "TextSplit.h"
@@ -44,13 +45,14 @@ void Generation::GenerateShortUrls() {
     PageSettings settings;
     Utf8Text text;
     std::vector<ShortenJob> jobs;
+    std::vector<ServiceEntry> chosen;  // the services the run goes through
     controls_.RunAsOneStep([&] {
         if (!IsLatest(run)) {
             return;
         }
-        controls_.ClearRows(Control::ResultList);
         batch = controls_.IsChecked(Control::BatchSwitch);
         if (batch && controls_.CurrentIndex(Control::BatchPlugin) == -1) {
+            controls_.ClearRows(Control::ResultList);
             controls_.ShowStatus(StatusText(status::kChooseBatchPlugin));
             return;
         }
@@ -60,14 +62,40 @@ void Generation::GenerateShortUrls() {
         // cannot pair one row's path with another row's name.
         if (!batch) {
             jobs = SwitchedOnJobs(Utf8LineOf(text, 1));
+            for (const ShortenJob& job : jobs) {
+                chosen.push_back(job.service);
+            }
+        } else if (std::optional<ShortenJob> job = BatchJob({})) {
+            chosen.push_back(job->service);
         }
         started = true;
     });
     if (!started) {
         return;
     }
+    // A description that cannot run without a text of the user's asks for it once; cancelled,
+    // the run starts nothing.
+    std::optional<Utf8Text> answer;
+    if (const std::optional<ServicePrompt> prompt = FirstPromptOf(chosen, true)) {
+        answer = controls_.AskForText(prompt->title, prompt->defaultAnswer.value_or(Utf8Text()));
+        if (!answer) {
+            return;
+        }
+    }
+    controls_.RunAsOneStep([&] {
+        started = IsLatest(run);
+        if (started) {
+            controls_.ClearRows(Control::ResultList);
+        }
+    });
+    if (!started) {
+        return;
+    }
+    for (ShortenJob& job : jobs) {
+        job.promptAnswer = answer;
+    }
     if (batch) {
-        RunBatch(run, text, settings);
+        RunBatch(run, text, settings, answer);
     } else {
         RunSingle(run, std::move(jobs), settings);
     }
@@ -160,7 +188,8 @@ void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs,
     });
 }
 
-void Generation::RunBatch(uint64_t run, const Utf8Text& text, const PageSettings& settings) {
+void Generation::RunBatch(uint64_t run, const Utf8Text& text, const PageSettings& settings,
+                          const std::optional<Utf8Text>& promptAnswer) {
     const std::vector<Utf8Text> lines = SplitUtf8Lines(text);
     bool choiceTaken = false;  // a refresh or a switch took the choice away
     size_t shortened = 0;      // rows written, by outcome
@@ -186,6 +215,9 @@ void Generation::RunBatch(uint64_t run, const Utf8Text& text, const PageSettings
             std::optional<ShortenJob> job;
             controls_.RunAsOneStep([&] { job = BatchJob(lines[next]); });
             choiceTaken = !job;
+            if (job) {
+                job->promptAnswer = promptAnswer;
+            }
             ++next;
             return job;
         },

@@ -33,8 +33,10 @@ class Generation {
     void OnGenerateClicked();
 
     // One run: single mode (first line through every switched-on plug-in) or
-    // batch mode (every line through the chosen plug-in). For a worker thread
-    // only: it waits for control operations that the GUI thread carries out.
+    // batch mode (every line through the chosen plug-in). When a chosen description
+    // needs a text of the user's ({prompt} without a default), the user is asked once
+    // and the answer goes with every call; a cancelled question starts nothing. For a
+    // worker thread only: it waits for control operations that the GUI thread carries out.
     void GenerateShortUrls();
 
     // The window is closing: the run under way makes no further call and writes nothing more,
@@ -43,7 +45,9 @@ class Generation {
 
   private:
     void RunSingle(uint64_t run, std::vector<ShortenJob> jobs, const PageSettings& settings);
-    void RunBatch(uint64_t run, const Utf8Text& text, const PageSettings& settings);
+    // Every line through the chosen plug-in, each job with `promptAnswer`.
+    void RunBatch(uint64_t run, const Utf8Text& text, const PageSettings& settings,
+                  const std::optional<Utf8Text>& promptAnswer);
     bool IsLatest(uint64_t run) const { return !stopped_ && latestRun_.load() == run; }
     // The session's options for a run of the window: its history, and the run check.
     ShorteningSession::Options SessionOptions(uint64_t run, const PageSettings& settings);

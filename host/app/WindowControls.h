@@ -178,6 +178,10 @@ class WindowControls {
 
     // Asks the user a Yes/No question (GUI thread only); true for Yes.
     virtual bool AskYesNo(const Text& question) = 0;
+    // Asks the user for a line of text in a small dialog titled `title`, with `initial` filled
+    // in (both UTF-8); nothing when the dialog is cancelled. From a worker the caller waits
+    // until the user has answered.
+    virtual std::optional<Utf8Text> AskForText(const Utf8Text& title, const Utf8Text& initial) = 0;
     // Moves a local file (GBK path) to the desktop's trash. False, with the
     // file left where it is, when there is no trash or the move fails.
     [[nodiscard]] virtual bool MoveToTrash(const Text& path) = 0;

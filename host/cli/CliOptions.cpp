@@ -39,6 +39,7 @@ enum LongOnly : int {
     kResume,
     kVerify,
     kExpand,
+    kPrompt,
 };
 
 constexpr option kOptions[] = {
@@ -57,6 +58,8 @@ constexpr option kOptions[] = {
     {"resume", required_argument, nullptr, kResume},
     {"verify", no_argument, nullptr, kVerify},
     {"expand", no_argument, nullptr, kExpand},
+    {"prompt", required_argument, nullptr, kPrompt},
+    {"name", required_argument, nullptr, kPrompt},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -70,16 +73,17 @@ std::string OptionName(std::string_view argument) {
 
 // Checks what the options say together.
 ParsedCommandLine Combined(CliOptions options) {
-    if (options.list && (options.json || options.qr || options.resume ||
+    if (options.list && (options.json || options.qr || options.resume || options.promptAnswer ||
                          !options.services.empty() || !options.urls.empty())) {
         return UsageError("--list 只能与 --plugins 同用");
     }
-    if (options.history && (options.list || options.qr || options.noHistory || options.resume ||
-                            !options.services.empty() || options.urls.size() > 1)) {
+    if (options.history &&
+        (options.list || options.qr || options.noHistory || options.resume ||
+         options.promptAnswer || !options.services.empty() || options.urls.size() > 1)) {
         return UsageError("--history 只能与 --json、--plugins 和一段要查找的文字同用");
     }
     if (options.expand && (options.list || options.history || options.qr || options.resume ||
-                           options.verify || !options.services.empty())) {
+                           options.verify || options.promptAnswer || !options.services.empty())) {
         return UsageError("--expand 只能与 --json、-j 和 --quiet 同用");
     }
     if (options.json && options.qr && !options.qrFolder) {
@@ -166,6 +170,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                     options.qrFolder = value;
                 }
                 break;
+            case kPrompt:
+                // An empty answer is an answer: an optional name is then left out.
+                options.promptAnswer = value;
+                break;
             case kPlugins:
             case kService:
             case kResume:
@@ -204,7 +212,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
 const char* UsageText() {
     return "用法：brevix-cli [--plugins 文件夹] [--service 名称]... [--json] [--qr[=文件夹]]\n"
-           "                 [-j 数目] [--resume 文件] [--quiet] [网址...]\n"
+           "                 [-j 数目] [--resume 文件] [--prompt 文字] [--quiet] [网址...]\n"
            "                 [--verify]\n"
            "      brevix-cli --expand [--json] [-j 数目] [短网址...]\n"
            "      brevix-cli --list [--plugins 文件夹]\n"
@@ -225,6 +233,9 @@ const char* UsageText() {
            "                    服务限流时等待后重试\n"
            "  --resume 文件     把每行结果也追加到该文件；再次使用同一文件时，跳过文件中\n"
            "                    已得到短网址的网址和服务（失败的会重试）\n"
+           "  --prompt 文字     回答描述文件要求的输入（如自定义名称），本次每个调用都用它；\n"
+           "  --name 文字       同 --prompt；为空时不发送可选的名称。要求输入而未给出时，\n"
+           "                    该服务的结果为“描述文件需要输入：标题”，不发送请求\n"
            "  --quiet           不在终端上显示进度\n"
            "  --verify          得到短网址后访问它，看它是否跳转到长网址（每个网址多一次\n"
            "                    请求）；输出多出第四栏：已验证、经过中间页或无法验证：原因；\n"

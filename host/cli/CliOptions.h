@@ -24,6 +24,9 @@ struct CliOptions {
     bool quiet = false;                   // --quiet: no progress line on a terminal
     bool verify = false;                  // --verify: each short address asked where it leads
     bool expand = false;                  // --expand: the addresses are short ones to follow
+    // --prompt TEXT, --name TEXT: the answer to the descriptions' {prompt} (a custom name),
+    // for every call of the run; may be empty (an optional name left out).
+    std::optional<std::string> promptAnswer;
     // The long addresses given as arguments (UTF-8); with --history, the text searched for;
     // with --expand, the short addresses.
     std::vector<std::string> urls;

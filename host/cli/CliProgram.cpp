@@ -260,6 +260,7 @@ class JobsOfRun {
                     continue;
                 }
                 ShortenJob job{*url_, services_[service], names_[service]};
+                job.promptAnswer = options_.promptAnswer;
                 if (url_->find('\0') != std::string::npos) {
                     job.refusal = kInvalidAddress;
                 }

@@ -23,8 +23,9 @@ sxcu::DescriptionScan ListDescription(const Text& path, int lane) {
     return scan;
 }
 
-DescriptionAnswer ShortenWithDescriptionFile(const Text& path, const Text& longUrl, int lane) {
-    const PluginResult result = CallDescription(path, kModeShorten, &longUrl, lane);
+DescriptionAnswer ShortenWithDescriptionFile(const Text& path, const Text& longUrl, int lane,
+                                             const std::optional<std::string>& promptAnswer) {
+    const PluginResult result = CallDescription(path, kModeShorten, &longUrl, lane, promptAnswer);
     DescriptionAnswer answer;
     if (!result.ok()) {
         answer.error = result.error;
@@ -38,6 +39,22 @@ DescriptionAnswer ShortenWithDescriptionFile(const Text& path, const Text& longU
     answer.outcome = {report->flag == 1, std::move(report->first)};
     answer.rateLimit = result.rateLimit;
     return answer;
+}
+
+std::optional<sxcu::PromptQuestion> DescriptionPrompt(const Text& path, int lane) {
+    const PluginResult result = CallDescriptionPrompt(path, lane);
+    std::optional<DescriptionReport> report;
+    if (result.ok()) {
+        report = DecodeDescriptionReport(result.text);
+    }
+    if (!report || report->flag == 0 || report->flag > 2) {
+        return std::nullopt;
+    }
+    sxcu::PromptQuestion question{std::move(report->first), std::nullopt};
+    if (report->flag == 2) {
+        question.defaultAnswer = std::move(report->second);
+    }
+    return question;
 }
 
 }  // namespace brevix

@@ -3,6 +3,7 @@
 // Description files (".sxcu") as the program uses them: read for the list and shortened
 // through, each in a runner process like a library call (see CallDescription).
 #include <optional>
+#include <string>
 
 #include "PluginLoadError.h"
 #include "RateLimitNotice.h"
@@ -21,7 +22,14 @@ struct DescriptionAnswer {
     std::optional<RateLimitNotice> rateLimit;       // the service asked to come back later
 };
 
-// Shortens `longUrl` (GBK) through the description at `path`.
-DescriptionAnswer ShortenWithDescriptionFile(const Text& path, const Text& longUrl, int lane = 0);
+// Shortens `longUrl` (GBK) through the description at `path`, with `promptAnswer` (UTF-8) for
+// its {prompt}.
+DescriptionAnswer ShortenWithDescriptionFile(
+    const Text& path, const Text& longUrl, int lane = 0,
+    const std::optional<std::string>& promptAnswer = std::nullopt);
+
+// What the description at `path` asks the user for. Nothing when it asks for nothing, and
+// when its runner fails (the shorten call then says what is wrong).
+std::optional<sxcu::PromptQuestion> DescriptionPrompt(const Text& path, int lane = 0);
 
 }  // namespace brevix

@@ -95,14 +95,25 @@ PluginResult CallPlugin(const Text& pluginPath, int32_t mode, int32_t deployFlag
                        "the plug-in path is no valid GBK text or holds a NUL byte");
     }
     return Call({RunnerWork::Library, mode, deployFlag, std::move(*fsPath), Copy(configPath),
-                 Copy(longUrl)},
+                 Copy(longUrl), std::nullopt},
                 lane);
 }
 
 PluginResult CallDescription(const Text& descriptionPath, int32_t mode, const Text* longUrl,
-                             int lane) {
-    RunnerRequest request{RunnerWork::Description, mode,         0,
-                          descriptionPath,         std::nullopt, Copy(longUrl)};
+                             int lane, const std::optional<std::string>& promptAnswer) {
+    RunnerRequest request{RunnerWork::Description, mode,        0, descriptionPath, std::nullopt,
+                          Copy(longUrl),           promptAnswer};
+    return Call(std::move(request), lane);
+}
+
+PluginResult CallDescriptionPrompt(const Text& descriptionPath, int lane) {
+    RunnerRequest request{RunnerWork::DescriptionPrompt,
+                          kModeInfo,
+                          0,
+                          descriptionPath,
+                          std::nullopt,
+                          std::nullopt,
+                          std::nullopt};
     return Call(std::move(request), lane);
 }
 

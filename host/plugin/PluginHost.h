@@ -39,10 +39,15 @@ PluginResult CallPlugin(const Text& pluginPath, int32_t mode, int32_t deployFlag
 // runners, deadlines and failures as a library call, so that no description can crash, stall
 // or exhaust the program: kModeInfo reads it for the list (in the runner shared by info
 // calls), kModeShorten shortens `longUrl` through it (in the description's own runner of the
-// lane). On success the text is the runner's DescriptionReport (RunnerMessages.h); the calls
-// of DescriptionCalls.h take it apart.
+// lane), with `promptAnswer` for its {prompt}. On success the text is the runner's
+// DescriptionReport (RunnerMessages.h); the calls of DescriptionCalls.h take it apart.
 PluginResult CallDescription(const Text& descriptionPath, int32_t mode, const Text* longUrl,
-                             int lane = 0);
+                             int lane = 0,
+                             const std::optional<std::string>& promptAnswer = std::nullopt);
+
+// What a description file asks the user for, read like its listing (the runner shared by info
+// calls, the listing's time limit); the text is the runner's DescriptionReport.
+PluginResult CallDescriptionPrompt(const Text& descriptionPath, int lane = 0);
 
 // Info mode: the plug-in's JSON description of itself.
 PluginResult QueryPluginInfo(const Text& pluginPath, int lane = 0);

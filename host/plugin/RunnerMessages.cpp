@@ -6,7 +6,7 @@
 namespace brevix {
 namespace {
 
-enum : uint8_t { kHasConfigPath = 1, kHasLongUrl = 2 };
+enum : uint8_t { kHasConfigPath = 1, kHasLongUrl = 2, kHasPromptAnswer = 4 };
 
 template <typename Number>
 void AppendNumber(std::string& out, Number value) {
@@ -66,16 +66,18 @@ bool IsAnswerError(uint8_t value) {
 
 std::string EncodeRequest(const RunnerRequest& request) {
     std::string out;
-    out.reserve(32 + request.libraryPath.size() + request.configPath.value_or("").size() +
-                request.longUrl.value_or("").size());
+    out.reserve(40 + request.libraryPath.size() + request.configPath.value_or("").size() +
+                request.longUrl.value_or("").size() + request.promptAnswer.value_or("").size());
     AppendNumber(out, static_cast<uint8_t>(request.work));
     AppendNumber(out, request.mode);
     AppendNumber(out, request.deployFlag);
     AppendNumber(out, static_cast<uint8_t>((request.configPath ? kHasConfigPath : 0) |
-                                           (request.longUrl ? kHasLongUrl : 0)));
+                                           (request.longUrl ? kHasLongUrl : 0) |
+                                           (request.promptAnswer ? kHasPromptAnswer : 0)));
     AppendText(out, request.libraryPath);
     AppendText(out, request.configPath.value_or(""));
     AppendText(out, request.longUrl.value_or(""));
+    AppendText(out, request.promptAnswer.value_or(""));
     return out;
 }
 
@@ -86,10 +88,11 @@ std::optional<RunnerRequest> DecodeRequest(std::string_view payload) {
     uint8_t present = 0;
     std::string config;
     std::string url;
-    if (!reader.Read(work) || work > static_cast<uint8_t>(RunnerWork::Description) ||
+    std::string prompt;
+    if (!reader.Read(work) || work > static_cast<uint8_t>(RunnerWork::DescriptionPrompt) ||
         !reader.Read(request.mode) || !reader.Read(request.deployFlag) || !reader.Read(present) ||
         !reader.ReadText(request.libraryPath) || !reader.ReadText(config) ||
-        !reader.ReadText(url) || !reader.AtEnd()) {
+        !reader.ReadText(url) || !reader.ReadText(prompt) || !reader.AtEnd()) {
         return std::nullopt;
     }
     request.work = static_cast<RunnerWork>(work);
@@ -98,6 +101,9 @@ std::optional<RunnerRequest> DecodeRequest(std::string_view payload) {
     }
     if ((present & kHasLongUrl) != 0) {
         request.longUrl = std::move(url);
+    }
+    if ((present & kHasPromptAnswer) != 0) {
+        request.promptAnswer = std::move(prompt);
     }
     return request;
 }

@@ -36,6 +36,8 @@ struct RunnerRequest {
     std::string libraryPath;
     std::optional<std::string> configPath;  // nothing: a null pointer crosses
     std::optional<std::string> longUrl;     // nothing: a null pointer crosses
+    // A description's {prompt} answer (UTF-8); nothing: none was given.
+    std::optional<std::string> promptAnswer;
 };
 
 struct RunnerAnswer {
@@ -56,7 +58,8 @@ std::string EncodeAnswer(const RunnerAnswer& answer);
 
 // The text of a runner's answer about a description file: for a listing, the description's
 // kind, name and version; for a shorten call, whether it shortened (1 or 0), and the short
-// address or the message (`second` stays empty).
+// address or the message (`second` stays empty); for a prompt query, whether it asks (0: no,
+// 1: without a default, 2: with the default in `second`) and its title.
 struct DescriptionReport {
     uint8_t flag = 0;
     std::string first;

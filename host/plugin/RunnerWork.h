@@ -6,8 +6,9 @@
 namespace brevix {
 
 enum class RunnerWork : uint8_t {
-    Library,      // call UrlAPI of a plug-in library
-    Description,  // evaluate a description file (".sxcu"): list it, or shorten through it
+    Library,            // call UrlAPI of a plug-in library
+    Description,        // evaluate a description file (".sxcu"): list it, or shorten through it
+    DescriptionPrompt,  // read what a description file asks the user for ({prompt})
 };
 
 }  // namespace brevix

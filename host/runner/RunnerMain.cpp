@@ -61,15 +61,27 @@ void LimitAddressSpace() {
 #endif
 }
 
-// A description file: its listing, or a shorten call through it. Paths and texts are GBK.
+// What a description file asks the user for.
+RunnerAnswer ServeDescriptionPrompt(const RunnerRequest& request) {
+    DescriptionReport report;
+    if (std::optional<sxcu::PromptQuestion> question =
+            sxcu::DescriptionPromptQuestion(request.libraryPath)) {
+        report = {static_cast<uint8_t>(question->defaultAnswer ? 2 : 1), std::move(question->title),
+                  question->defaultAnswer.value_or("")};
+    }
+    return {PluginLoadError::None, EncodeDescriptionReport(report), std::nullopt};
+}
+
+// A description file: its listing, or a shorten call through it. Paths and texts are GBK; the
+// prompt's answer is UTF-8.
 RunnerAnswer ServeDescription(const RunnerRequest& request) {
     DescriptionReport report;
     if (request.mode == kModeInfo) {
         sxcu::DescriptionScan scan = sxcu::ScanDescription(request.libraryPath);
         report = {static_cast<uint8_t>(scan.kind), std::move(scan.name), std::move(scan.version)};
     } else {
-        sxcu::ShortenOutcome outcome =
-            sxcu::ShortenWithDescription(request.libraryPath, request.longUrl.value_or(""));
+        sxcu::ShortenOutcome outcome = sxcu::ShortenWithDescription(
+            request.libraryPath, request.longUrl.value_or(""), request.promptAnswer);
         report = {static_cast<uint8_t>(outcome.shortened ? 1 : 0), std::move(outcome.text), {}};
     }
     return {PluginLoadError::None, EncodeDescriptionReport(report), webkit::TakeRateLimitNotice()};
@@ -78,6 +90,9 @@ RunnerAnswer ServeDescription(const RunnerRequest& request) {
 RunnerAnswer Serve(const RunnerRequest& request, LoadedLibraries& libraries) {
     if (request.work == RunnerWork::Description) {
         return ServeDescription(request);
+    }
+    if (request.work == RunnerWork::DescriptionPrompt) {
+        return ServeDescriptionPrompt(request);
     }
     const LoadedPlugin plugin = libraries.Find(request.libraryPath);
     if (plugin.error != PluginLoadError::None) {

@@ -32,9 +32,10 @@ struct CallResult {
     std::optional<RateLimitNotice> rateLimit;
 };
 
-CallResult CallOnce(const Text& path, bool deploy, const Text& longUrl, int lane) {
+CallResult CallOnce(const Text& path, bool deploy, const Text& longUrl, int lane,
+                    const std::optional<Utf8Text>& promptAnswer) {
     if (IsDescriptionFile(path)) {
-        DescriptionAnswer answer = ShortenWithDescriptionFile(path, longUrl, lane);
+        DescriptionAnswer answer = ShortenWithDescriptionFile(path, longUrl, lane, promptAnswer);
         if (answer.error != PluginLoadError::None) {
             return {FailedCall(answer.error), std::nullopt};
         }
@@ -77,13 +78,14 @@ ServiceHosts& KnownHosts() {
 }  // namespace
 
 ServiceAnswer ShortenThrough(const Text& path, bool deploy, const Text& longUrl, int lane,
-                             const WaitObserver& onWait) {
+                             const WaitObserver& onWait,
+                             const std::optional<Utf8Text>& promptAnswer) {
     for (int retry = 0;; ++retry) {
         const std::optional<std::string> host = KnownHosts().Of(path);
         if (host && !host_waits::WaitForHost(*host, onWait)) {
             return {StatusText(status::kWaitStopped), false};
         }
-        CallResult result = CallOnce(path, deploy, longUrl, lane);
+        CallResult result = CallOnce(path, deploy, longUrl, lane, promptAnswer);
         if (!result.rateLimit) {
             if (host) {
                 host_waits::NoteAnswered(*host);

@@ -2,6 +2,8 @@
 
 // One shorten call through one listed plug-in, whatever kind of file it is.
 
+#include <optional>
+
 #include "HostWaits.h"
 #include "Text.h"
 
@@ -21,8 +23,11 @@ struct ServiceAnswer {
 // A service that answers "too many requests" is asked again after its host's wait (see
 // HostWaits.h), up to kRateLimitRetries times; then its answer stands as the failure. Every
 // call to a host that is waited for waits first; `onWait` hears of it.
+//
+// `promptAnswer` (UTF-8) answers a description's {prompt}; a library ignores it.
 ServiceAnswer ShortenThrough(const Text& path, bool deploy, const Text& longUrl, int lane = 0,
-                             const WaitObserver& onWait = {});
+                             const WaitObserver& onWait = {},
+                             const std::optional<Utf8Text>& promptAnswer = std::nullopt);
 
 inline constexpr int kRateLimitRetries = 4;
 

@@ -131,7 +131,7 @@ ShortenResult ShorteningSession::Call(size_t number, const ShortenJob& job, int 
     // What GBK cannot hold travels percent-encoded; the answer comes back as UTF-8.
     const ServiceAnswer answer = ShortenThrough(
         job.service.path, job.service.HasConfiguration(), ToLocalAddress(job.longUrl),
-        options_.servicesDistinct ? 0 : lane, options_.onWait);
+        options_.servicesDistinct ? 0 : lane, options_.onWait, job.promptAnswer);
     result.text = LocalToUtf8(answer.text);
     result.shortened = answer.shortened;
     if (result.shortened && options_.verify) {

@@ -43,6 +43,8 @@ struct ShortenJob {
     // nowhere and this message is its result.
     std::optional<Utf8Text> refusal = std::nullopt;
     JobKind kind = JobKind::kShorten;
+    // The answer to a description's {prompt} (a custom name), given once for the run.
+    std::optional<Utf8Text> promptAnswer = std::nullopt;
 };
 
 struct ShortenResult {

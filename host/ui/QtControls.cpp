@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
@@ -310,6 +311,21 @@ bool QtControls::AskYesNo(const Text& question) {
                                      QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::No) == QMessageBox::Yes;
     });
+}
+
+std::optional<Utf8Text> QtControls::AskForText(const Utf8Text& title, const Utf8Text& initial) {
+    std::optional<Utf8Text> answer;  // stays empty when the window closes first
+    OnWindow([&] {
+        const QString shownTitle = QString::fromStdString(title);
+        bool accepted = false;
+        const QString text =
+            QInputDialog::getText(&window_, shownTitle, shownTitle + QStringLiteral("："),
+                                  QLineEdit::Normal, QString::fromStdString(initial), &accepted);
+        if (accepted) {
+            answer = text.toStdString();
+        }
+    });
+    return answer;
 }
 
 bool QtControls::MoveToTrash(const Text& path) {

@@ -48,6 +48,7 @@ class QtControls : public WindowControls {
     PageSettings Settings() override;
     void RememberPluginSwitch(const Text& fileName, bool on) override;
     bool AskYesNo(const Text& question) override;
+    std::optional<Utf8Text> AskForText(const Utf8Text& title, const Utf8Text& initial) override;
     bool MoveToTrash(const Text& path) override;
     void RunAsOneStep(const std::function<void()>& step) override;
 

@@ -261,6 +261,13 @@ bool InMemoryControls::AskYesNo(const Text& question) {
     return answer_;
 }
 
+std::optional<Utf8Text> InMemoryControls::AskForText(const Utf8Text& title,
+                                                     const Utf8Text& initial) {
+    Request request(*this);
+    textQuestions_.push_back(title);
+    return textAnswer_ ? *textAnswer_ : std::optional<Utf8Text>(initial);
+}
+
 bool InMemoryControls::MoveToTrash(const Text& path) {
     Request request(*this);
     if (trashFolder_.empty()) {
@@ -334,6 +341,11 @@ void InMemoryControls::SetAnswer(bool yes) {
     answer_ = yes;
 }
 
+void InMemoryControls::SetTextAnswer(std::optional<Utf8Text> answer) {
+    Lock lock(mutex_);
+    textAnswer_ = std::move(answer);
+}
+
 void InMemoryControls::SetTrashFolder(const std::string& folder) {
     Lock lock(mutex_);
     trashFolder_ = folder;
@@ -366,6 +378,11 @@ std::vector<bool> InMemoryControls::RowChecks(Control list) {
 TextList InMemoryControls::Questions() {
     Lock lock(mutex_);
     return questions_;
+}
+
+std::vector<Utf8Text> InMemoryControls::TextQuestions() {
+    Lock lock(mutex_);
+    return textQuestions_;
 }
 
 bool InMemoryControls::IsEnabled(Control control) {

@@ -49,6 +49,7 @@ class InMemoryControls : public WindowControls {
     PageSettings Settings() override;
     void RememberPluginSwitch(const Text& fileName, bool on) override;
     bool AskYesNo(const Text& question) override;
+    std::optional<Utf8Text> AskForText(const Utf8Text& title, const Utf8Text& initial) override;
     bool MoveToTrash(const Text& path) override;
     void RunAsOneStep(const std::function<void()>& step) override;
 
@@ -65,6 +66,9 @@ class InMemoryControls : public WindowControls {
     void SetAnswer(bool yes);
     // Whether the desktop has a program for the files opened from now on (it has by default).
     void SetOpenable(bool openable);
+    // The answer to every text dialog from now on; nothing: cancelled. Unset, the dialog is
+    // accepted with its initial text.
+    void SetTextAnswer(std::optional<Utf8Text> answer);
     // Where MoveToTrash puts files (a UTF-8 folder path); empty: no trash.
     void SetTrashFolder(const std::string& folder);
 
@@ -78,6 +82,8 @@ class InMemoryControls : public WindowControls {
     // The long address of each row (empty where none was set).
     std::vector<Utf8Text> LongAddresses(Control list);
     TextList Questions();
+    // The titles of the text dialogs asked for (UTF-8).
+    std::vector<Utf8Text> TextQuestions();
     bool IsEnabled(Control control);
     Text Status();
     TextList StatusHistory();
@@ -121,6 +127,8 @@ class InMemoryControls : public WindowControls {
     PageSettings settings_;
     bool answer_ = true;
     TextList questions_;
+    std::optional<std::optional<Utf8Text>> textAnswer_;
+    std::vector<Utf8Text> textQuestions_;
     std::string trashFolder_;
     StepHook hook_;
 };

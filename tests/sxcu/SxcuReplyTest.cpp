@@ -196,8 +196,9 @@ TEST_F(DescribedReply, NothingIsSentForWhatCannotBeSent) {
         std::string json;
         std::string message;
     } cases[] = {
-        {"prompt", head + R"("RequestMethod":"GET","Parameters":{"t":"{prompt:Title}"}})",
-         "不支持的描述语法：{prompt}"},
+        {"prompt without an answer",
+         head + R"("RequestMethod":"GET","Parameters":{"t":"{prompt:Title}"}})",
+         "描述文件需要输入：Title"},
         {"input box in a header", head + R"("Headers":{"A":"{inputbox}"}})",
          "不支持的描述语法：{inputbox}"},
         {"select", head + R"("Parameters":{"s":"{select:a|b}"}})", "不支持的描述语法：{select}"},
@@ -208,7 +209,7 @@ TEST_F(DescribedReply, NothingIsSentForWhatCannotBeSent) {
          "不支持的描述语法：{json}"},
         {"older prompt",
          R"({"DestinationType":"URLShortener","RequestURL":"BASE/api","Arguments":{"a":"$prompt$"}})",
-         "不支持的描述语法：$prompt$"},
+         "描述文件需要输入：自定义名称"},
         {"unclosed call", head + R"("Parameters":{"s":"{base64:x"}})", "描述语法有误：缺少 }"},
         {"prompt in the result", head + R"("URL":"https://s.example/{json:{prompt}}"})",
          "不支持的描述语法：{prompt}"},

@@ -250,6 +250,64 @@ TEST(ShippedServices, EachAnswersAsItsDocumentationSays) {
     }
 }
 
+// The keyless services take an optional custom name ({prompt:自定义名称|}): sent after the
+// address when given, and a name the service refuses is shown in the service's own words.
+TEST(ShippedServices, KeylessFilesSendACustomNameAndShowItsRefusal) {
+    const std::string text = "Content-Type: text/plain; charset=UTF-8";
+    const std::string name = "mein-名字";
+    const std::string namePercent = "mein-%E5%90%8D%E5%AD%97";
+    const struct {
+        const char* file;
+        std::string target;  // with the name
+        CannedReply refusal;
+        std::string message;
+    } cases[] = {
+        {"is.gd.sxcu",
+         "/create.php?format=simple&url=" + kTrickyPercent + "&shorturl=" + namePercent,
+         CannedReply(406,
+                     "Error: The shortened URL you picked already exists, please choose "
+                     "another.",
+                     {text}),
+         "服务出错（HTTP 406）：Error: The shortened URL you picked already exists, please choose "
+         "another."},
+        {"v.gd.sxcu",
+         "/create.php?format=simple&url=" + kTrickyPercent + "&shorturl=" + namePercent,
+         CannedReply(406, "Error: Short URLs must be at least 5 characters long", {text}),
+         "服务出错（HTTP 406）：Error: Short URLs must be at least 5 characters long"},
+        {"da.gd.sxcu", "/s?url=" + kTrickyPercent + "&shorturl=" + namePercent,
+         CannedReply(400, "Short URL already taken. Pick a different one.\n", {text}),
+         "服务出错（HTTP 400）：Short URL already taken. Pick a different one."},
+        {"tinyurl.com.sxcu", "/api-create.php?url=" + kTrickyPercent + "&alias=" + namePercent,
+         CannedReply(422, "Error", {text}), "服务出错（HTTP 422）：Error"},
+    };
+    DescriptionRunner runner;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        LoopbackServer server(Certificate::kTrusted);
+        ASSERT_TRUE(server.IsRunning());
+        const std::string path =
+            runner.Write(PointedAt(kServices / c.file, server.BaseUrl()), c.file);
+
+        server.SetReply(CannedReply(200, "https://s.example/mein", {text}));
+        const Answer named = runner.ShortenFile(path, kTrickyUrl, name);
+        EXPECT_TRUE(named.shortened) << named.text;
+        EXPECT_EQ(server.LastRequest().method, "GET");
+        EXPECT_EQ(server.LastRequest().target, c.target);
+
+        server.SetReply(c.refusal);
+        const Answer refused = runner.ShortenFile(path, kTrickyUrl, name);
+        EXPECT_FALSE(refused.shortened);
+        EXPECT_EQ(refused.text, c.message);
+
+        // An empty name is no name: the parameter is left out, as without one.
+        server.SetReply(CannedReply(200, "https://s.example/x", {text}));
+        EXPECT_TRUE(runner.ShortenFile(path, kTrickyUrl, "").shortened);
+        EXPECT_EQ(server.LastRequest().target.find(namePercent), std::string::npos);
+        EXPECT_EQ(server.LastRequest().target.find("alias"), std::string::npos);
+        EXPECT_EQ(server.LastRequest().target.find("shorturl"), std::string::npos);
+    }
+}
+
 TEST(ShippedServices, KeylessFilesAreInThePluginFolderAndTemplatesAreNot) {
     const struct {
         const char* file;

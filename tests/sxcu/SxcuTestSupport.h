@@ -63,8 +63,10 @@ class DescriptionRunner {
         return ShortenFile(Write(WithBase(json, base), name), longUrl);
     }
 
-    Answer ShortenFile(const std::string& path, const std::string& longUrl) const {
-        return ToAnswer(sxcu::ShortenWithDescription(Utf8ToLocal(path), Utf8ToLocal(longUrl)));
+    Answer ShortenFile(const std::string& path, const std::string& longUrl,
+                       const std::optional<std::string>& prompt = std::nullopt) const {
+        return ToAnswer(
+            sxcu::ShortenWithDescription(Utf8ToLocal(path), Utf8ToLocal(longUrl), prompt));
     }
 
     std::string Write(const std::string& bytes, const std::string& name = "service.sxcu") const {

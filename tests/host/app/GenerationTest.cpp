@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "LoopbackServer.h"
 #include "ScopedEnv.h"
 #include "ShownText.h"
 #include "StatusTexts.h"
@@ -197,6 +199,87 @@ TEST_F(GenerationTest, AFileThatIsNoPluginGivesTheLoadFailureText) {
               (std::vector<RowCells>{
                   {"Alpha", Answer("Alpha", 0, "", "u")},
                   {StatusText(status::kPluginLoadFailed), StatusText(status::kPluginLoadFailed)}}));
+}
+
+// A description file as a refresh lists it.
+ServiceEntry DescriptionEntry(const std::string& name, const std::filesystem::path& path) {
+    ServiceEntry entry;
+    entry.kind = ServiceKind::Description;
+    entry.fileName = path.filename().string();
+    entry.path = path.string();
+    entry.info = ServiceInfo{name, "14.0.0", "2026.01.02", "Description", "true", true};
+    return entry;
+}
+
+// A run through a description that needs a text of the user's ({prompt} without a default)
+// asks once, before anything is cleared or sent, and every call takes the answer; one with a
+// default asks nothing.
+class PromptGenerationTest : public GenerationTest {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.IsRunning());
+        server.SetReply(test::CannedReply(200, "http://s.example/named"));
+        const std::string head =
+            R"({"Version":"14.0.0","DestinationType":"URLShortener","RequestMethod":"GET",)"
+            R"("RequestURL":")" +
+            server.BaseUrl() + R"(/api","Parameters":{"url":"{input}","alias":)";
+        SetPluginList(
+            {FixtureEntry("Alpha", "false", kAlpha),
+             DescriptionEntry("Kw", folder.Write("kw.sxcu", head + R"("{prompt:短名称}"}})")),
+             DescriptionEntry("Opt",
+                              folder.Write("opt.sxcu", head + R"("{prompt:名称|dflt}"}})"))});
+    }
+
+    std::vector<std::string> Targets() {
+        std::vector<std::string> targets;
+        for (const test::RecordedRequest& request : server.Requests()) {
+            targets.push_back(request.target);
+        }
+        std::sort(targets.begin(), targets.end());
+        return targets;
+    }
+
+    test::LoopbackServer server;
+    test::TempDir folder;
+};
+
+TEST_F(PromptGenerationTest, SingleModeAsksOnceAndEveryDescriptionTakesTheAnswer) {
+    controls.SetTextAnswer("我的");
+    Generate("http://a/");
+    EXPECT_EQ(controls.TextQuestions(), std::vector<Utf8Text>{"短名称"});
+    EXPECT_EQ(controls.Rows(Control::ResultList),
+              (std::vector<RowCells>{{"Alpha", Answer("Alpha", 0, "", "http://a/")},
+                                     {"Kw", "http://s.example/named"},
+                                     {"Opt", "http://s.example/named"}}));
+    EXPECT_EQ(Targets(),
+              (std::vector<std::string>{"/api?url=http%3A%2F%2Fa%2F&alias=%E6%88%91%E7%9A%84",
+                                        "/api?url=http%3A%2F%2Fa%2F&alias=%E6%88%91%E7%9A%84"}));
+}
+
+TEST_F(PromptGenerationTest, CancellingStartsNothing) {
+    controls.SetTextAnswer(std::nullopt);
+    controls.SetRows(Control::ResultList, {{"old", "row"}});
+    Generate("http://a/");
+    EXPECT_EQ(controls.TextQuestions().size(), 1u);
+    EXPECT_EQ(controls.Rows(Control::ResultList), (std::vector<RowCells>{{"old", "row"}}));
+    EXPECT_TRUE(controls.StatusHistory().empty());
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(PromptGenerationTest, ADefaultAsksNothingAndBatchAsksOnceForAllLines) {
+    controls.SetRowChecked(Control::PluginList, 1, false);  // Kw off: only Opt asks, with a default
+    Generate("http://a/");
+    EXPECT_TRUE(controls.TextQuestions().empty());
+    EXPECT_EQ(Targets(), std::vector<std::string>{"/api?url=http%3A%2F%2Fa%2F&alias=dflt"});
+
+    server.ClearRequests();
+    controls.SetTextAnswer("k");
+    controls.SetChecked(Control::BatchSwitch, true);
+    controls.SetCurrentIndex(Control::BatchPlugin, 1);  // the items are Alpha, Kw, Opt
+    Generate("http://a/\r\nhttp://b/");
+    EXPECT_EQ(controls.TextQuestions(), std::vector<Utf8Text>{"短名称"});
+    EXPECT_EQ(Targets(), (std::vector<std::string>{"/api?url=http%3A%2F%2Fa%2F&alias=k",
+                                                   "/api?url=http%3A%2F%2Fb%2F&alias=k"}));
 }
 
 // Every call reads its row in one step: with the rows swapped between any two

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <QImage>
@@ -402,6 +403,48 @@ TEST_F(CliEndToEnd, JunkIsNoShortAddressAndANamedPipeBlocksNothing) {
     EXPECT_EQ(run.out,
               "git.io\thttp://a.example/\t服务未返回短网址（未找到 {json:data}）："
               "{\"status\":\"ok\",\"data\":null}\n");
+}
+
+// --prompt (or --name) answers a description's {prompt} for every call of the run; without
+// it a description that needs an answer fails in its own row and sends nothing.
+TEST_F(CliEndToEnd, PromptAnswersTheDescriptionsCustomName) {
+    LoopbackServer server;
+    ASSERT_TRUE(server.IsRunning());
+    server.SetReply(CannedReply(200, "http://s.example/named"));
+    TempDir folder;
+    folder.Write("kw.sxcu",
+                 R"({"Version":"14.0.0","Name":"kw","DestinationType":"URLShortener",)"
+                 R"("RequestMethod":"GET","RequestURL":")" +
+                     server.BaseUrl() +
+                     R"(/api","Parameters":{"url":"{input}","alias":"{prompt:短名称}"}})");
+    const std::string plugins = folder.path().string();
+
+    const Finished missing = RunCli({"--plugins", plugins, "http://a.example/"});
+    EXPECT_EQ(missing.status, 1) << missing.err;
+    EXPECT_EQ(missing.out, "kw\thttp://a.example/\t描述文件需要输入：短名称\n");
+    EXPECT_TRUE(server.Requests().empty());
+
+    for (const auto& [option, answer, target] :
+         {std::tuple{"--prompt", "我的 名字",
+                     "/api?url=http%3A%2F%2Fa.example%2F&alias=%E6%88%91"
+                     "%E7%9A%84%20%E5%90%8D%E5%AD%97"},
+          std::tuple{"--name", "", "/api?url=http%3A%2F%2Fa.example%2F"}}) {
+        SCOPED_TRACE(option);
+        server.ClearRequests();
+        const Finished run = RunCli(
+            {"--plugins", plugins, option, answer, "http://a.example/", "http://b.example/"});
+        EXPECT_EQ(run.status, 0) << run.err << run.out;
+        EXPECT_EQ(Lines(run.out).size(), 2u) << run.out;
+        // Every call of the run takes the one answer.
+        ASSERT_EQ(server.Requests().size(), 2u);
+        EXPECT_EQ(server.Requests()[0].target.substr(0, 14), "/api?url=http%");
+        std::vector<std::string> targets;
+        for (const RecordedRequest& request : server.Requests()) {
+            targets.push_back(request.target);
+        }
+        EXPECT_NE(std::find(targets.begin(), targets.end(), target), targets.end())
+            << targets.front();
+    }
 }
 
 // A library whose loading never returns costs its own row after the listing's short limit

@@ -57,6 +57,22 @@ TEST(CliOptionsTest, ValuesAndSwitchesLandWhereTheySay) {
     EXPECT_EQ(terminal.options->urls, (std::vector<std::string>{"u"}));
 }
 
+TEST(CliOptionsTest, PromptAnswerByEitherNameAndMayBeEmpty) {
+    const std::pair<Arguments, std::optional<std::string>> cases[] = {
+        {{"u"}, std::nullopt},        {{"--prompt", "mein 名字", "u"}, "mein 名字"},
+        {{"--name=abc", "u"}, "abc"}, {{"u", "--name", ""}, ""},
+        {{"--prompt=", "u"}, ""},
+    };
+    for (const auto& [arguments, answer] : cases) {
+        const ParsedCommandLine parsed = ParseCommandLine(arguments);
+        ASSERT_TRUE(parsed.options) << arguments.front() << ": " << parsed.error;
+        EXPECT_EQ(parsed.options->promptAnswer, answer) << arguments.front();
+        EXPECT_EQ(parsed.options->urls, Arguments{"u"}) << arguments.front();
+    }
+    EXPECT_EQ(ParseCommandLine({"--prompt"}).error, "选项缺少参数：--prompt");
+    EXPECT_EQ(ParseCommandLine({"--list", "--name", "x"}).error, "--list 只能与 --plugins 同用");
+}
+
 TEST(CliOptionsTest, AUsageErrorNamesWhatIsWrong) {
     const std::pair<Arguments, std::string> errors[] = {
         {{"--frobnicate"}, "未知选项：--frobnicate"},

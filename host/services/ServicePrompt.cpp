@@ -1,0 +1,31 @@
+#include "ServicePrompt.h"
+
+#include <utility>
+
+#include "DescriptionCalls.h"
+
+namespace brevix {
+
+std::optional<ServicePrompt> PromptOf(const ServiceEntry& service, int lane) {
+    if (service.kind != ServiceKind::Description || service.LoadFailed() || service.path.empty()) {
+        return std::nullopt;
+    }
+    std::optional<sxcu::PromptQuestion> question = DescriptionPrompt(service.path, lane);
+    if (!question) {
+        return std::nullopt;
+    }
+    return ServicePrompt{std::move(question->title), std::move(question->defaultAnswer)};
+}
+
+std::optional<ServicePrompt> FirstPromptOf(const std::vector<ServiceEntry>& services, bool needed,
+                                           int lane) {
+    for (const ServiceEntry& service : services) {
+        std::optional<ServicePrompt> prompt = PromptOf(service, lane);
+        if (prompt && (!needed || prompt->NeedsAnswer())) {
+            return prompt;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace brevix
