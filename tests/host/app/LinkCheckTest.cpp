@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,22 +28,33 @@ CannedReply Redirect(int status, const std::string& location) {
     return CannedReply(status, "", {"Location: " + location});
 }
 
+CannedReply NeverAnswered() {
+    CannedReply never;
+    never.neverAnswer = true;
+    return never;
+}
+
 // A server whose replies are chosen by the path asked; 404 for any other.
 class Paths {
   public:
     Paths() {
         server_.SetHandler([this](const RecordedRequest& request) {
+            const std::lock_guard lock(mutex_);
             const auto found = replies_.find(request.target);
             return found != replies_.end() ? found->second : CannedReply(404, "没有");
         });
     }
-    void Set(const std::string& path, CannedReply reply) { replies_[path] = std::move(reply); }
+    void Set(const std::string& path, CannedReply reply) {
+        const std::lock_guard lock(mutex_);
+        replies_[path] = std::move(reply);
+    }
     std::string Url(const std::string& path) const { return server_.BaseUrl() + path; }
     LoopbackServer& server() { return server_; }
 
   private:
-    std::map<std::string, CannedReply> replies_;  // set before any request
-    LoopbackServer server_;
+    std::mutex mutex_;
+    std::map<std::string, CannedReply> replies_;
+    LoopbackServer server_;  // last: its threads end before the replies go
 };
 
 class LinkCheckTest : public testing::Test {
@@ -108,14 +120,12 @@ TEST_F(LinkCheckTest, AskingSendsOnlyHeadersOfItsOwnAndFollowsNoOtherHost) {
 
 TEST_F(LinkCheckTest, ARateLimitedShortAddressIsWaitedForAndAskedAgain) {
     Paths paths;
-    int asked = 0;
+    std::atomic<int> asked = 0;
     paths.server().SetHandler([&](const RecordedRequest&) {
         return ++asked == 1 ? CannedReply(429, "slow down", {"Retry-After: 0"})
                             : Redirect(301, kLong);
     });
-    std::vector<HostWait> waits;
-    const LinkCheck check = VerifyShortLink(
-        paths.Url("/s"), kLong, {[&](const HostWait& wait) { waits.push_back(wait); }, {}});
+    const LinkCheck check = VerifyShortLink(paths.Url("/s"), kLong, {});
     EXPECT_EQ(check.verdict, LinkVerdict::kVerified);
     EXPECT_EQ(asked, 2);
 }
@@ -123,9 +133,7 @@ TEST_F(LinkCheckTest, ARateLimitedShortAddressIsWaitedForAndAskedAgain) {
 TEST_F(LinkCheckTest, AShortAddressThatNeverAnswersCannotBeVerified) {
     const test::ScopedEnv quick("BREVIX_HTTP_TIMEOUT", "1");
     LoopbackServer silent;
-    CannedReply never;
-    never.neverAnswer = true;
-    silent.SetReply(never);
+    silent.SetReply(NeverAnswered());
     const LinkCheck check = VerifyShortLink(silent.BaseUrl() + "/s", kLong, {});
     EXPECT_EQ(VerdictWord(check), "无法验证：无应答");
 }
@@ -133,9 +141,7 @@ TEST_F(LinkCheckTest, AShortAddressThatNeverAnswersCannotBeVerified) {
 TEST_F(LinkCheckTest, AStoppedWalkEndsAtOnce) {
     const test::ScopedEnv slow("BREVIX_HTTP_TIMEOUT", "600");
     LoopbackServer silent;
-    CannedReply never;
-    never.neverAnswer = true;
-    silent.SetReply(never);
+    silent.SetReply(NeverAnswered());
     std::atomic<bool> stop = false;
     std::thread stopper([&] {
         while (silent.Requests().empty()) {
