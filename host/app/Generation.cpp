@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "AsciiText.h"
 #include "Charset.h"
 #include "ShownText.h"
 #include "StatusTexts.h"
@@ -32,6 +33,7 @@ void Generation::GenerateShortUrls() {
     bool started = false;
     bool batch = false;
     int lanes = 1;
+    bool copyWhenDone = false;
     Utf8Text text;
     std::vector<ShortenJob> jobs;
     controls_.RunAsOneStep([&] {
@@ -44,7 +46,9 @@ void Generation::GenerateShortUrls() {
             controls_.ShowStatus(StatusText(status::kChooseBatchPlugin));
             return;
         }
-        lanes = controls_.Settings().threads;
+        const PageSettings settings = controls_.Settings();
+        lanes = settings.threads;
+        copyWhenDone = settings.copyWhenDone;
         text = controls_.LongAddressText(Control::LongUrlBox);
         // Single mode works on the list as it is now: a refresh meanwhile
         // cannot pair one row's path with another row's name.
@@ -57,9 +61,9 @@ void Generation::GenerateShortUrls() {
         return;
     }
     if (batch) {
-        RunBatch(run, text, lanes);
+        RunBatch(run, text, lanes, copyWhenDone);
     } else {
-        RunSingle(run, std::move(jobs), lanes);
+        RunSingle(run, std::move(jobs), lanes, copyWhenDone);
     }
 }
 
@@ -106,7 +110,8 @@ ShorteningSession::Options Generation::SessionOptions(uint64_t run, int lanes) {
     return options;
 }
 
-void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs, int lanes) {
+void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs, int lanes,
+                           bool copyWhenDone) {
     if (jobs.empty()) {
         controls_.RunAsOneStep([&] {
             if (IsLatest(run)) {
@@ -120,6 +125,7 @@ void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs, int lanes
     options.servicesDistinct = true;
     ShorteningSession session(std::move(options));
     size_t next = 0;
+    std::optional<Utf8Text> firstShort;  // the first short address to arrive
     session.Run(
         [&]() -> std::optional<ShortenJob> {
             if (!IsLatest(run) || next == jobs.size()) {
@@ -128,6 +134,9 @@ void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs, int lanes
             return std::move(jobs[next++]);
         },
         [&](const ShortenResult& result) {
+            if (result.shortened && !firstShort) {
+                firstShort = std::string(TrimAsciiSpace(result.text));
+            }
             controls_.RunAsOneStep([&] {
                 if (IsLatest(run)) {
                     AddResultRow(result);
@@ -138,11 +147,14 @@ void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs, int lanes
     controls_.RunAsOneStep([&] {
         if (IsLatest(run)) {
             controls_.ShowStatus(StatusText(status::kAllGenerated));
+            if (copyWhenDone && firstShort) {
+                controls_.CopyToClipboard(*firstShort);
+            }
         }
     });
 }
 
-void Generation::RunBatch(uint64_t run, const Utf8Text& text, int lanes) {
+void Generation::RunBatch(uint64_t run, const Utf8Text& text, int lanes, bool copyWhenDone) {
     const std::vector<Utf8Text> lines = SplitUtf8Lines(text);
     bool choiceTaken = false;  // a refresh or a switch took the choice away
     std::atomic<bool> waitShown = false;
@@ -159,6 +171,7 @@ void Generation::RunBatch(uint64_t run, const Utf8Text& text, int lanes) {
     };
     ShorteningSession session(std::move(options));
     size_t next = 0;
+    Utf8Text shortAddresses;  // one a line
     session.Run(
         [&]() -> std::optional<ShortenJob> {
             if (!IsLatest(run) || next == lines.size()) {
@@ -172,6 +185,11 @@ void Generation::RunBatch(uint64_t run, const Utf8Text& text, int lanes) {
             return job;
         },
         [&](const ShortenResult& result) {
+            if (result.shortened) {
+                // The results come in the order of the lines.
+                shortAddresses += (shortAddresses.empty() ? "" : "\n");
+                shortAddresses += TrimAsciiSpace(result.text);
+            }
             controls_.RunAsOneStep([&] {
                 if (IsLatest(run)) {
                     AddResultRow(result);
@@ -183,6 +201,9 @@ void Generation::RunBatch(uint64_t run, const Utf8Text& text, int lanes) {
     controls_.RunAsOneStep([&] {
         if (!IsLatest(run)) {
             return;
+        }
+        if (copyWhenDone && !shortAddresses.empty()) {
+            controls_.CopyToClipboard(shortAddresses);
         }
         if (choiceTaken) {
             controls_.ShowStatus(StatusText(status::kChooseBatchPlugin));

@@ -42,8 +42,10 @@ class Generation {
     void Stop();
 
   private:
-    void RunSingle(uint64_t run, std::vector<ShortenJob> jobs, int lanes);
-    void RunBatch(uint64_t run, const Utf8Text& text, int lanes);
+    // With `copyWhenDone`, the first short address to arrive goes on the clipboard at the end.
+    void RunSingle(uint64_t run, std::vector<ShortenJob> jobs, int lanes, bool copyWhenDone);
+    // With `copyWhenDone`, every short address goes on the clipboard at the end, one a line.
+    void RunBatch(uint64_t run, const Utf8Text& text, int lanes, bool copyWhenDone);
     bool IsLatest(uint64_t run) const { return !stopped_ && latestRun_.load() == run; }
     // The session's options for a run of the window: its history, and the run check.
     ShorteningSession::Options SessionOptions(uint64_t run, int lanes);

@@ -79,6 +79,8 @@ struct PageSettings {
     Text folder;
     // File names of the plug-ins whose switch is off.
     std::set<Text> switchedOff;
+    // "生成后自动复制": a run that ends puts its short addresses on the clipboard.
+    bool copyWhenDone = false;
 };
 
 class WindowControls {
@@ -158,6 +160,9 @@ class WindowControls {
     // history's fate never touches the result.
     virtual void RecordShortAddress(const Utf8Text& service, const Utf8Text& longUrl,
                                     const Utf8Text& shortUrl) = 0;
+
+    // Puts `text` (UTF-8) on the desktop's clipboard, replacing what was there.
+    virtual void CopyToClipboard(const Utf8Text& text) = 0;
 
     // Opens a local file with the program the desktop associates with it
     // (never through a shell). `path` is a GBK file path. Returns at once;

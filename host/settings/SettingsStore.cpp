@@ -27,6 +27,8 @@ void ForEachKey(Visit&& visit) {
     visit("threads/custom", &UserSettings::customThreads);
     visit("threads/count", &UserSettings::threads);
     visit("history/save", &UserSettings::saveHistory);
+    visit("generate/copyWhenDone", &UserSettings::copyWhenDone);
+    visit("clipboard/service", &UserSettings::clipboardService);
 }
 
 std::string IniForm(bool value) {

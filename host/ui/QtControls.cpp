@@ -1,7 +1,9 @@
 #include "QtControls.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
@@ -258,6 +260,10 @@ void QtControls::RecordShortAddress(const Utf8Text& service, const Utf8Text& lon
     });
 }
 
+void QtControls::CopyToClipboard(const Utf8Text& text) {
+    OnWindow([&] { QGuiApplication::clipboard()->setText(QString::fromStdString(text)); });
+}
+
 void QtControls::OpenWithAssociatedProgram(const Text& path) {
     // A path that does not convert exactly would name another file: open nothing then.
     const std::optional<std::string> utf8 = ExactLocalToUtf8(path);
@@ -273,6 +279,7 @@ PageSettings QtControls::Settings() {
         PageSettings settings;
         settings.threads = values.customThreads ? values.threads : 1;
         settings.customFolder = values.customFolder;
+        settings.copyWhenDone = values.copyWhenDone;
         settings.folder = Utf8ToLocal(values.folder);
         for (const std::string& fileName : values.switchedOff) {
             settings.switchedOff.insert(Utf8ToLocal(fileName));

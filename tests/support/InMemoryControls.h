@@ -43,6 +43,7 @@ class InMemoryControls : public WindowControls {
     void ShowStatus(const Text& text) override;
     void RecordShortAddress(const Utf8Text& service, const Utf8Text& longUrl,
                             const Utf8Text& shortUrl) override;
+    void CopyToClipboard(const Utf8Text& text) override;
     void OpenWithAssociatedProgram(const Text& path) override;
     PageSettings Settings() override;
     void RememberPluginSwitch(const Text& fileName, bool on) override;
@@ -74,6 +75,8 @@ class InMemoryControls : public WindowControls {
     Text Status();
     TextList StatusHistory();
     TextList OpenedPaths();
+    // Every text put on the clipboard (UTF-8), the oldest first.
+    std::vector<Utf8Text> Copied();
     // Every short address recorded for the history: service, long and short address (UTF-8).
     std::vector<RowCells> Recorded();
 
@@ -105,6 +108,7 @@ class InMemoryControls : public WindowControls {
     std::map<Control, State> states_;
     TextList statusHistory_;
     TextList openedPaths_;
+    std::vector<Utf8Text> copied_;
     std::vector<RowCells> recorded_;
     PageSettings settings_;
     bool answer_ = true;

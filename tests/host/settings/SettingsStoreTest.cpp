@@ -50,7 +50,9 @@ constexpr std::string_view kAutoLoadOnly =
     "[plugins]\nautoLoad=true\ndirectDelete=false\ncustomFolder=false\nfolder=\n"
     "switchedOff=@Invalid()\n\n"
     "[threads]\ncustom=false\ncount=4\n\n"
-    "[history]\nsave=true\n";
+    "[history]\nsave=true\n\n"
+    "[generate]\ncopyWhenDone=false\n\n"
+    "[clipboard]\nservice=is.gd\n";
 
 UserSettings With(const std::function<void(UserSettings&)>& change) {
     UserSettings values;
@@ -125,6 +127,11 @@ TEST_F(SettingsStoreTest, FilesGiveTheValuesQSettingsGaveThem) {
          With([](UserSettings& v) {
              v.folder = "a, \"b\\c";
              v.switchedOff = {"x\"y", "@z", "用"};
+         })},
+        {"the clipboard's service and copying",
+         "[clipboard]\nservice=TinyURL\n[generate]\ncopyWhenDone=true\n", With([](UserSettings& v) {
+             v.clipboardService = "TinyURL";
+             v.copyWhenDone = true;
          })},
         {"a quoted true", "[history]\nsave=\"false\"\n",
          With([](UserSettings& v) { v.saveHistory = false; })},
