@@ -1,8 +1,11 @@
 // Brevix start to end: the window, centred and shown, and its event loop. Nothing is loaded
-// at start; the plug-ins are listed when the user presses "刷新".
+// at start; the plug-ins are listed when the user presses "刷新". With a clipboard mode
+// (--shorten-clipboard) no window is shown: the program works on the clipboard and ends.
 #include <QApplication>
+#include <optional>
 
 #include "BrevixVersion.h"
+#include "ClipboardRun.h"
 #include "ProgramWindow.h"
 #include "ServicePlaces.h"
 
@@ -12,6 +15,11 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QString::fromUtf8(brevix::version::kFileVersion));
     // Ties the window to the installed desktop entry (its icon and name in the task bar).
     QGuiApplication::setDesktopFileName(QString::fromUtf8(brevix::version::kAppId));
+
+    if (const std::optional<brevix::ClipboardWork> work =
+            brevix::ClipboardModeOf(QApplication::arguments())) {
+        return brevix::RunOnClipboard(*work);
+    }
 
     brevix::ProgramWindow program(brevix::DefaultPluginFolder());
     program.Window().CentreOnScreen();
