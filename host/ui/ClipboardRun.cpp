@@ -18,12 +18,12 @@ constexpr std::chrono::minutes kLongestHold{3};
 
 struct ClipboardMode {
     std::string_view option;
-    ClipboardWork (*work)();
+    ClipboardAnswer (*work)(const std::string& clipboardText);
 };
 
 // One line per mode.
 constexpr ClipboardMode kModes[] = {
-    {"--shorten-clipboard", [] { return ClipboardWork(ShortenClipboardText); }},
+    {"--shorten-clipboard", ShortenClipboardText},
 };
 
 QString FromUtf8(const std::string& text) {
@@ -52,7 +52,7 @@ std::optional<ClipboardWork> ClipboardModeOf(const QStringList& arguments) {
     for (const ClipboardMode& mode : kModes) {
         if (arguments.contains(
                 QLatin1String(mode.option.data(), static_cast<qsizetype>(mode.option.size())))) {
-            return mode.work();
+            return ClipboardWork(mode.work);
         }
     }
     return std::nullopt;
