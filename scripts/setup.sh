@@ -10,6 +10,7 @@ packages=(
     nlohmann-json3-dev libpcre2-dev libqrencode-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev libzbar-dev libsqlite3-dev
     python3
+    xvfb xclip dbus
     dpkg-dev file desktop-file-utils appstream
     clang-format ccache
 )

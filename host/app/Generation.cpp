@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "AsciiText.h"
 #include "Charset.h"
 #include "ServicePrompt.h"
 #include "ShownText.h"
@@ -166,6 +167,7 @@ void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs,
     options.servicesDistinct = true;
     ShorteningSession session(std::move(options));
     size_t next = 0;
+    std::optional<Utf8Text> firstShort;  // the first short address to arrive
     session.Run(
         [&]() -> std::optional<ShortenJob> {
             if (!IsLatest(run) || next == jobs.size()) {
@@ -174,6 +176,9 @@ void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs,
             return std::move(jobs[next++]);
         },
         [&](const ShortenResult& result) {
+            if (result.shortened && !firstShort) {
+                firstShort = std::string(TrimAsciiSpace(result.text));
+            }
             controls_.RunAsOneStep([&] {
                 if (IsLatest(run)) {
                     AddResultRow(result);
@@ -184,6 +189,9 @@ void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs,
     controls_.RunAsOneStep([&] {
         if (IsLatest(run)) {
             controls_.ShowStatus(StatusText(status::kAllGenerated));
+            if (settings.copyWhenDone && firstShort) {
+                controls_.CopyToClipboard(*firstShort);
+            }
         }
     });
 }
@@ -206,6 +214,7 @@ void Generation::RunBatch(uint64_t run, const Utf8Text& text, const PageSettings
     };
     ShorteningSession session(std::move(options));
     size_t next = 0;
+    Utf8Text shortAddresses;  // one a line
     session.Run(
         [&]() -> std::optional<ShortenJob> {
             if (!IsLatest(run) || next == lines.size()) {
@@ -222,6 +231,11 @@ void Generation::RunBatch(uint64_t run, const Utf8Text& text, const PageSettings
             return job;
         },
         [&](const ShortenResult& result) {
+            if (result.shortened) {
+                // The results come in the order of the lines.
+                shortAddresses += (shortAddresses.empty() ? "" : "\n");
+                shortAddresses += TrimAsciiSpace(result.text);
+            }
             controls_.RunAsOneStep([&] {
                 if (IsLatest(run)) {
                     AddResultRow(result);
@@ -234,6 +248,9 @@ void Generation::RunBatch(uint64_t run, const Utf8Text& text, const PageSettings
     controls_.RunAsOneStep([&] {
         if (!IsLatest(run)) {
             return;
+        }
+        if (settings.copyWhenDone && !shortAddresses.empty()) {
+            controls_.CopyToClipboard(shortAddresses);
         }
         // The tally also replaces a rate limit's waiting text.
         controls_.ShowStatus(choiceTaken ? StatusText(status::kChooseBatchPlugin)

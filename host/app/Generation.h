@@ -44,8 +44,10 @@ class Generation {
     void Stop();
 
   private:
+    // With "生成后自动复制" the first short address to arrive goes on the clipboard at the end.
     void RunSingle(uint64_t run, std::vector<ShortenJob> jobs, const PageSettings& settings);
-    // Every line through the chosen plug-in, each job with `promptAnswer`.
+    // Every line through the chosen plug-in, each job with `promptAnswer`; with "生成后自动复制"
+    // every short address goes on the clipboard at the end, one a line.
     void RunBatch(uint64_t run, const Utf8Text& text, const PageSettings& settings,
                   const std::optional<Utf8Text>& promptAnswer);
     bool IsLatest(uint64_t run) const { return !stopped_ && latestRun_.load() == run; }

@@ -81,6 +81,8 @@ struct PageSettings {
     std::set<Text> switchedOff;
     // "生成后验证短网址": every short address is asked where it leads.
     bool verifyLinks = false;
+    // "生成后自动复制": a run that ends puts its short addresses on the clipboard.
+    bool copyWhenDone = false;
 };
 
 class WindowControls {
@@ -165,6 +167,9 @@ class WindowControls {
     // to lead (empty: not asked). Returns at once; the history's fate never touches the result.
     virtual void RecordShortAddress(const Utf8Text& service, const Utf8Text& longUrl,
                                     const Utf8Text& shortUrl, const Utf8Text& verdict) = 0;
+
+    // Puts `text` (UTF-8) on the desktop's clipboard, replacing what was there.
+    virtual void CopyToClipboard(const Utf8Text& text) = 0;
 
     // Opens a local file with the program the desktop associates with it
     // (never through a shell). `path` is a GBK file path. Returns at once; false when

@@ -28,6 +28,8 @@ void ForEachKey(Visit&& visit) {
     visit("threads/count", &UserSettings::threads);
     visit("history/save", &UserSettings::saveHistory);
     visit("links/verify", &UserSettings::verifyLinks);
+    visit("generate/copyWhenDone", &UserSettings::copyWhenDone);
+    visit("clipboard/service", &UserSettings::clipboardService);
 }
 
 std::string IniForm(bool value) {

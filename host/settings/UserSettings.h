@@ -25,6 +25,9 @@ struct UserSettings {
     std::vector<std::string> switchedOff;  // file names of plug-ins switched off
     bool saveHistory = true;               // "保存历史记录"
     bool verifyLinks = false;              // "生成后验证短网址"
+    bool copyWhenDone = false;             // "生成后自动复制"
+    // "剪贴板服务": the service of `brevix --shorten-clipboard`, by name or file name.
+    std::string clipboardService = "is.gd";
     bool operator==(const UserSettings&) const = default;
 };
 

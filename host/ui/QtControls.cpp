@@ -1,7 +1,9 @@
 #include "QtControls.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -276,6 +278,10 @@ void QtControls::RecordShortAddress(const Utf8Text& service, const Utf8Text& lon
     });
 }
 
+void QtControls::CopyToClipboard(const Utf8Text& text) {
+    OnWindow([&] { QGuiApplication::clipboard()->setText(QString::fromStdString(text)); });
+}
+
 bool QtControls::OpenWithAssociatedProgram(const Text& path) {
     // A path that does not convert exactly would name another file: open nothing then.
     const std::optional<std::string> utf8 = ExactLocalToUtf8(path);
@@ -292,6 +298,7 @@ PageSettings QtControls::Settings() {
         PageSettings settings;
         settings.threads = values.customThreads ? values.threads : 1;
         settings.customFolder = values.customFolder;
+        settings.copyWhenDone = values.copyWhenDone;
         settings.folder = Utf8ToLocal(values.folder);
         settings.verifyLinks = values.verifyLinks;
         for (const std::string& fileName : values.switchedOff) {

@@ -67,15 +67,21 @@ SettingsPage::SettingsPage(const QSize& tabControlSize, QWidget* parent)
       clearHistory_(Place(new QPushButton(QStringLiteral("清除历史")),
                           QStringLiteral("设定_清除历史"), {206, 200, 80, 22})),
       verifyLinks_(Place(new QCheckBox(QStringLiteral("生成后验证短网址")),
-                         QStringLiteral("设定_验证短网址"), {72, 224, 140, 20})),
+                         QStringLiteral("设定_验证短网址"), {182, 58, 114, 20})),
+      copyWhenDone_(Place(new QCheckBox(QStringLiteral("生成后自动复制")),
+                          QStringLiteral("设定_自动复制"), {182, 36, 110, 20})),
+      clipboardService_(
+          Place(new QLineEdit, QStringLiteral("设定_剪贴板服务"), {84, 224, 148, 24})),
       pickFolder_([this](const QString& current) {
           return QFileDialog::getExistingDirectory(this, QStringLiteral("选择插件路径"), current);
       }) {
     Place(new QLabel(QStringLiteral("软件设置：")), QStringLiteral("设定_标签"), {9, 36, 63, 20});
     Place(new QLabel(QStringLiteral("当前为：")), QStringLiteral("设定_标签1"), {8, 128, 63, 20});
     Place(new QLabel(QStringLiteral("线程数：")), QStringLiteral("设定_标签2"), {8, 178, 63, 20});
+    Place(new QLabel(QStringLiteral("剪贴板服务：")), QStringLiteral("设定_标签3"),
+          {8, 226, 76, 20});
 
-    auto* note = Place(new QLabel(kNote), QStringLiteral("透明标签1"), {16, 248, 256, 96});
+    auto* note = Place(new QLabel(kNote), QStringLiteral("透明标签1"), {16, 252, 256, 96});
     note->setFont(WindowFont(kNoteFontPixels));
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     note->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -127,6 +133,11 @@ SettingsPage::SettingsPage(const QSize& tabControlSize, QWidget* parent)
     connect(verifyLinks_, &QCheckBox::clicked, this, [this](bool checked) {
         Change([&](UserSettings& values) { values.verifyLinks = checked; });
     });
+    connect(copyWhenDone_, &QCheckBox::clicked, this, [this](bool checked) {
+        Change([&](UserSettings& values) { values.copyWhenDone = checked; });
+    });
+    connect(clipboardService_, &QLineEdit::editingFinished, this,
+            &SettingsPage::TakeClipboardService);
 }
 
 void SettingsPage::ShowValues() {
@@ -143,6 +154,8 @@ void SettingsPage::ShowValues() {
     threadsEdit_->setEnabled(values.customThreads);
     saveHistory_->setChecked(values.saveHistory);
     verifyLinks_->setChecked(values.verifyLinks);
+    copyWhenDone_->setChecked(values.copyWhenDone);
+    clipboardService_->setText(Window(values.clipboardService));
 }
 
 void SettingsPage::Change(const std::function<void(UserSettings&)>& change) {
@@ -210,6 +223,18 @@ void SettingsPage::Refuse(QString& refusal, const QString& text) {
 void SettingsPage::Accept(QString& refusal) {
     if (!refusal.isEmpty()) {
         emit statusWithdrawn(std::exchange(refusal, QString()));
+    }
+}
+
+void SettingsPage::TakeClipboardService() {
+    const std::string name = Kept(clipboardService_->text().trimmed());
+    // No service goes by an empty name: the last name stays.
+    if (name.empty()) {
+        ShowValues();
+        return;
+    }
+    if (name != Values().clipboardService) {
+        Change([&](UserSettings& values) { values.clipboardService = name; });
     }
 }
 

@@ -15,7 +15,8 @@ namespace brevix {
 // The page "设定": every control acts and is remembered in the user's settings the moment it
 // changes (SettingsStore). "自动加载插件" and "可直接删除插件" are read by the window;
 // "自定义插件路径" with 编辑框1 and its folder button, and "自定义线程" with 编辑框2 (a whole
-// number from 1 to 16), by the window's logic through Values().
+// number from 1 to 16), by the window's logic through Values(); "生成后自动复制" by the window's
+// logic too, and "剪贴板服务" (a service's name or file name) by `brevix --shorten-clipboard`.
 class SettingsPage : public TabPage {
     Q_OBJECT
   public:
@@ -33,6 +34,8 @@ class SettingsPage : public TabPage {
     QCheckBox* SaveHistory() const { return saveHistory_; }
     QCheckBox* VerifyLinks() const { return verifyLinks_; }
     QPushButton* ClearHistoryButton() const { return clearHistory_; }
+    QCheckBox* CopyWhenDone() const { return copyWhenDone_; }
+    QLineEdit* ClipboardServiceEdit() const { return clipboardService_; }
 
     // The settings in force.
     const UserSettings& Values() const { return store_.Values(); }
@@ -64,6 +67,7 @@ class SettingsPage : public TabPage {
     // A box's entry was refused with `text`, or (empty `text`) it holds a valid one again.
     void Refuse(QString& refusal, const QString& text);
     void Accept(QString& refusal);
+    void TakeClipboardService();
 
     SettingsStore store_;
     QCheckBox* alwaysOnTop_;
@@ -77,6 +81,8 @@ class SettingsPage : public TabPage {
     QCheckBox* saveHistory_;
     QPushButton* clearHistory_;
     QCheckBox* verifyLinks_;
+    QCheckBox* copyWhenDone_;
+    QLineEdit* clipboardService_;
     FolderPicker pickFolder_;
     bool writeFailureShown_ = false;
     // The refusal each box last gave, until it holds a valid entry.

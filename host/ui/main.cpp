@@ -1,8 +1,11 @@
 // Brevix start to end: the window, centred and shown, and its event loop. Nothing is loaded
-// at start; the plug-ins are listed when the user presses "刷新".
+// at start; the plug-ins are listed when the user presses "刷新". With a clipboard mode
+// (--shorten-clipboard) no window is shown: the program works on the clipboard and ends.
 #include <QApplication>
+#include <optional>
 
 #include "BrevixVersion.h"
+#include "ClipboardRun.h"
 #include "ProgramLook.h"
 #include "ProgramWindow.h"
 #include "ServicePlaces.h"
@@ -16,6 +19,11 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QString::fromUtf8(brevix::version::kAppId));
     QApplication::setWindowIcon(brevix::ProgramIcon());
     brevix::InstallQtChinese(app);
+
+    if (const std::optional<brevix::ClipboardWork> work =
+            brevix::ClipboardModeOf(QApplication::arguments())) {
+        return brevix::RunOnClipboard(*work);
+    }
 
     brevix::ProgramWindow program(brevix::DefaultPluginFolder());
     program.Window().CentreOnScreen();

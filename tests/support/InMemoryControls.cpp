@@ -235,6 +235,16 @@ void InMemoryControls::RecordShortAddress(const Utf8Text& service, const Utf8Tex
     }
 }
 
+void InMemoryControls::CopyToClipboard(const Utf8Text& text) {
+    Request request(*this);
+    copied_.push_back(text);
+}
+
+std::vector<Utf8Text> InMemoryControls::Copied() {
+    Request request(*this);
+    return copied_;
+}
+
 bool InMemoryControls::OpenWithAssociatedProgram(const Text& path) {
     Request request(*this);
     openedPaths_.push_back(path);

@@ -45,6 +45,7 @@ class InMemoryControls : public WindowControls {
     void ShowStatus(const Text& text) override;
     void RecordShortAddress(const Utf8Text& service, const Utf8Text& longUrl,
                             const Utf8Text& shortUrl, const Utf8Text& verdict) override;
+    void CopyToClipboard(const Utf8Text& text) override;
     bool OpenWithAssociatedProgram(const Text& path) override;
     PageSettings Settings() override;
     void RememberPluginSwitch(const Text& fileName, bool on) override;
@@ -88,6 +89,8 @@ class InMemoryControls : public WindowControls {
     Text Status();
     TextList StatusHistory();
     TextList OpenedPaths();
+    // Every text put on the clipboard (UTF-8), the oldest first.
+    std::vector<Utf8Text> Copied();
     // Every short address recorded for the history: service, long and short address (UTF-8).
     std::vector<RowCells> Recorded();
 
@@ -122,6 +125,7 @@ class InMemoryControls : public WindowControls {
     TextList statusHistory_;
     TextList openedPaths_;
     bool openable_ = true;
+    std::vector<Utf8Text> copied_;
     std::vector<RowCells> recorded_;
     PageSettings settings_;
     bool answer_ = true;

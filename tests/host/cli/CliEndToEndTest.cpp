@@ -240,7 +240,8 @@ TEST_F(CliEndToEnd, QrCodesFollowEachShortAddress) {
     }
     int width = 0;
     int height = 0;
-    const std::vector<unsigned char> grey = GreyFromHalfBlocks(picture, 4, width, height);
+    const std::vector<unsigned char> grey =
+        GreyFromTerminalText(picture, kLightTheme, 4, width, height);
     EXPECT_EQ(DecodeQrCodes(width, height, grey), std::vector<std::string>{ternLine[2]});
 
     TempDir pictures;

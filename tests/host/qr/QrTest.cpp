@@ -45,10 +45,15 @@ TEST(QrCode, TerminalTextAndPngReadBackAsTheAddress) {
 
         const std::string text = HalfBlockText(*code);
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), (code->size() + 1) / 2);
-        int width = 0;
-        int height = 0;
-        const std::vector<unsigned char> grey = test::GreyFromHalfBlocks(text, 4, width, height);
-        EXPECT_EQ(test::DecodeQrCodes(width, height, grey), std::vector<std::string>{address});
+        // The text sets its own colours: it reads the same whatever the terminal's theme.
+        for (const test::TerminalTheme* theme : {&test::kDarkTheme, &test::kLightTheme}) {
+            int width = 0;
+            int height = 0;
+            const std::vector<unsigned char> grey =
+                test::GreyFromTerminalText(text, *theme, 4, width, height);
+            EXPECT_EQ(test::DecodeQrCodes(width, height, grey), std::vector<std::string>{address})
+                << (theme == &test::kDarkTheme ? "dark theme" : "light theme");
+        }
 
         const std::string png = PngBytes(*code);
         EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1A\n", 8));

@@ -51,7 +51,9 @@ constexpr std::string_view kAutoLoadOnly =
     "switchedOff=@Invalid()\n\n"
     "[threads]\ncustom=false\ncount=4\n\n"
     "[history]\nsave=true\n\n"
-    "[links]\nverify=false\n";
+    "[links]\nverify=false\n\n"
+    "[generate]\ncopyWhenDone=false\n\n"
+    "[clipboard]\nservice=is.gd\n";
 
 UserSettings With(const std::function<void(UserSettings&)>& change) {
     UserSettings values;
@@ -126,6 +128,11 @@ TEST_F(SettingsStoreTest, FilesGiveTheValuesQSettingsGaveThem) {
          With([](UserSettings& v) {
              v.folder = "a, \"b\\c";
              v.switchedOff = {"x\"y", "@z", "用"};
+         })},
+        {"the clipboard's service and copying",
+         "[clipboard]\nservice=TinyURL\n[generate]\ncopyWhenDone=true\n", With([](UserSettings& v) {
+             v.clipboardService = "TinyURL";
+             v.copyWhenDone = true;
          })},
         {"a quoted true", "[history]\nsave=\"false\"\n",
          With([](UserSettings& v) { v.saveHistory = false; })},

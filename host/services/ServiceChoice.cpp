@@ -1,4 +1,4 @@
-#include "CliServices.h"
+#include "ServiceChoice.h"
 
 #include <algorithm>
 #include <utility>
@@ -7,7 +7,7 @@
 #include "ServiceListing.h"
 #include "Utf8Sequence.h"
 
-namespace brevix::cli {
+namespace brevix {
 namespace {
 
 // A name matches as the file system holds it and as the output shows it, where each bad
@@ -55,4 +55,4 @@ ServiceChoice ChooseServices(const std::vector<ServiceEntry>& services,
     return choice;
 }
 
-}  // namespace brevix::cli
+}  // namespace brevix

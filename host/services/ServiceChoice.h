@@ -1,6 +1,7 @@
 #pragma once
 
-// The choice among the services of a plug-in folder by name, as the command line makes it.
+// The choice among the services of a plug-in folder by name, as brevix-cli's --service and the
+// window's clipboard service make it.
 
 #include <optional>
 #include <string>
@@ -9,7 +10,7 @@
 #include "ServiceEntry.h"
 #include "Text.h"
 
-namespace brevix::cli {
+namespace brevix {
 
 struct ServiceChoice {
     std::vector<ServiceEntry> chosen;
@@ -27,4 +28,4 @@ std::vector<ServiceEntry> ServicesToChooseFrom(const Text& folder,
 ServiceChoice ChooseServices(const std::vector<ServiceEntry>& services,
                              const std::vector<std::string>& names);
 
-}  // namespace brevix::cli
+}  // namespace brevix

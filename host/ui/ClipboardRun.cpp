@@ -1,0 +1,81 @@
+#include "ClipboardRun.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTimer>
+#include <chrono>
+#include <string_view>
+
+#include "DesktopNotice.h"
+#include "ShorteningSession.h"
+
+namespace brevix {
+
+namespace {
+
+// How long the program holds the clipboard at most, when nobody takes it over.
+constexpr std::chrono::minutes kLongestHold{3};
+
+struct ClipboardMode {
+    std::string_view option;
+    ClipboardAnswer (*work)(const std::string& clipboardText);
+};
+
+// One line per mode.
+constexpr ClipboardMode kModes[] = {
+    {"--shorten-clipboard", ShortenClipboardText},
+};
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Holds the clipboard until another owner takes it, or until the longest hold is over.
+void HoldClipboard(QClipboard& clipboard) {
+    QTimer longest;
+    longest.setSingleShot(true);
+    QObject::connect(&longest, &QTimer::timeout, qApp, &QCoreApplication::quit);
+    QObject::connect(&clipboard, &QClipboard::dataChanged, qApp, [&clipboard] {
+        if (!clipboard.ownsClipboard()) {
+            QCoreApplication::quit();
+        }
+    });
+    longest.start(kLongestHold);
+    if (clipboard.ownsClipboard()) {
+        QCoreApplication::exec();
+    }
+}
+
+}  // namespace
+
+std::optional<ClipboardWork> ClipboardModeOf(const QStringList& arguments) {
+    for (const ClipboardMode& mode : kModes) {
+        if (arguments.contains(
+                QLatin1String(mode.option.data(), static_cast<qsizetype>(mode.option.size())))) {
+            return ClipboardWork(mode.work);
+        }
+    }
+    return std::nullopt;
+}
+
+int RunOnClipboard(const ClipboardWork& work) {
+    // No runner process of a plug-in outlives the program.
+    struct RunnersEnd {
+        ~RunnersEnd() {
+            EndServiceCalls([](std::chrono::milliseconds) { return true; });
+        }
+    } runnersEnd;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QByteArray text = clipboard->text(QClipboard::Clipboard).toUtf8();
+    const ClipboardAnswer answer = work(text.toStdString());
+    if (answer.replacement) {
+        clipboard->setText(FromUtf8(*answer.replacement), QClipboard::Clipboard);
+    }
+    ShowDesktopNotice(FromUtf8(answer.summary), FromUtf8(answer.body));
+    if (answer.replacement) {
+        HoldClipboard(*clipboard);
+    }
+    return answer.status;
+}
+
+}  // namespace brevix

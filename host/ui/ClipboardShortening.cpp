@@ -1,0 +1,81 @@
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "AsciiText.h"
+#include "Charset.h"
+#include "ClipboardWork.h"
+#include "HistoryStore.h"
+#include "HistoryWriter.h"
+#include "ServiceChoice.h"
+#include "ServiceListing.h"
+#include "ServicePlaces.h"
+#include "SettingsStore.h"
+#include "ShorteningSession.h"
+
+namespace brevix {
+
+namespace {
+
+constexpr std::string_view kNoAddress = "剪贴板中没有网址";
+constexpr std::string_view kShortened = "短网址已复制到剪贴板";
+constexpr std::string_view kFailed = "网址缩短失败";
+
+ClipboardAnswer Failure(std::string message) {
+    return {std::nullopt, std::string(kFailed), std::move(message), kClipboardFailed};
+}
+
+// The plug-in folder the window would use.
+Text PluginFolderOf(const UserSettings& settings) {
+    return settings.customFolder ? Utf8ToLocal(settings.folder) : DefaultPluginFolder();
+}
+
+// The history the window keeps, unless "保存历史记录" is off; problems cost nothing else here.
+std::unique_ptr<history::HistoryWriter> HistoryFor(const UserSettings& settings) {
+    const std::string path = history::DefaultHistoryPath();
+    if (!settings.saveHistory || path.empty()) {
+        return nullptr;
+    }
+    return std::make_unique<history::HistoryWriter>(path, [](const std::string&) {});
+}
+
+}  // namespace
+
+ClipboardAnswer ShortenClipboardText(const std::string& clipboardText) {
+    const std::optional<std::string_view> address = ShortAddressIn(clipboardText);
+    if (!address) {
+        return {std::nullopt, std::string(kNoAddress), {}, kClipboardNoAddress};
+    }
+    const UserSettings settings = SettingsStore().Values();
+    const Text folder = PluginFolderOf(settings);
+    const std::vector<std::string> names = {settings.clipboardService};
+    const ServiceChoice choice = ChooseServices(ServicesToChooseFrom(folder, names, 1), names);
+    if (choice.chosen.empty()) {
+        return Failure("没有名为“" + settings.clipboardService + "”的服务");
+    }
+    const ServiceEntry& service = choice.chosen.front();
+    std::optional<ShortenResult> answer;
+    {
+        // Ended, and so written, before the address is handed out.
+        const std::unique_ptr<history::HistoryWriter> history = HistoryFor(settings);
+        ShorteningSession::Options options;
+        if (history) {
+            options.keep = [&history](const history::HistoryEntry& entry) { history->Post(entry); };
+        }
+        ShorteningSession session(std::move(options));
+        std::optional<ShortenJob> job =
+            ShortenJob{std::string(*address), service, ServiceName(service)};
+        session.Run([&] { return std::exchange(job, std::nullopt); },
+                    [&](const ShortenResult& result) {
+                        answer = result;
+                        return true;
+                    });
+    }
+    if (!answer || !answer->shortened) {
+        return Failure(answer ? answer->text : std::string());
+    }
+    const std::string shortAddress(TrimAsciiSpace(answer->text));
+    return {shortAddress, std::string(kShortened), shortAddress, kClipboardDone};
+}
+
+}  // namespace brevix

@@ -1,0 +1,266 @@
+// `brevix --shorten-clipboard` as a desktop runs it from a key: under a real X server, with
+// xclip as the other programs on the clipboard and a notification stand-in on a private session
+// bus. The short address is read back from the clipboard, the notifications from the stand-in,
+// the history from its file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ChildProgram.h"
+#include "HistoryStore.h"
+#include "Standins.h"
+#include "TempDir.h"
+
+namespace brevix::test {
+namespace {
+
+constexpr const char* kIsgd = R"({
+  "Version": "14.0.0", "Name": "is.gd", "DestinationType": "URLShortener",
+  "RequestMethod": "GET", "RequestURL": "https://is.gd/create.php",
+  "Parameters": {"format": "simple", "url": "{input}"}
+})";
+constexpr const char* kDagd = R"({
+  "Version": "14.0.0", "Name": "da.gd", "DestinationType": "URLShortener",
+  "RequestMethod": "GET", "RequestURL": "https://da.gd/s", "Parameters": {"url": "{input}"}
+})";
+
+constexpr const char* kShortened = "短网址已复制到剪贴板";
+constexpr const char* kNoAddress = "剪贴板中没有网址";
+constexpr const char* kFailed = "网址缩短失败";
+
+// The stand-in services and a plug-in folder with is.gd and da.gd pointed at them.
+struct Services {
+    static std::filesystem::path WriteDescriptions(const TempDir& dir) {
+        dir.MakeFolder("descriptions");
+        dir.Write("descriptions/is.gd.sxcu", kIsgd);
+        dir.Write("descriptions/da.gd.sxcu", kDagd);
+        return dir.path() / "descriptions";
+    }
+    TempDir dir;
+    std::filesystem::path descriptions = WriteDescriptions(dir);
+    std::filesystem::path plugins = dir.MakeFolder("DLL");
+    StandinServices standins{
+        BREVIX_SOURCE_DIR "/tools/standins.py",
+        dir.path(),
+        {"--descriptions-from", descriptions.string(), "--descriptions-to", plugins.string()}};
+};
+
+// An X server of its own on a free display (Xvfb picks it and says which).
+class XServer {
+  public:
+    XServer() {
+        int ends[2] = {-1, -1};
+        if (pipe2(ends, O_CLOEXEC) != 0) {
+            return;
+        }
+        // Far above 3, where the child finds it: a dup onto itself would keep close-on-exec.
+        const UniqueFd read(fcntl(ends[0], F_DUPFD_CLOEXEC, 10));
+        const UniqueFd write(fcntl(ends[1], F_DUPFD_CLOEXEC, 10));
+        close(ends[0]);
+        close(ends[1]);
+        server_ = std::make_unique<ChildProgram>(
+            std::vector<std::string>{"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0",
+                                     "640x480x24"},
+            std::map<std::string, std::string>{}, false, "/dev/null", write.get());
+        // The display number, once the server takes connections.
+        std::string number;
+        pollfd ready{read.get(), POLLIN, 0};
+        char digit = 0;
+        while (poll(&ready, 1, kLongestWaitMs) == 1 && ::read(read.get(), &digit, 1) == 1 &&
+               digit != '\n') {
+            number += digit;
+        }
+        display_ = number.empty() ? "" : ":" + number;
+    }
+    // Empty when the server did not start.
+    const std::string& Display() const { return display_; }
+
+  private:
+    std::unique_ptr<ChildProgram> server_;
+    std::string display_;
+};
+
+class ClipboardRun : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { services_ = std::make_unique<Services>(); }
+    static void TearDownTestSuite() { services_.reset(); }
+
+    void SetUp() override {
+        ASSERT_GT(services_->standins.Announced(), 0u) << "the stand-ins did not start";
+        ASSERT_TRUE(std::filesystem::exists(services_->plugins / "is.gd.sxcu"));
+        ASSERT_FALSE(x_.Display().empty()) << "Xvfb did not start";
+        ASSERT_TRUE(bus_.Started());
+        const std::optional<std::string> address = bus_.NextLine();
+        ASSERT_TRUE(address) << "dbus-daemon gave no address";
+        busAddress_ = *address;
+        ASSERT_TRUE(std::filesystem::create_directories(home_.path() / "config/brevix"));
+    }
+
+    std::map<std::string, std::string> Environment() const {
+        return {{"DISPLAY", x_.Display()},
+                {"QT_QPA_PLATFORM", "xcb"},
+                {"WAYLAND_DISPLAY", ""},
+                {"DBUS_SESSION_BUS_ADDRESS", busAddress_},
+                {"XDG_CONFIG_HOME", (home_.path() / "config").string()},
+                {"XDG_DATA_HOME", (home_.path() / "data").string()},
+                {"BREVIX_PLUGIN_DIR", services_->plugins.string()}};
+    }
+
+    // Starts the notification stand-in and waits until it holds its name on the bus.
+    void StartNotifications() {
+        notices_ = std::make_unique<ChildProgram>(std::vector<std::string>{BREVIX_NOTICE_STANDIN},
+                                                  Environment(), true);
+        ASSERT_EQ(notices_->NextLine(), "ready");
+    }
+    // The next notification shown: "SUMMARY<TAB>BODY".
+    std::optional<std::string> NextNotice() { return notices_->NextLine(); }
+
+    void WriteSettings(const std::string& ini) { home_.Write("config/brevix/brevix.ini", ini); }
+
+    // Another program takes the clipboard with `text` (xclip, which serves it from the
+    // background); returns once the clipboard gives that text.
+    void PutOnClipboard(const std::string& text) {
+        const std::string input = home_.Write("clip-input", text).string();
+        ChildProgram xclip({"xclip", "-selection", "clipboard", "-i"}, Environment(), false, input);
+        ASSERT_EQ(xclip.Wait(), 0);
+        for (int i = 0; i < 600 && ReadClipboard() != text; ++i) {
+            usleep(100'000);  // until xclip's background copy has taken the clipboard
+        }
+        ASSERT_EQ(ReadClipboard(), text);
+    }
+    // The clipboard's text; nothing when nobody holds it.
+    std::optional<std::string> ReadClipboard() {
+        ChildProgram xclip({"xclip", "-o", "-selection", "clipboard"}, Environment(), true);
+        std::string text = xclip.RestOfOutput();
+        return xclip.Wait() == 0 ? std::optional(text) : std::nullopt;
+    }
+
+    std::unique_ptr<ChildProgram> StartBrevix() {
+        return std::make_unique<ChildProgram>(
+            std::vector<std::string>{BREVIX_PROGRAM, "--shorten-clipboard"}, Environment());
+    }
+
+    // The history's entries, newest first.
+    std::vector<history::HistoryEntry> History() const {
+        const std::string path = (home_.path() / "data/brevix/history.sqlite").string();
+        if (!std::filesystem::exists(path)) {
+            return {};
+        }
+        std::string problem;
+        const std::unique_ptr<history::HistoryStore> store =
+            history::HistoryStore::Open(path, &problem, history::HistoryStore::kBusyWait,
+                                        history::HistoryStore::Access::kReadOnly);
+        EXPECT_TRUE(store) << problem;
+        return store
+                   ? store->Search("", 100, &problem).value_or(std::vector<history::HistoryEntry>())
+                   : std::vector<history::HistoryEntry>();
+    }
+
+    static inline std::unique_ptr<Services> services_;
+    TempDir home_;
+    XServer x_;
+    ChildProgram bus_{
+        {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"}, {}, true};
+    std::string busAddress_;
+    std::unique_ptr<ChildProgram> notices_;
+};
+
+// The part of a notification after its summary.
+std::string Body(const std::string& notice) {
+    return notice.substr(notice.find('\t') + 1);
+}
+
+TEST_F(ClipboardRun, ShortensTheAddressAndHoldsTheClipboardUntilAnotherProgramTakesIt) {
+    // The window's defaults: is.gd, history kept.
+    StartNotifications();
+    const std::string longUrl = "https://a.example/long/path?q=剪贴板&x=1";
+    PutOnClipboard("  " + longUrl + "\n");
+    const std::unique_ptr<ChildProgram> brevix = StartBrevix();
+
+    const std::optional<std::string> notice = NextNotice();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->substr(0, notice->find('\t')), kShortened);
+    const std::string shortAddress = Body(*notice);
+    EXPECT_EQ(shortAddress.rfind("https://127.0.0.1:", 0), 0u) << shortAddress;
+    EXPECT_EQ(ReadClipboard(), shortAddress) << "the short address, served by brevix";
+    EXPECT_FALSE(brevix->Ended()) << "with no clipboard manager, the text goes with its owner";
+
+    const std::vector<history::HistoryEntry> kept = History();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].service, "is.gd");
+    EXPECT_EQ(kept[0].longUrl, longUrl);
+    EXPECT_EQ(kept[0].shortUrl, shortAddress);
+
+    PutOnClipboard("taken over");
+    EXPECT_EQ(brevix->Wait(), 0);
+}
+
+TEST_F(ClipboardRun, UsesTheChosenServiceAndKeepsNoHistoryWhenSwitchedOff) {
+    StartNotifications();
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "history kept" : "history switched off");
+        WriteSettings(std::string("[clipboard]\nservice=DA.GD\n[history]\nsave=") +
+                      (keep ? "true" : "false") + "\n");
+        PutOnClipboard("http://b.example/" + std::string(keep ? "kept" : "not-kept"));
+        const std::unique_ptr<ChildProgram> brevix = StartBrevix();
+        const std::optional<std::string> notice = NextNotice();
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(ReadClipboard(), Body(*notice)) << "da.gd's line break is no part of it";
+        PutOnClipboard("taken over");
+        EXPECT_EQ(brevix->Wait(), 0);
+    }
+    const std::vector<history::HistoryEntry> kept = History();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].service, "da.gd");
+    EXPECT_EQ(kept[0].longUrl, "http://b.example/kept");
+}
+
+TEST_F(ClipboardRun, LeavesTheClipboardAloneWhenItHoldsNoAddressOrTheServiceFails) {
+    StartNotifications();
+    const struct {
+        const char* what;
+        std::optional<std::string> clipboard;  // nothing: nobody holds it
+        std::string notice;
+        int status;
+    } cases[] = {
+        {"nothing", std::nullopt, std::string(kNoAddress) + "\t", 2},
+        {"plain text", "just some words", std::string(kNoAddress) + "\t", 2},
+        {"two addresses", "http://a.example/ http://b.example/", std::string(kNoAddress) + "\t", 2},
+        {"an address of another kind", "ftp://files.example/a", std::string(kNoAddress) + "\t", 2},
+        {"a service that is down", "http://down.invalid/",
+         std::string(kFailed) +
+             "\t服务出错（HTTP 503）：Error: The service is down for maintenance",
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.clipboard) {
+            PutOnClipboard(*c.clipboard);
+        }
+        const std::unique_ptr<ChildProgram> brevix = StartBrevix();
+        EXPECT_EQ(brevix->Wait(), c.status);
+        EXPECT_EQ(NextNotice(), c.notice);
+        EXPECT_EQ(ReadClipboard(), c.clipboard);
+    }
+    EXPECT_TRUE(History().empty());
+}
+
+TEST_F(ClipboardRun, WithoutANotificationServiceOnlyTheExitStatusSays) {
+    PutOnClipboard("no address here");
+    EXPECT_EQ(StartBrevix()->Wait(), 2);
+
+    WriteSettings("[clipboard]\nservice=no such service\n");
+    PutOnClipboard("http://c.example/");
+    EXPECT_EQ(StartBrevix()->Wait(), 1);
+    EXPECT_EQ(ReadClipboard(), "http://c.example/");
+}
+
+}  // namespace
+}  // namespace brevix::test
