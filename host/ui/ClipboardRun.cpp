@@ -24,6 +24,7 @@ struct ClipboardMode {
 // One line per mode.
 constexpr ClipboardMode kModes[] = {
     {"--shorten-clipboard", ShortenClipboardText},
+    {"--expand-clipboard", ExpandClipboardText},
 };
 
 QString FromUtf8(const std::string& text) {

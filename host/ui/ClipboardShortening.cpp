@@ -59,6 +59,7 @@ ClipboardAnswer ShortenClipboardText(const std::string& clipboardText) {
         // Ended, and so written, before the address is handed out.
         const std::unique_ptr<history::HistoryWriter> history = HistoryFor(settings);
         ShorteningSession::Options options;
+        options.verify = settings.verifyLinks;  // a wrong link is no answer here either
         if (history) {
             options.keep = [&history](const history::HistoryEntry& entry) { history->Post(entry); };
         }

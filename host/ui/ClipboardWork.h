@@ -29,4 +29,8 @@ using ClipboardWork = std::function<ClipboardAnswer(const std::string& clipboard
 // chosen as "剪贴板服务" in the settings, and kept in the history when "保存历史记录" says so.
 ClipboardAnswer ShortenClipboardText(const std::string& clipboardText);
 
+// --expand-clipboard: the one web address the clipboard holds, followed to where it leads; that
+// address goes on the clipboard. Nothing is kept in the history.
+ClipboardAnswer ExpandClipboardText(const std::string& clipboardText);
+
 }  // namespace brevix

@@ -142,9 +142,9 @@ class ClipboardRun : public testing::Test {
         return xclip.Wait() == 0 ? std::optional(text) : std::nullopt;
     }
 
-    std::unique_ptr<ChildProgram> StartBrevix() {
-        return std::make_unique<ChildProgram>(
-            std::vector<std::string>{BREVIX_PROGRAM, "--shorten-clipboard"}, Environment());
+    std::unique_ptr<ChildProgram> StartBrevix(const std::string& mode = "--shorten-clipboard") {
+        return std::make_unique<ChildProgram>(std::vector<std::string>{BREVIX_PROGRAM, mode},
+                                              Environment());
     }
 
     // The history's entries, newest first.
@@ -260,6 +260,31 @@ TEST_F(ClipboardRun, WithoutANotificationServiceOnlyTheExitStatusSays) {
     PutOnClipboard("http://c.example/");
     EXPECT_EQ(StartBrevix()->Wait(), 1);
     EXPECT_EQ(ReadClipboard(), "http://c.example/");
+}
+
+TEST_F(ClipboardRun, ExpandingPutsWhereTheShortAddressLeadsOnTheClipboard) {
+    StartNotifications();
+    // A long address whose server refuses at once: where the link leads is known all the same,
+    // and nothing is asked beyond 127.0.0.1.
+    const std::string longUrl = "http://127.0.0.1:1/page?q=1&r=2";
+    PutOnClipboard(longUrl);
+    const std::unique_ptr<ChildProgram> shortening = StartBrevix();
+    const std::optional<std::string> made = NextNotice();
+    ASSERT_TRUE(made);
+    const std::string shortAddress = Body(*made);
+    PutOnClipboard(shortAddress);
+    EXPECT_EQ(shortening->Wait(), 0);
+
+    const std::unique_ptr<ChildProgram> expanding = StartBrevix("--expand-clipboard");
+    EXPECT_EQ(NextNotice(), "展开后的网址已复制到剪贴板\t" + longUrl);
+    EXPECT_EQ(ReadClipboard(), longUrl);
+    PutOnClipboard("taken over");
+    EXPECT_EQ(expanding->Wait(), 0);
+    EXPECT_EQ(History().size(), 1u) << "expanding keeps nothing";
+
+    PutOnClipboard(shortAddress.substr(0, shortAddress.rfind('/') + 1) + "unknown");
+    EXPECT_EQ(StartBrevix("--expand-clipboard")->Wait(), 1);
+    EXPECT_EQ(NextNotice(), "短网址展开失败\t无法展开：HTTP 404");
 }
 
 }  // namespace
