@@ -67,9 +67,9 @@ SettingsPage::SettingsPage(const QSize& tabControlSize, QWidget* parent)
       clearHistory_(Place(new QPushButton(QStringLiteral("清除历史")),
                           QStringLiteral("设定_清除历史"), {206, 200, 80, 22})),
       verifyLinks_(Place(new QCheckBox(QStringLiteral("生成后验证短网址")),
-                         QStringLiteral("设定_验证短网址"), {182, 58, 114, 20})),
+                         QStringLiteral("设定_验证短网址"), {176, 58, 120, 20})),
       copyWhenDone_(Place(new QCheckBox(QStringLiteral("生成后自动复制")),
-                          QStringLiteral("设定_自动复制"), {182, 36, 110, 20})),
+                          QStringLiteral("设定_自动复制"), {176, 36, 120, 20})),
       clipboardService_(
           Place(new QLineEdit, QStringLiteral("设定_剪贴板服务"), {84, 224, 148, 24})),
       pickFolder_([this](const QString& current) {
