@@ -1,7 +1,10 @@
 #include "SxcuService.h"
 
+#include <memory>
+
 #include "Charset.h"
 #include "DescribedRequest.h"
+#include "DescriptionCache.h"
 #include "DescriptionFile.h"
 #include "ReplyFetch.h"
 #include "ReplyOutcome.h"
@@ -18,7 +21,8 @@ ShortenOutcome Failure(std::string_view messageUtf8) {
 }  // namespace
 
 DescriptionScan ScanDescription(const Text& path) {
-    const Outcome<Description> read = ReadDescription(path);
+    const std::shared_ptr<const Outcome<Description>> kept = ReadDescriptionKept(path);
+    const Outcome<Description>& read = *kept;
     DescriptionScan scan;
     if (!read.ok()) {
         return scan;
@@ -31,8 +35,9 @@ DescriptionScan ScanDescription(const Text& path) {
 }
 
 ShortenOutcome ShortenWithDescription(const Text& path, const Text& longUrl) {
-    // Read on every call: a key written into the file counts at once.
-    const Outcome<Description> read = ReadDescription(path);
+    // Read again whenever the file changed: a key written into the file counts at once.
+    const std::shared_ptr<const Outcome<Description>> kept = ReadDescriptionKept(path);
+    const Outcome<Description>& read = *kept;
     if (!read.ok()) {
         return Failure(read.error());
     }
