@@ -5,28 +5,46 @@
 // file locked with flock() in a private folder (SlotFolder.h), while it runs; a process that
 // dies lets go of its slot with its descriptors.
 #include <chrono>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "UniqueFd.h"
 
 namespace brevix::webkit {
 
+class SlotPlace;
+
 class HostSlot {
   public:
     // Waits until one of the `limit` slots of `host` is free (limit clamped to
     // 1..kHostConnectionLimit of WebRequest.h) and takes it. Nothing when `deadline` passed first.
+    // A request that finds every slot taken waits without looking again and again: it sleeps
+    // until the slot it chose comes free, or until a request of this process lets go of one.
     // When no slot folder can be used safely, the slot guards nothing rather than failing the
     // request, and standard error says so once per host: "无法限制对 HOST 的并发连接".
     static std::optional<HostSlot> Take(std::string_view host, int limit,
                                         std::chrono::steady_clock::time_point deadline);
 
+    // Lets go of the slot.
+    ~HostSlot();
+    HostSlot(HostSlot&&) noexcept = default;
+    HostSlot& operator=(HostSlot&& other) noexcept;  // lets go of its own slot first
+    HostSlot(const HostSlot&) = delete;
+    HostSlot& operator=(const HostSlot&) = delete;
+
     // Whether a slot file is held (false for the unguarded slot).
     bool Guards() const { return file_.valid(); }
 
   private:
-    explicit HostSlot(UniqueFd file) : file_(std::move(file)) {}
-    UniqueFd file_;  // closing it releases the lock
+    HostSlot() = default;
+    HostSlot(std::shared_ptr<SlotPlace> place, std::string name, UniqueFd file);
+    void LetGo();
+
+    std::shared_ptr<SlotPlace> place_;  // where the file goes back to
+    std::string name_;
+    UniqueFd file_;  // locked while held
 };
 
 // Forgets the slot folder chosen, so that the next request chooses again from the
