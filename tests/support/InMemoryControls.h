@@ -102,7 +102,6 @@ class InMemoryControls : public WindowControls {
         std::vector<RowCells> rows;
         std::vector<bool> rowChecks;                    // the switch of each row
         std::map<std::pair<int, int>, Utf8Text> notes;  // by row and column
-        std::vector<bool> rowChecks;                    // the switch of each row
         std::map<int, Utf8Text> longAddresses;          // by row
     };
 
