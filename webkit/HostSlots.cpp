@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "SlotFolder.h"
 #include "SlotPlace.h"
@@ -53,13 +54,24 @@ class FolderChoice {
         told_.clear();
     }
 
-    // Says once per host on standard error that its requests run without the limit.
+    // Says once per host that its requests run without the limit. The listener is called under
+    // the lock, so that it is never called once replaced.
     void TellUnlimited(std::string_view host) {
         std::lock_guard lock(guard_);
-        if (told_.emplace(host).second) {
-            std::fprintf(stderr, "无法限制对 %.*s 的并发连接\n", static_cast<int>(host.size()),
-                         host.data());
+        if (!told_.emplace(host).second) {
+            return;
         }
+        if (listener_) {
+            listener_(std::string(host));
+        } else {
+            const std::string line = UnlimitedHostText(host) + "\n";
+            std::fwrite(line.data(), 1, line.size(), stderr);
+        }
+    }
+
+    UnlimitedHostListener SetListener(UnlimitedHostListener listener) {
+        std::lock_guard lock(guard_);
+        return std::exchange(listener_, std::move(listener));
     }
 
   private:
@@ -67,6 +79,7 @@ class FolderChoice {
     bool chosen_ = false;
     std::shared_ptr<SlotPlace> place_;
     std::set<std::string, std::less<>> told_;
+    UnlimitedHostListener listener_;
 };
 
 // The slots let go of in this process, counted, so that its waiting requests look again at
@@ -297,6 +310,18 @@ std::optional<HostSlot> HostSlot::Take(std::string_view host, int limit,
         GiveUp(waiting);
     }
     return std::nullopt;
+}
+
+UnlimitedHostListener SetUnlimitedHostListener(UnlimitedHostListener listener) {
+    return FolderChoice::Instance().SetListener(std::move(listener));
+}
+
+void TellUnlimitedHost(std::string_view host) {
+    FolderChoice::Instance().TellUnlimited(host);
+}
+
+std::string UnlimitedHostText(std::string_view host) {
+    return "无法限制对 " + std::string(host) + " 的并发连接";
 }
 
 void ChooseSlotFolderAgain() {
