@@ -1,7 +1,10 @@
 #include "SxcuService.h"
 
+#include <memory>
+
 #include "Charset.h"
 #include "DescribedRequest.h"
+#include "DescriptionCache.h"
 #include "DescriptionFile.h"
 #include "DescriptionPrompt.h"
 #include "ReplyFetch.h"
@@ -19,7 +22,8 @@ ShortenOutcome Failure(std::string_view messageUtf8) {
 }  // namespace
 
 DescriptionScan ScanDescription(const Text& path) {
-    const Outcome<Description> read = ReadDescription(path);
+    const std::shared_ptr<const Outcome<Description>> kept = ReadDescriptionKept(path);
+    const Outcome<Description>& read = *kept;
     DescriptionScan scan;
     if (!read.ok()) {
         return scan;
@@ -33,8 +37,9 @@ DescriptionScan ScanDescription(const Text& path) {
 
 ShortenOutcome ShortenWithDescription(const Text& path, const Text& longUrl,
                                       const std::optional<std::string>& promptUtf8) {
-    // Read on every call: a key written into the file counts at once.
-    const Outcome<Description> read = ReadDescription(path);
+    // Read again whenever the file changed: a key written into the file counts at once.
+    const std::shared_ptr<const Outcome<Description>> kept = ReadDescriptionKept(path);
+    const Outcome<Description>& read = *kept;
     if (!read.ok()) {
         return Failure(read.error());
     }

@@ -9,6 +9,7 @@
 #include "ShownText.h"
 #include "StatusTexts.h"
 #include "TextSplit.h"
+#include "UnlimitedHostNotes.h"
 #include "Workers.h"
 
 namespace brevix {
@@ -22,7 +23,10 @@ Text BatchDoneText(size_t shortened, size_t failed) {
 
 }  // namespace
 
-Generation::Generation(WindowControls& controls) : controls_(controls) {}
+Generation::Generation(WindowControls& controls)
+    : controls_(controls), unlimitedHosts_(std::make_unique<UnlimitedHostNotes>()) {}
+
+Generation::~Generation() = default;
 
 void Generation::OnGenerateClicked() {
     if (stopped_) {
@@ -188,7 +192,7 @@ void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs,
         });
     controls_.RunAsOneStep([&] {
         if (IsLatest(run)) {
-            controls_.ShowStatus(StatusText(status::kAllGenerated));
+            controls_.ShowStatus(unlimitedHosts_->AddedTo(StatusText(status::kAllGenerated)));
             if (settings.copyWhenDone && firstShort) {
                 controls_.CopyToClipboard(*firstShort);
             }
@@ -253,8 +257,9 @@ void Generation::RunBatch(uint64_t run, const Utf8Text& text, const PageSettings
             controls_.CopyToClipboard(shortAddresses);
         }
         // The tally also replaces a rate limit's waiting text.
-        controls_.ShowStatus(choiceTaken ? StatusText(status::kChooseBatchPlugin)
-                                         : BatchDoneText(shortened, failed));
+        controls_.ShowStatus(unlimitedHosts_->AddedTo(choiceTaken
+                                                          ? StatusText(status::kChooseBatchPlugin)
+                                                          : BatchDoneText(shortened, failed)));
     });
 }
 

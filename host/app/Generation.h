@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,9 +25,14 @@
 
 namespace brevix {
 
+class UnlimitedHostNotes;
+
 class Generation {
   public:
     explicit Generation(WindowControls& controls);
+    ~Generation();
+    Generation(const Generation&) = delete;
+    Generation& operator=(const Generation&) = delete;
 
     // Click of 生成_生成按钮 (GUI thread): with no plug-in listed shows a status
     // text, otherwise starts a worker that runs GenerateShortUrls.
@@ -65,6 +71,8 @@ class Generation {
     WindowControls& controls_;
     std::atomic<uint64_t> latestRun_{0};
     std::atomic<bool> stopped_{false};
+    // Hosts whose requests ran without the limit: said at the end of the run.
+    std::unique_ptr<UnlimitedHostNotes> unlimitedHosts_;
 };
 
 }  // namespace brevix

@@ -29,6 +29,7 @@
 #include "FsPath.h"
 #include "HistoryStore.h"
 #include "HistoryWriter.h"
+#include "HostSlots.h"
 #include "ResumeFile.h"
 #include "ServiceChoice.h"
 #include "ServiceListing.h"
@@ -365,6 +366,22 @@ class ResultWriter {
     bool readerGone_ = false;
 };
 
+// For the length of a run, "无法限制对 HOST 的并发连接" (once per host, whichever process met
+// it) goes to standard error out of the progress line's way.
+class UnlimitedHostsSaid {
+  public:
+    explicit UnlimitedHostsSaid(Progress& progress)
+        : previous_(webkit::SetUnlimitedHostListener([&progress](const std::string& host) {
+              progress.Say(webkit::UnlimitedHostText(host) + "\n");
+          })) {}
+    ~UnlimitedHostsSaid() { webkit::SetUnlimitedHostListener(std::move(previous_)); }
+    UnlimitedHostsSaid(const UnlimitedHostsSaid&) = delete;
+    UnlimitedHostsSaid& operator=(const UnlimitedHostsSaid&) = delete;
+
+  private:
+    webkit::UnlimitedHostListener previous_;
+};
+
 int Shorten(const CliOptions& options, const std::vector<ServiceEntry>& services) {
     // A resume file that cannot be kept stops the run before any call: its results would
     // be done again next time.
@@ -383,6 +400,7 @@ int Shorten(const CliOptions& options, const std::vector<ServiceEntry>& services
         names.push_back(WithReplacementCharacters(ServiceName(service)));
     }
     Progress progress(!options.quiet);
+    const UnlimitedHostsSaid unlimitedHostsSaid(progress);
     const std::unique_ptr<history::HistoryWriter> history = HistoryFor(options, progress);
     JobsOfRun jobs(options, services, names, resume.get());
     ResultWriter writer(options, resume.get(), progress);

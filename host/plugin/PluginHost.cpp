@@ -9,6 +9,7 @@
 
 #include "FsPath.h"
 #include "GbkBytes.h"
+#include "HostSlots.h"
 #include "RequestTimeout.h"
 #include "RunnerMessages.h"
 #include "RunnerPool.h"
@@ -78,6 +79,9 @@ PluginResult Call(RunnerRequest request, int lane) {
     }
     if (answer->error != PluginLoadError::None) {
         return Failure(answer->error, std::move(answer->text));
+    }
+    if (answer->unlimitedHost) {
+        webkit::TellUnlimitedHost(*answer->unlimitedHost);  // once per host for the program
     }
     PluginResult result;
     result.text = std::move(answer->text);

@@ -62,6 +62,10 @@ bool IsAnswerError(uint8_t value) {
     }
 }
 
+// Which notices follow the error byte of an answer, before the text.
+constexpr uint8_t kHasRateLimit = 1;
+constexpr uint8_t kHasUnlimitedHost = 2;
+
 }  // namespace
 
 std::string EncodeRequest(const RunnerRequest& request) {
@@ -108,32 +112,37 @@ std::optional<RunnerRequest> DecodeRequest(std::string_view payload) {
     return request;
 }
 
-// The error byte, whether a rate-limit notice follows (its host and seconds), then the text:
-// the rest of the payload.
+// The error byte, a byte saying which notices follow (a rate limit's host and seconds, an
+// unlimited host), the notices, then the text: the rest of the payload.
 std::string EncodeAnswer(const RunnerAnswer& answer) {
     std::string out;
     out.reserve(2 + answer.text.size());
     out.push_back(static_cast<char>(answer.error));
-    out.push_back(answer.rateLimit ? 1 : 0);
+    out.push_back(static_cast<char>((answer.rateLimit ? kHasRateLimit : 0) |
+                                    (answer.unlimitedHost ? kHasUnlimitedHost : 0)));
     if (answer.rateLimit) {
         AppendText(out, answer.rateLimit->host);
         AppendNumber(out, static_cast<int32_t>(answer.rateLimit->retryAfterSeconds));
+    }
+    if (answer.unlimitedHost) {
+        AppendText(out, *answer.unlimitedHost);
     }
     out.append(answer.text);
     return out;
 }
 
 std::optional<RunnerAnswer> DecodeAnswer(std::string&& payload) {
-    if (payload.size() < 2 || !IsAnswerError(static_cast<uint8_t>(payload.front())) ||
-        static_cast<uint8_t>(payload[1]) > 1) {
+    if (payload.size() < 2 || !IsAnswerError(static_cast<uint8_t>(payload.front()))) {
+        return std::nullopt;
+    }
+    const auto present = static_cast<uint8_t>(payload[1]);
+    if ((present & ~(kHasRateLimit | kHasUnlimitedHost)) != 0) {
         return std::nullopt;
     }
     RunnerAnswer answer;
     answer.error = static_cast<PluginLoadError>(static_cast<uint8_t>(payload.front()));
-    size_t textStart = 2;
-    if (payload[1] == 1) {
-        const std::string_view rest = std::string_view(payload).substr(2);
-        PayloadReader reader(rest);
+    PayloadReader reader(std::string_view(payload).substr(2));
+    if ((present & kHasRateLimit) != 0) {
         RateLimitNotice notice;
         int32_t seconds = 0;
         if (!reader.ReadText(notice.host) || !reader.Read(seconds)) {
@@ -141,9 +150,15 @@ std::optional<RunnerAnswer> DecodeAnswer(std::string&& payload) {
         }
         notice.retryAfterSeconds = seconds;
         answer.rateLimit = std::move(notice);
-        textStart = payload.size() - reader.Rest().size();
     }
-    payload.erase(0, textStart);
+    if ((present & kHasUnlimitedHost) != 0) {
+        std::string host;
+        if (!reader.ReadText(host)) {
+            return std::nullopt;
+        }
+        answer.unlimitedHost = std::move(host);
+    }
+    payload.erase(0, payload.size() - reader.Rest().size());
     answer.text = std::move(payload);
     return answer;
 }

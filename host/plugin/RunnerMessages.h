@@ -47,6 +47,9 @@ struct RunnerAnswer {
     // A reply of the call's service that asked to come back later (description files only:
     // a library's web toolkit is its own copy, out of the runner's sight).
     std::optional<RateLimitNotice> rateLimit;
+    // A host whose requests ran without the limit on requests at once, as the runner found no
+    // safe slot folder (description files only, as above); once per host and runner.
+    std::optional<std::string> unlimitedHost;
 };
 
 std::string EncodeRequest(const RunnerRequest& request);

@@ -16,6 +16,7 @@
 #include <future>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "FrameChannel.h"
 #include "RunnerMessages.h"
@@ -102,6 +103,55 @@ struct Spawned {
     uint64_t environment = 0;
 };
 
+// The digest of the environment, worked out again only when its entries moved. setenv(),
+// unsetenv() and putenv() put another string in or change the array, and a string they put in
+// is never written to afterwards, so the same entries at the same places hold the same text
+// (only a string handed to putenv() and then changed by its owner would go unseen).
+class EnvironmentDigests {
+  public:
+    static EnvironmentDigests& Instance() {
+        // Never destroyed: worker threads may still call while the program exits.
+        static EnvironmentDigests& digests = *new EnvironmentDigests;
+        return digests;
+    }
+
+    uint64_t Now() {
+        std::lock_guard lock(guard_);
+        size_t count = 0;
+        bool same = true;
+        for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry, ++count) {
+            same = same && count < entries_.size() && entries_[count] == *entry;
+        }
+        if (same && count == entries_.size() && known_) {
+            return digest_;
+        }
+        entries_.assign(environ, environ == nullptr ? environ : environ + count);
+        digest_ = Digest();
+        known_ = true;
+        return digest_;
+    }
+
+  private:
+    // FNV-1a over every entry and its terminating NUL.
+    static uint64_t Digest() {
+        uint64_t digest = 14695981039346656037u;
+        for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+            for (const char* byte = *entry;; ++byte) {
+                digest = (digest ^ static_cast<unsigned char>(*byte)) * 1099511628211u;
+                if (*byte == '\0') {
+                    break;
+                }
+            }
+        }
+        return digest;
+    }
+
+    std::mutex guard_;
+    std::vector<const char*> entries_;  // the entries the digest was worked out over
+    uint64_t digest_ = 0;
+    bool known_ = false;
+};
+
 // A descriptor that becomes readable when the process ends, whoever holds its socket then.
 UniqueFd OpenPidFd(pid_t pid) {
     return UniqueFd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
@@ -161,17 +211,7 @@ Spawned Spawn(const std::string& program) {
 }  // namespace
 
 uint64_t EnvironmentDigest() {
-    // FNV-1a over every entry and its terminating NUL.
-    uint64_t digest = 14695981039346656037u;
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        for (const char* byte = *entry;; ++byte) {
-            digest = (digest ^ static_cast<unsigned char>(*byte)) * 1099511628211u;
-            if (*byte == '\0') {
-                break;
-            }
-        }
-    }
-    return digest;
+    return EnvironmentDigests::Instance().Now();
 }
 
 std::unique_ptr<RunnerProcess> RunnerProcess::Start(

@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
 #include "FrameChannel.h"
+#include "HostSlots.h"
 #include "PluginLibrary.h"
 #include "RateLimitReply.h"
 #include "RunnerMessages.h"
@@ -61,6 +63,10 @@ void LimitAddressSpace() {
 #endif
 }
 
+// A host whose requests ran without the limit during the call under way: the runner's standard
+// error leads nowhere, so the host hears of it with the call's answer.
+std::optional<std::string> unlimitedHost;
+
 // What a description file asks the user for.
 RunnerAnswer ServeDescriptionPrompt(const RunnerRequest& request) {
     DescriptionReport report;
@@ -84,7 +90,8 @@ RunnerAnswer ServeDescription(const RunnerRequest& request) {
             request.libraryPath, request.longUrl.value_or(""), request.promptAnswer);
         report = {static_cast<uint8_t>(outcome.shortened ? 1 : 0), std::move(outcome.text), {}};
     }
-    return {PluginLoadError::None, EncodeDescriptionReport(report), webkit::TakeRateLimitNotice()};
+    return {PluginLoadError::None, EncodeDescriptionReport(report), webkit::TakeRateLimitNotice(),
+            std::exchange(unlimitedHost, std::nullopt)};
 }
 
 RunnerAnswer Serve(const RunnerRequest& request, LoadedLibraries& libraries) {
@@ -96,7 +103,7 @@ RunnerAnswer Serve(const RunnerRequest& request, LoadedLibraries& libraries) {
     }
     const LoadedPlugin plugin = libraries.Find(request.libraryPath);
     if (plugin.error != PluginLoadError::None) {
-        return {plugin.error, plugin.detail, std::nullopt};
+        return {plugin.error, plugin.detail, std::nullopt, std::nullopt};
     }
     RunnerAnswer answer;
     // The answer is only valid until the library's next call: it is copied before that.
@@ -141,6 +148,7 @@ int main(int argc, char* argv[]) {
     if (SendFrame(kRunnerChannelFd, {}, std::nullopt) != ChannelStatus::Ok) {
         return 0;
     }
+    webkit::SetUnlimitedHostListener([](const std::string& host) { unlimitedHost = host; });
     LoadedLibraries libraries;
     std::string payload;
     for (;;) {

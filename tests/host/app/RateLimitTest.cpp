@@ -328,5 +328,37 @@ TEST_F(RateLimitTest, TheWindowsBatchWaitsOutARateLimitAndSaysSo) {
         << "the tally replaces the wait once it is over";
 }
 
+TEST_F(RateLimitTest, TheWindowSaysOnceWhenNoFolderCanHoldTheHostSlots) {
+    // Both folders the slots could live in are taken by plain files: the runners' requests run
+    // without the limit, and the window says so at the end of the first run only.
+    const test::TempDir home;
+    home.MakeFolder("runtime");
+    home.MakeFolder("cache");
+    home.Write("runtime/brevix-hosts", "not a folder");
+    home.Write("cache/brevix-hosts", "not a folder either");
+    const test::ScopedEnv runtime("XDG_RUNTIME_DIR", (home.path() / "runtime").string());
+    const test::ScopedEnv cache("XDG_CACHE_HOME", (home.path() / "cache").string());
+    webkit::ChooseSlotFolderAgain();
+
+    LoopbackServer server;
+    server.SetReply(kShortAddress);
+    std::optional<ServiceEntry> entry = ReadServiceEntry(Describe(server));
+    ASSERT_TRUE(entry && !entry->LoadFailed());
+    InMemoryControls controls;
+    WindowLogic logic{controls, "/nonexistent"};
+    controls.ReplaceServices({*entry});
+    controls.SetChecked(Control::BatchSwitch, true);
+    controls.SetCurrentIndex(Control::BatchPlugin, 0);
+    controls.SetEditText(Control::LongUrlBox, "http://a.example/1\r\nhttp://a.example/2");
+    const Text tally = Utf8ToLocal("批量生成完毕：2 个成功，0 个失败");
+    for (const Text& said :
+         {tally + Utf8ToLocal("，无法限制对 " + HostOf(server) + " 的并发连接"), tally}) {
+        logic.OnGenerateClicked();
+        WaitForWorkers();
+        EXPECT_EQ(controls.Status(), said);
+    }
+    webkit::ChooseSlotFolderAgain();
+}
+
 }  // namespace
 }  // namespace brevix

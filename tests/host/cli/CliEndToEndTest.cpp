@@ -73,6 +73,27 @@ TEST_F(CliEndToEnd, ShortensEveryAddressThroughTheNamedServices) {
     EXPECT_NE(Code(Fields(lines[0])[2]), Code(Fields(lines[2])[2]));
 }
 
+TEST_F(CliEndToEnd, SaysOnceWhenNoFolderCanHoldTheHostSlots) {
+    // Both folders the slots could live in are taken by plain files: every request runs
+    // without the limit, which the runners meet and the program says once.
+    const TempDir home;
+    home.MakeFolder("runtime");
+    home.MakeFolder("cache");
+    home.Write("runtime/brevix-hosts", "not a folder");
+    home.Write("cache/brevix-hosts", "not a folder either");
+    const Finished run = RunCli({"--plugins", Plugins(), "--service", "is.gd.sxcu", "-j", "3",
+                                 "http://a.example/1", "http://a.example/2", "http://a.example/3"},
+                                "",
+                                {"XDG_RUNTIME_DIR=" + (home.path() / "runtime").string(),
+                                 "XDG_CACHE_HOME=" + (home.path() / "cache").string()});
+    EXPECT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_EQ(Lines(run.out).size(), 3u) << run.out;
+    const std::vector<std::string> said = Lines(run.err);
+    ASSERT_EQ(said.size(), 1u) << run.err;
+    EXPECT_TRUE(said[0].starts_with("无法限制对 127.0.0.1:")) << said[0];
+    EXPECT_TRUE(said[0].ends_with(" 的并发连接")) << said[0];
+}
+
 TEST_F(CliEndToEnd, ReadsTheNonEmptyLinesOfStandardInputAndWritesJson) {
     const Finished run = RunCli({"--json", "--plugins", Plugins(), "--service", "da.gd"},
                                 "http://one.example/\n\n   \r\n  http://two.example/ \r\n");

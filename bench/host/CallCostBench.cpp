@@ -1,0 +1,200 @@
+// What one shortening call costs the machine, in figures:
+// - 10,000 addresses through one description whose stand-in answers at once, with -j 1 and
+//   -j 4: CPU time of brevix-cli and its runners beside as many bare keep-alive libcurl loops;
+// - 200 addresses on one host whose stand-in answers after 50 ms, with -j 16 beside -j 4: the
+//   twelve lanes beyond the host's limit of four wait for a slot, and waiting should cost
+//   next to nothing.
+// Usage: call_cost_bench [ADDRESSES]
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LoopbackServer.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using brevix::test::CannedReply;
+using brevix::test::LoopbackServer;
+using brevix::test::RecordedRequest;
+
+double Seconds(const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
+
+double CpuSeconds(const rusage& usage) {
+    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+// A folder holding one description of the service at `base`.
+class ServiceFolder {
+  public:
+    explicit ServiceFolder(const std::string& base) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = (fs::path(tmp != nullptr ? tmp : "/tmp") / "call-cost-XXXXXX");
+        path_ = mkdtemp(pattern.data()) != nullptr ? pattern : "";
+        std::ofstream(path_ / "bench.sxcu")
+            << R"({"Version": "14.0.0", "Name": "Bench", "DestinationType": "URLShortener",)"
+            << R"("RequestMethod": "GET", "RequestURL": ")" << base
+            << R"(/api", "Parameters": {"url": "{input}"}})";
+    }
+    ~ServiceFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    ServiceFolder(const ServiceFolder&) = delete;
+    ServiceFolder& operator=(const ServiceFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+struct Figures {
+    double seconds = 0;
+    double cpu = 0;  // user and system time, the runners it reaped included
+    int shortened = 0;
+};
+
+// brevix-cli over `lines` addresses given as a file, its output counted.
+Figures RunCli(const ServiceFolder& folder, int jobs, int lines) {
+    const fs::path input = folder.path() / "input.txt";
+    const fs::path output = folder.path() / "output.txt";
+    {
+        std::ofstream list(input);
+        for (int line = 0; line < lines; ++line) {
+            list << "http://long.example/page/" << line << "\n";
+        }
+    }
+    const std::vector<std::string> argv = {
+        BREVIX_CLI,           "--plugins", folder.path().string(), "--service", "Bench", "-j",
+        std::to_string(jobs), "--quiet",   "--no-history"};
+    std::vector<char*> args;
+    for (const std::string& arg : argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const Clock::time_point start = Clock::now();
+    pid_t child = 0;
+    if (posix_spawn(&child, args[0], &actions, nullptr, args.data(), environ) != 0) {
+        std::perror(args[0]);
+        std::exit(1);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    Figures figures;
+    figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    figures.cpu = CpuSeconds(usage);
+    std::ifstream results(output);
+    for (std::string line; std::getline(results, line);) {
+        figures.shortened += line.find("s.example/ok") != std::string::npos ? 1 : 0;
+    }
+    return figures;
+}
+
+size_t Discard(char*, size_t size, size_t count, void*) {
+    return size * count;
+}
+
+// `loops` threads, each one keep-alive libcurl handle asking `base` in turn.
+Figures RunCurlLoops(const std::string& base, int loops, int requests) {
+    std::vector<double> cpu(static_cast<size_t>(loops));
+    std::vector<int> done(static_cast<size_t>(loops));
+    const Clock::time_point start = Clock::now();
+    std::vector<std::thread> threads;
+    for (int loop = 0; loop < loops; ++loop) {
+        threads.emplace_back([&, loop] {
+            CURL* curl = curl_easy_init();
+            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
+            for (int request = loop; request < requests; request += loops) {
+                const std::string url =
+                    base + "/api?url=http%3A%2F%2Flong.example%2Fpage%2F" + std::to_string(request);
+                curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+                done[static_cast<size_t>(loop)] += curl_easy_perform(curl) == CURLE_OK ? 1 : 0;
+            }
+            curl_easy_cleanup(curl);
+            rusage usage{};
+            getrusage(RUSAGE_THREAD, &usage);
+            cpu[static_cast<size_t>(loop)] = CpuSeconds(usage);
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    Figures figures;
+    figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    for (size_t loop = 0; loop < cpu.size(); ++loop) {
+        figures.cpu += cpu[loop];
+        figures.shortened += done[loop];
+    }
+    return figures;
+}
+
+void Print(const char* what, const Figures& figures, int lines, double againstCpu) {
+    std::printf("  %-24s %7.2f s  CPU %6.2f s", what, figures.seconds, figures.cpu);
+    if (againstCpu > 0) {
+        std::printf("  (%.1fx)", figures.cpu / againstCpu);
+    }
+    std::printf("  %d of %d\n", figures.shortened, lines);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int lines = argc > 1 ? std::atoi(argv[1]) : 10'000;
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+
+    LoopbackServer quick;
+    quick.SetReply(CannedReply(200, "https://s.example/ok"));
+    const ServiceFolder quickFolder(quick.BaseUrl());
+    std::printf("%d addresses, stand-in answering at once\n", lines);
+    for (const int jobs : {1, 4}) {
+        const Figures curl = RunCurlLoops(quick.BaseUrl(), jobs, lines);
+        quick.ClearRequests();
+        const Figures cli = RunCli(quickFolder, jobs, lines);
+        quick.ClearRequests();
+        const std::string curlName = std::to_string(jobs) + " libcurl loop(s)";
+        const std::string cliName = "brevix-cli -j " + std::to_string(jobs);
+        Print(curlName.c_str(), curl, lines, 0);
+        Print(cliName.c_str(), cli, lines, curl.cpu);
+    }
+
+    constexpr int kWaitLines = 200;
+    LoopbackServer slow;
+    slow.SetHandler([](const RecordedRequest&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return CannedReply(200, "https://s.example/ok");
+    });
+    const ServiceFolder slowFolder(slow.BaseUrl());
+    std::printf("%d addresses on one host, stand-in answering after 50 ms (4 at once)\n",
+                kWaitLines);
+    const Figures four = RunCli(slowFolder, 4, kWaitLines);
+    const Figures sixteen = RunCli(slowFolder, 16, kWaitLines);
+    Print("brevix-cli -j 4", four, kWaitLines, 0);
+    Print("brevix-cli -j 16", sixteen, kWaitLines, four.cpu);
+    curl_global_cleanup();
+    return 0;
+}
