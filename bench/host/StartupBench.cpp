@@ -2,7 +2,8 @@
 // a bare Qt program that builds the same kinds of controls and beside a QApplication with one
 // widget, under the offscreen platform. Each start is a fresh process of this program (started
 // again with a mode switch); the parent takes the time from the start to the child's signal at
-// its first event-loop turn, and the child's peak memory (max RSS). Prints medians.
+// its first event-loop turn, and the child's peak memory (max RSS). The modes take turns, one
+// start each a round. Prints medians.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -29,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -175,21 +177,27 @@ int main(int argc, char** argv) {
         {"brevix", "Brevix window and its logic"},
     };
     std::printf("Start-up to the first event-loop turn, offscreen, median of %d starts\n", kRuns);
-    for (Figures& row : figures) {
-        std::vector<double> times;
-        std::vector<double> memory;
-        for (int run = 0; run < kRuns; ++run) {
-            if (const std::optional<Start> start = MeasureStart(row.mode)) {
-                times.push_back(start->milliseconds);
-                memory.push_back(start->maxRssMiB);
+    constexpr size_t kModes = std::size(figures);
+    std::vector<double> times[kModes];
+    std::vector<double> memory[kModes];
+    // Each round starts every mode once: on a shared machine a change in load falls on every
+    // row alike instead of on whichever mode happened to run then.
+    for (int run = 0; run < kRuns; ++run) {
+        for (size_t mode = 0; mode < kModes; ++mode) {
+            if (const std::optional<Start> start = MeasureStart(figures[mode].mode)) {
+                times[mode].push_back(start->milliseconds);
+                memory[mode].push_back(start->maxRssMiB);
             }
         }
-        if (times.empty()) {
+    }
+    for (size_t mode = 0; mode < kModes; ++mode) {
+        Figures& row = figures[mode];
+        if (times[mode].empty()) {
             std::printf("%-38s failed to start\n", row.what);
             return 1;
         }
-        row.milliseconds = Median(times);
-        row.maxRssMiB = Median(memory);
+        row.milliseconds = Median(times[mode]);
+        row.maxRssMiB = Median(memory[mode]);
         std::printf("%-38s %7.1f ms %7.1f MiB max RSS\n", row.what, row.milliseconds,
                     row.maxRssMiB);
     }

@@ -46,15 +46,24 @@ AboutPage::AboutPage(const QSize& tabControlSize, QWidget* parent)
     scrollBar_->setSingleStep(1);
     scrollBar_->setTracking(true);
 
-    // The laid-out document is taller than the view's 620 pixels once its lines wrap: the view
-    // and the scroll range grow with it so that the end of the document can be reached.
+    connect(scrollBar_, &QScrollBar::valueChanged, this, &AboutPage::ScrollDocument);
+    connect(document_, &QTextBrowser::anchorClicked, this, &AboutPage::linkClicked);
+}
+
+void AboutPage::showEvent(QShowEvent* event) {
+    TabPage::showEvent(event);
+    if (laidOut_) {
+        return;
+    }
+    laidOut_ = true;
+    // Laying the document out in its fonts is most of what the page costs: it waits until the
+    // page is first seen, so the window's start does not pay for it. The laid-out document is
+    // taller than the view's 620 pixels once its lines wrap: the view and the scroll range grow
+    // with it so that the end of the document can be reached.
     document_->document()->setTextWidth(kDocumentPlace.width());
     FitToDocument(document_->document()->size());
     connect(document_->document()->documentLayout(),
             &QAbstractTextDocumentLayout::documentSizeChanged, this, &AboutPage::FitToDocument);
-
-    connect(scrollBar_, &QScrollBar::valueChanged, this, &AboutPage::ScrollDocument);
-    connect(document_, &QTextBrowser::anchorClicked, this, &AboutPage::linkClicked);
 }
 
 void AboutPage::FitToDocument(const QSizeF& size) {

@@ -9,7 +9,8 @@ class QUrl;
 
 namespace brevix {
 
-// The page "关于": the About document in a group box, moved by its own scroll bar.
+// The page "关于": the About document in a group box, moved by its own scroll bar. The
+// document holds its text from the start and is laid out when the page is first shown.
 class AboutPage : public TabPage {
     Q_OBJECT
   public:
@@ -21,12 +22,16 @@ class AboutPage : public TabPage {
   signals:
     void linkClicked(const QUrl& address);
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     void FitToDocument(const QSizeF& size);
     void ScrollDocument(int position);
 
     QTextBrowser* document_;
     QScrollBar* scrollBar_;
+    bool laidOut_ = false;
 };
 
 }  // namespace brevix

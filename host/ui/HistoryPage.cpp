@@ -29,7 +29,6 @@ HistoryPage::HistoryPage(const QSize& tabControlSize, QWidget* parent)
                      QStringLiteral("历史_列表"), {6, 70, 284, 274})),
       menu_(new QMenu(this)) {
     search_->setPlaceholderText(QStringLiteral("搜索网址或接口"));
-    search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::textChanged, this, &HistoryPage::searchRequested);
 
     menu_->setObjectName(QStringLiteral("历史菜单"));
@@ -72,6 +71,8 @@ const history::HistoryEntry* HistoryPage::SelectedEntry() const {
 
 void HistoryPage::showEvent(QShowEvent* event) {
     TabPage::showEvent(event);
+    // The clear button's icon is read from the style's files: not before anyone can type.
+    search_->setClearButtonEnabled(true);
     emit searchRequested(search_->text());
 }
 

@@ -70,6 +70,8 @@ TEST_F(HistoryWindow, KeepsEveryShortAddressMadeAcrossARestart) {
     }
     ShownProgram shown(folder_.LocalPath());
     EXPECT_EQ(Found(shown, QStringLiteral("ONE")), QStringList({"http://s.example/one"}));
+    EXPECT_TRUE(shown.window().History()->SearchBox()->isClearButtonEnabled())
+        << "made when the page is first shown";
     EXPECT_EQ(Found(shown, QStringLiteral("Echo")).size(), 2);
     EXPECT_EQ(Found(shown, QStringLiteral("raw:http")).size(), 2) << "the long address";
     EXPECT_EQ(Found(shown, QStringLiteral("nowhere")), QStringList());
