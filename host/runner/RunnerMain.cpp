@@ -75,7 +75,7 @@ RunnerAnswer ServeDescriptionPrompt(const RunnerRequest& request) {
         report = {static_cast<uint8_t>(question->defaultAnswer ? 2 : 1), std::move(question->title),
                   question->defaultAnswer.value_or("")};
     }
-    return {PluginLoadError::None, EncodeDescriptionReport(report), std::nullopt};
+    return {PluginLoadError::None, EncodeDescriptionReport(report), std::nullopt, std::nullopt};
 }
 
 // A description file: its listing, or a shorten call through it. Paths and texts are GBK; the
