@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchServiceFolder.h"
 #include "LoopbackServer.h"
 
 extern char** environ;
@@ -41,29 +42,7 @@ double CpuSeconds(const rusage& usage) {
     return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
 }
 
-// A folder holding one description of the service at `base`.
-class ServiceFolder {
-  public:
-    explicit ServiceFolder(const std::string& base) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = (fs::path(tmp != nullptr ? tmp : "/tmp") / "call-cost-XXXXXX");
-        path_ = mkdtemp(pattern.data()) != nullptr ? pattern : "";
-        std::ofstream(path_ / "bench.sxcu")
-            << R"({"Version": "14.0.0", "Name": "Bench", "DestinationType": "URLShortener",)"
-            << R"("RequestMethod": "GET", "RequestURL": ")" << base
-            << R"(/api", "Parameters": {"url": "{input}"}})";
-    }
-    ~ServiceFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    ServiceFolder(const ServiceFolder&) = delete;
-    ServiceFolder& operator=(const ServiceFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using brevix::bench::ServiceFolder;
 
 struct Figures {
     double seconds = 0;

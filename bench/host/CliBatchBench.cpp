@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchServiceFolder.h"
 #include "LoopbackServer.h"
 
 extern char** environ;
@@ -54,27 +55,7 @@ double Since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// A folder holding one description of the service at `base`.
-class ServiceFolder {
-  public:
-    explicit ServiceFolder(const std::string& base) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = (fs::path(tmp != nullptr ? tmp : "/tmp") / "cli-bench-XXXXXX");
-        path_ = mkdtemp(pattern.data()) != nullptr ? pattern : "";
-        std::ofstream(path_ / "bench.sxcu")
-            << R"({"Version": "14.0.0", "Name": "Bench", "DestinationType": "URLShortener",)"
-            << R"("RequestMethod": "GET", "RequestURL": ")" << base
-            << R"(/api", "Parameters": {"url": "{input}"}})";
-    }
-    ~ServiceFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using brevix::bench::ServiceFolder;
 
 struct RunFigures {
     double seconds = 0;
