@@ -516,7 +516,8 @@ TEST_F(ParallelGenerationTest, ALongAnswerIsShownCutWithAMark) {
     Generate(longUrl);
     for (const RowCells& row : Results()) {
         const Text& shown = row[kResultColumnText];
-        EXPECT_EQ(shown.size(), kShownTextLimit + StatusText(status::kCutMark).size());
+        // A cell shows 4096 bytes at most, then the mark.
+        EXPECT_EQ(shown.size(), 4096 + StatusText(status::kCutMark).size());
         EXPECT_TRUE(shown.ends_with(StatusText(status::kCutMark)));
         EXPECT_TRUE(shown.starts_with(row[kResultColumnService] + "|"));
     }
@@ -525,31 +526,25 @@ TEST_F(ParallelGenerationTest, ALongAnswerIsShownCutWithAMark) {
 TEST(ShownTextTest, CutsOnACharacterBoundary) {
     const Text mark = StatusText(status::kCutMark);
     const Text wide = test::Gbk("汉");  // two bytes
+    const auto repeated = [](const Text& piece, size_t times) {
+        Text text;
+        for (size_t i = 0; i < times; ++i) {
+            text += piece;
+        }
+        return text;
+    };
+    // A cell shows 4096 bytes at most.
     const struct {
         Text text;
         Text shown;
     } cases[] = {
         {"", ""},
-        {Text(kShownTextLimit, 'a'), Text(kShownTextLimit, 'a')},
-        {Text(kShownTextLimit + 1, 'a'), Text(kShownTextLimit, 'a') + mark},
-        // A two-byte character across the limit is left out whole.
-        {"a" +
-             [&] {
-                 Text many;
-                 while (many.size() < kShownTextLimit) {
-                     many += wide;
-                 }
-                 return many;
-             }(),
-         "a" +
-             [&] {
-                 Text fit;
-                 while (fit.size() + wide.size() < kShownTextLimit) {
-                     fit += wide;
-                 }
-                 return fit;
-             }() +
-             mark},
+        {Text(4096, 'a'), Text(4096, 'a')},
+        {Text(4097, 'a'), Text(4096, 'a') + mark},
+        // A two-byte character across the limit (bytes 4096 and 4097) is left out whole.
+        {"a" + repeated(wide, 2048), "a" + repeated(wide, 2047) + mark},
+        {repeated(wide, 2048), repeated(wide, 2048)},
+        {repeated(wide, 2048) + "a", repeated(wide, 2048) + mark},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ShownText(c.text), c.shown) << c.text.size() << " bytes";

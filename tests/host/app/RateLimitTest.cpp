@@ -216,12 +216,16 @@ TEST_F(RateLimitTest, StoppingEndsAWaitAtOnce) {
     LoopbackServer server;
     server.SetReply(CannedReply(429, "later", {"Retry-After: 3600"}));
     const Text service = Describe(server);
+    std::promise<void> told;
+    std::atomic<bool> toldOnce = false;
     std::future<ServiceAnswer> waiting = std::async(std::launch::async, [&] {
-        return ShortenThrough(service, false, "http://a.example/long");
+        return ShortenThrough(service, false, "http://a.example/long", 0, [&](const HostWait&) {
+            if (!toldOnce.exchange(true)) {
+                told.set_value();
+            }
+        });
     });
-    while (CurrentHostWaits().empty()) {
-        std::this_thread::sleep_for(10ms);
-    }
+    told.get_future().wait();
     // The wait is capped at two minutes, however long the service asks for.
     EXPECT_LE(CurrentHostWaits().front().secondsLeft, 120);
     StopWaiting();

@@ -1,126 +1,27 @@
 // brevix-cli on a batch: calls under way at once with their results in input order, standard
 // input read as it arrives, a resume file, and Ctrl-C in the middle. The stand-ins answer an
-// address with "standin-delay=MS" in its query after MS milliseconds.
-#include <fcntl.h>
+// address with "standin-delay=MS" in its query after MS milliseconds; a HeldService holds a
+// reply until the test releases it.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CliRun.h"
+#include "HeldService.h"
+#include "LiveCli.h"
+#include "PseudoTerminal.h"
 #include "ScopedEnv.h"
 #include "TempDir.h"
-#include "UniqueFd.h"
 
 namespace brevix::test {
 namespace {
-
-// No call of these tests takes long unless a test holds it: a limit no machine misses.
-constexpr auto kPatience = std::chrono::minutes(2);
-
-// brevix-cli as a child with pipes for its standard input and output, so that a test can feed
-// it, read it and signal it while it runs. Standard error is a file, or the terminal
-// `errorTerminal` names. Killed and reaped if still running at the end.
-class LiveCli {
-  public:
-    explicit LiveCli(const std::vector<std::string>& arguments,
-                     const std::string& errorTerminal = "") {
-        int input[2];
-        int output[2];
-        if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) {
-            return;
-        }
-        const UniqueFd childInput(input[0]);
-        input_.Reset(input[1]);
-        output_.Reset(output[0]);
-        const UniqueFd childOutput(output[1]);
-        errors_ = files_.Write("err", "");
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, childInput.get(), 0);
-        posix_spawn_file_actions_adddup2(&actions, childOutput.get(), 1);
-        AddStandardError(actions, errors_.string(), errorTerminal);
-        pid_ = StartCli(arguments, actions, environ);
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~LiveCli() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    LiveCli(const LiveCli&) = delete;
-    LiveCli& operator=(const LiveCli&) = delete;
-
-    bool Started() const { return pid_ > 0; }
-    pid_t Pid() const { return pid_; }
-
-    void Feed(const std::string& text) {
-        ASSERT_EQ(write(input_.get(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-    void CloseInput() { input_.Reset(); }
-
-    // The next line of standard output with its line break; nothing when the output ended or
-    // `limit` passed first.
-    std::optional<std::string> ReadLine(std::chrono::milliseconds limit = kPatience) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            if (const size_t end = read_.find('\n'); end != std::string::npos) {
-                std::string line = read_.substr(0, end + 1);
-                read_.erase(0, end + 1);
-                return line;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            pollfd watched = {output_.get(), POLLIN, 0};
-            if (left.count() <= 0 || poll(&watched, 1, static_cast<int>(left.count())) <= 0) {
-                return std::nullopt;
-            }
-            char buffer[4096];
-            const ssize_t got = read(output_.get(), buffer, sizeof buffer);
-            if (got <= 0) {
-                return std::nullopt;
-            }
-            read_.append(buffer, static_cast<size_t>(got));
-        }
-    }
-
-    // Everything it writes from now until its output ends, a line cut off included.
-    std::string ReadRest() {
-        std::string rest;
-        while (const std::optional<std::string> line = ReadLine()) {
-            rest += *line;
-        }
-        return rest + std::exchange(read_, "");
-    }
-
-    // Its exit status once it has ended; -1 when a signal ended it.
-    int Wait() {
-        int status = 0;
-        const pid_t ended = waitpid(std::exchange(pid_, -1), &status, 0);
-        return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    std::string Errors() const { return ReadAll(errors_); }
-
-  private:
-    TempDir files_;
-    std::filesystem::path errors_;
-    UniqueFd input_;
-    UniqueFd output_;
-    std::string read_;
-    pid_t pid_ = -1;
-};
 
 class CliBatch : public CliWithStandins {
   protected:
@@ -132,26 +33,36 @@ class CliBatch : public CliWithStandins {
 };
 
 TEST_F(CliBatch, ResultsKeepTheInputOrderWhenCallsEndOutOfOrder) {
-    // The first calls take longest: with four at once, the later ones end first.
-    std::string input;
-    std::vector<std::string> urls;
-    for (const int delay : {900, 600, 300, 0, 0}) {
-        urls.push_back("http://" + std::to_string(urls.size()) +
-                       ".example/?standin-delay=" + std::to_string(delay));
-        input += urls.back() + "\n";
+    // The first address's call through A is held until every other call has ended.
+    HeldService service([](const RecordedRequest& request) {
+        return request.target.starts_with("/A?") &&
+               request.target.find("first") != std::string::npos;
+    });
+    TempDir dir;
+    service.Describe(dir, "A");
+    const std::string plugins = service.Describe(dir, "B");
+    PseudoTerminal terminal;
+    ASSERT_FALSE(terminal.Side().empty());
+    LiveCli cli({"--plugins", plugins, "--jobs=4"}, terminal.Side());
+    ASSERT_TRUE(cli.Started());
+    const std::vector<std::string> urls = {"http://first.example/", "http://second.example/",
+                                           "http://third.example/"};
+    for (const std::string& url : urls) {
+        cli.Feed(url + "\n");
     }
-    const Finished run = RunCli(
-        {"--plugins", Plugins(), "--service", "tern", "--service", "is.gd", "--jobs=4"}, input);
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
-    const std::vector<std::string> lines = Lines(run.out);
-    ASSERT_EQ(lines.size(), 2 * urls.size()) << run.out;
+    cli.CloseInput();
+    // Five of the six calls have ended, with no result written: the first is still held.
+    ASSERT_TRUE(terminal.WaitFor("进度：5/6")) << terminal.Shown();
+    service.Release();
+    const std::vector<std::string> lines = Lines(cli.ReadRest());
+    EXPECT_EQ(cli.Wait(), 0) << cli.Errors();
+    ASSERT_EQ(lines.size(), 2 * urls.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::vector<std::string> fields = Fields(lines[i]);
         ASSERT_EQ(fields.size(), 3u) << lines[i];
         // Address by address, each through the services in the list's order.
-        EXPECT_EQ(fields[0], i % 2 == 0 ? "is.gd" : "Tern") << run.out;
-        EXPECT_EQ(fields[1], urls[i / 2]) << run.out;
+        EXPECT_EQ(fields[0], i % 2 == 0 ? "A" : "B") << lines[i];
+        EXPECT_EQ(fields[1], urls[i / 2]) << lines[i];
     }
 }
 
@@ -184,48 +95,8 @@ TEST_F(CliBatch, RateLimitsAreWaitedOutAndAHostThatNeverRelentsFailsOnlyItsLine)
     }
 }
 
-// A pseudo-terminal for a child's standard error; the test reads what it shows.
-class Terminal {
-  public:
-    Terminal() : reading_(posix_openpt(O_RDWR | O_NOCTTY)) {
-        if (reading_.valid() && grantpt(reading_.get()) == 0 && unlockpt(reading_.get()) == 0) {
-            side_ = ptsname(reading_.get());
-            // Held open here too, so what the child wrote stays readable after it has ended.
-            held_.Reset(open(side_.c_str(), O_RDWR | O_NOCTTY));
-        }
-    }
-    const std::string& Side() const { return side_; }
-
-    // Waits until the terminal has shown `text`; false when `limit` passed first.
-    bool WaitFor(const std::string& text, std::chrono::milliseconds limit = kPatience) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (shown_.find(text) == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            pollfd watched = {reading_.get(), POLLIN, 0};
-            if (left.count() <= 0 || poll(&watched, 1, static_cast<int>(left.count())) <= 0) {
-                return false;
-            }
-            char buffer[4096];
-            const ssize_t got = read(reading_.get(), buffer, sizeof buffer);
-            if (got <= 0) {
-                return false;
-            }
-            shown_.append(buffer, static_cast<size_t>(got));
-        }
-        return true;
-    }
-    const std::string& Shown() const { return shown_; }
-
-  private:
-    UniqueFd reading_;
-    std::string side_;
-    UniqueFd held_;
-    std::string shown_;
-};
-
 TEST_F(CliBatch, CallsRunAtOnceAndTheProgressCountsThemAsTheyEnd) {
-    Terminal terminal;
+    PseudoTerminal terminal;
     ASSERT_FALSE(terminal.Side().empty());
     LiveCli cli(Through({"-j", "2"}), terminal.Side());
     ASSERT_TRUE(cli.Started());
@@ -239,6 +110,48 @@ TEST_F(CliBatch, CallsRunAtOnceAndTheProgressCountsThemAsTheyEnd) {
     EXPECT_EQ(cli.ReadRest(), "") << "the second result waits for the first";
     EXPECT_EQ(cli.Wait(), 130);
     EXPECT_TRUE(terminal.WaitFor("\r\033[K")) << "the line is cleared at the end";
+}
+
+// The figures of the last progress line the terminal showed: done and known so far.
+std::optional<std::pair<int, int>> LastProgress(const std::string& shown) {
+    const std::string mark = "进度：";
+    const size_t at = shown.rfind(mark);
+    int done = 0;
+    int known = 0;
+    if (at == std::string::npos ||
+        std::sscanf(shown.c_str() + at + mark.size(), "%d/%d", &done, &known) != 2) {
+        return std::nullopt;
+    }
+    return std::pair(done, known);
+}
+
+TEST_F(CliBatch, OnlyAWindowOfLinesIsReadWhileTheFirstCallIsHeld) {
+    HeldService service([](const RecordedRequest& request) {
+        return request.target.find("first") != std::string::npos;
+    });
+    TempDir dir;
+    const std::string plugins = service.Describe(dir, "A");
+    PseudoTerminal terminal;
+    ASSERT_FALSE(terminal.Side().empty());
+    LiveCli cli({"--plugins", plugins, "-j", "2"}, terminal.Side());
+    ASSERT_TRUE(cli.Started());
+    std::string input = "http://first.example/\n";
+    for (int line = 0; line < 200; ++line) {
+        input += "http://a.example/" + std::to_string(line) + "\n";
+    }
+    cli.Feed(input);
+    // The second lane answers what is read beside the held call: eight lines a call are held
+    // at most, so it stops at 15 of 16 until the first is written.
+    ASSERT_TRUE(terminal.WaitUntil([](const std::string& shown) {
+        const std::optional<std::pair<int, int>> figures = LastProgress(shown);
+        return figures && figures->first >= 15;
+    })) << terminal.Shown();
+    EXPECT_EQ(LastProgress(terminal.Shown()), std::pair(15, 16)) << terminal.Shown();
+
+    service.Release();
+    cli.CloseInput();
+    EXPECT_EQ(Lines(cli.ReadRest()).size(), 201u);
+    EXPECT_EQ(cli.Wait(), 0) << cli.Errors();
 }
 
 TEST_F(CliBatch, TheFirstResultComesWhileTheInputIsStillOpen) {
@@ -267,18 +180,20 @@ TEST_F(CliBatch, ResumeSkipsOnlyWhatTheFileHasShortened) {
 
     // Besides a's answer: a failure, another service's answer, a JSON line, a line longer than
     // any result, a line of a resume file that kept no file names (it goes by the service's
-    // name) and another file's answer under the same name.
+    // name), another file's answer under the same name and a JSON line of a failure.
     const std::string before =
         ReadAll(file) + "Tern\thttp://b.example/\t插件未返回结果\ttern.dll\n" +
         "is.gd\thttp://c.example/\thttps://127.0.0.1:1/s/abc\tis.gd.sxcu\n" +
         R"({"service":"Tern","url":"http://d.example/","short":"http://127.0.0.1:1/s/abc",)" +
         R"("file":"tern.dll"})" + "\n" + std::string(3 << 20, 'x') + "\n" +
         "Tern\thttp://f.example/\thttp://127.0.0.1:1/s/abc\n" +
-        "Tern\thttp://g.example/\thttp://127.0.0.1:1/s/abc\tother.dll\n";
+        "Tern\thttp://g.example/\thttp://127.0.0.1:1/s/abc\tother.dll\n" +
+        R"({"service":"Tern","url":"http://h.example/","error":"插件未返回结果",)" +
+        R"("file":"tern.dll"})" + "\n";
     dir.Write("results.tsv", before);
-    const std::vector<std::string> urls = {"http://a.example/", "http://b.example/",
-                                           "http://c.example/", "http://d.example/",
-                                           "http://f.example/", "http://g.example/"};
+    const std::vector<std::string> urls = {
+        "http://a.example/", "http://b.example/", "http://c.example/", "http://d.example/",
+        "http://f.example/", "http://g.example/", "http://h.example/"};
     std::string input;
     for (const std::string& url : urls) {
         input += url + "\n";
@@ -290,11 +205,12 @@ TEST_F(CliBatch, ResumeSkipsOnlyWhatTheFileHasShortened) {
         called.push_back(Fields(line)[1]);
     }
     EXPECT_EQ(called, (std::vector<std::string>{"http://b.example/", "http://c.example/",
-                                                "http://d.example/", "http://g.example/"}));
+                                                "http://d.example/", "http://g.example/",
+                                                "http://h.example/"}));
     EXPECT_EQ(Lines(ReadAll(file)).size(), Lines(before).size() + called.size());
 
     // Done: nothing is called again. The JSON lines of the same file are another format,
-    // so a JSON run does all again but d, and then it is done too.
+    // so a JSON run does all again but d (h's JSON line is a failure), and then it is done too.
     EXPECT_EQ(RunCli(Through({"--resume", file.string()}), input).out, "");
     const Finished json = RunCli(Through({"--json", "--resume", file.string()}), input);
     EXPECT_EQ(Lines(json.out).size(), urls.size() - 1) << "d has a JSON line: " << json.out;

@@ -20,11 +20,13 @@
 
 #include "BrevixVersion.h"
 #include "CliRun.h"
+#include "HeldService.h"
+#include "LiveCli.h"
 #include "LoopbackServer.h"
+#include "PseudoTerminal.h"
 #include "QrDecode.h"
 #include "QrImage.h"
 #include "TempDir.h"
-#include "UniqueFd.h"
 
 namespace brevix::test {
 namespace {
@@ -116,40 +118,45 @@ TEST_F(CliEndToEnd, ReadsTheNonEmptyLinesOfStandardInputAndWritesJson) {
 // What a terminal on standard error was shown while brevix-cli ran with `arguments`.
 std::string ShownOnTerminal(const std::vector<std::string>& arguments, const std::string& input,
                             Finished& run) {
-    const UniqueFd terminal(posix_openpt(O_RDWR | O_NOCTTY));
-    if (!terminal.valid() || grantpt(terminal.get()) != 0 || unlockpt(terminal.get()) != 0) {
+    PseudoTerminal terminal;
+    if (terminal.Side().empty()) {
         ADD_FAILURE() << "no pseudo-terminal";
         return "";
     }
-    const std::string side = ptsname(terminal.get());
-    // Held open here too, so what the program wrote stays readable after it has ended.
-    const UniqueFd held(open(side.c_str(), O_RDWR | O_NOCTTY));
-    run = RunCli(arguments, input, {}, side);
-    fcntl(terminal.get(), F_SETFL, O_NONBLOCK);
-    std::string shown;
-    char buffer[4096];
-    for (ssize_t got; (got = read(terminal.get(), buffer, sizeof buffer)) > 0;) {
-        shown.append(buffer, static_cast<size_t>(got));
-    }
-    return shown;
+    run = RunCli(arguments, input, {}, terminal.Side());
+    return terminal.ShownSoFar();
 }
 
 TEST_F(CliEndToEnd, ShowsProgressOnlyWhenStandardErrorIsATerminal) {
-    // One call at a time, each answered after most of a second: the line is redrawn between.
-    const std::string input =
-        "http://one.example/?standin-delay=700\n"
-        "http://two.example/?standin-delay=700\n";
-    Finished run;
-    const std::string shown =
-        ShownOnTerminal({"--plugins", Plugins(), "--service", "tern", "-j", "1"}, input, run);
-    EXPECT_EQ(run.status, 0) << shown;
-    EXPECT_EQ(Lines(run.out).size(), 2u) << "results stay on standard output: " << run.out;
-    for (const char* piece : {"进度：1/2  ", " 个/秒  剩余 ", "  失败 0"}) {
-        EXPECT_NE(shown.find(piece), std::string::npos) << piece << " in " << shown;
-    }
+    // One call at a time; the second is held until the line has shown the first one's end.
+    HeldService service([](const RecordedRequest& request) {
+        return request.target.find("two") != std::string::npos;
+    });
+    TempDir dir;
+    const std::string plugins = service.Describe(dir, "A");
+    PseudoTerminal terminal;
+    ASSERT_FALSE(terminal.Side().empty());
+    LiveCli cli({"--plugins", plugins, "-j", "1"}, terminal.Side());
+    ASSERT_TRUE(cli.Started());
+    cli.Feed("http://one.example/\nhttp://two.example/\n");
+    cli.CloseInput();
+    const auto showsAll = [](const std::string& shown) {
+        for (const char* piece : {"进度：1/2  ", " 个/秒  剩余 ", "  失败 0"}) {
+            if (shown.find(piece) == std::string::npos) {
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(terminal.WaitUntil(showsAll)) << terminal.Shown();
+    service.Release();
+    EXPECT_EQ(Lines(cli.ReadRest()).size(), 2u) << "results stay on standard output";
+    EXPECT_EQ(cli.Wait(), 0) << cli.Errors();
+    const std::string shown = terminal.ShownSoFar();
     EXPECT_TRUE(shown.ends_with("\r\033[K")) << "the line is gone at the end: " << shown;
     EXPECT_EQ(shown.find("http://"), std::string::npos) << shown;
 
+    Finished run;
     const std::string quiet = ShownOnTerminal(
         {"--quiet", "--plugins", Plugins(), "--service", "tern"}, "http://one.example/\n", run);
     EXPECT_EQ(run.status, 0);
@@ -226,7 +233,7 @@ TEST_F(CliEndToEnd, AServiceFileNameThatIsNoUtf8ReadsOneWayInBothFormats) {
     const std::filesystem::path plugins = dir.MakeFolder("DLL");
     dir.Write("DLL/\xB7\xFE\xCE\xF1.sxcu", kIsgd);
     const std::string shown = "\uFFFD\uFFFD\uFFFD\uFFFD.sxcu";
-    const std::vector<std::string> through = {"--plugins", plugins.string(), "--service", shown,
+    const std::vector<std::string> through = {"--plugins", plugins, "--service", shown,
                                               "http://a.example/"};
     const Finished plain = RunCli(through);
     EXPECT_EQ(plain.status, 1) << plain.err;

@@ -1,5 +1,6 @@
 // Closing the window while workers run: the program ends as any other (its exit code, no
-// worker left, no runner left), even while a plug-in call hangs. The run happens in a child
+// worker left, no runner left), even while a plug-in call hangs or a call waits out a rate
+// limit. The run happens in a child
 // process (this test program started again with a mode switch), so that a close that waits
 // for the hung call is caught by the parent's limit rather than holding up the suite.
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@
 #include "ChildProcesses.h"
 #include "FixtureFolder.h"
 #include "GeneratePage.h"
+#include "HostWaits.h"
+#include "LoopbackServer.h"
 #include "MainWindow.h"
 #include "PluginHost.h"
 #include "PluginPage.h"
@@ -107,6 +110,30 @@ int CloseDuringHungCall() {
         [&](GeneratePage&) { return QFile::exists(mark); });
 }
 
+// Single mode with a description file whose service refuses every call for an hour: the
+// call waits two minutes before it asks again, four times over, unless closing the window
+// ends the wait.
+int CloseDuringRateLimitWait() {
+    LoopbackServer server;
+    server.SetReply(CannedReply(429, "slow down", {"Retry-After: 3600"}));
+    FixtureFolder folder;
+    QFile description(QDir(folder.Path()).filePath(QStringLiteral("rate.sxcu")));
+    const QByteArray text = QByteArray(R"({"Version": "14.0.0", "Name": "Rate",
+        "DestinationType": "URLShortener", "RequestMethod": "GET", "RequestURL": ")") +
+                            QByteArray::fromStdString(server.BaseUrl()) +
+                            R"(/api", "Parameters": {"url": "{input}"}})";
+    if (!description.open(QIODevice::WriteOnly) || description.write(text) != text.size()) {
+        return kSetUpFailed;
+    }
+    description.close();
+    return CloseWhileRunning(
+        folder,
+        [](GeneratePage& page) {
+            page.LongAddress()->setPlainText(QStringLiteral("http://long.example/"));
+        },
+        [](GeneratePage&) { return !CurrentHostWaits().empty(); });
+}
+
 }  // namespace
 
 int RunChildMode(const char* mode) {
@@ -116,19 +143,24 @@ int RunChildMode(const char* mode) {
     if (std::strcmp(mode, "close-during-hung-call") == 0) {
         return CloseDuringHungCall();
     }
+    if (std::strcmp(mode, "close-during-rate-limit-wait") == 0) {
+        return CloseDuringRateLimitWait();
+    }
     return 2;
 }
 
 namespace {
 
 TEST(ProgramEnd, ClosingTheWindowDuringARunEndsTheProgramWithNoWorkerOrRunnerLeft) {
-    for (const char* mode : {"close-during-batch", "close-during-hung-call"}) {
+    for (const char* mode :
+         {"close-during-batch", "close-during-hung-call", "close-during-rate-limit-wait"}) {
         SCOPED_TRACE(mode);
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--child=") + QString::fromLatin1(mode)});
         ASSERT_TRUE(child.waitForStarted());
-        // The child needs a few seconds; 90 s are far below the hung call's ten minutes.
+        // The child needs a few seconds; 90 s are far below the hung call's ten minutes and
+        // the rate-limit wait's two.
         ASSERT_TRUE(child.waitForFinished(90'000))
             << "the program did not end after its window closed";
         const std::string errors = child.readAllStandardError().toStdString();
