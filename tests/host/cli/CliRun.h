@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "Standins.h"
+#include "StandinFolder.h"
 #include "TempDir.h"
 
 extern char** environ;
@@ -140,16 +140,6 @@ inline Finished RunCli(const std::vector<std::string>& arguments, const std::str
     return finished;
 }
 
-constexpr const char* kIsgd = R"({
-  "Version": "14.0.0", "Name": "is.gd", "DestinationType": "URLShortener",
-  "RequestMethod": "GET", "RequestURL": "https://is.gd/create.php",
-  "Parameters": {"format": "simple", "url": "{input}"}
-})";
-constexpr const char* kDagd = R"({
-  "Version": "14.0.0", "Name": "da.gd", "DestinationType": "URLShortener",
-  "RequestMethod": "GET", "RequestURL": "https://da.gd/s", "Parameters": {"url": "{input}"}
-})";
-
 class CliWithStandins : public testing::Test {
   protected:
     static void SetUpTestSuite() { services_ = std::make_unique<Services>(); }
@@ -161,8 +151,8 @@ class CliWithStandins : public testing::Test {
   private:
     // The stand-ins, and a plug-in folder with tern, is.gd and da.gd pointed at them, and a
     // description that cannot be read.
-    struct Services {
-        Services() {
+    struct Services : StandinFolder {
+        Services() : StandinFolder(BREVIX_SOURCE_DIR "/tools/standins.py") {
             // The runs' history goes here, never into the user's own.
             setenv("XDG_DATA_HOME", dir.MakeFolder("data").c_str(), 1);
             std::filesystem::copy_file(BREVIX_PLUGIN_DIR "/tern.dll", plugins / "tern.dll");
@@ -171,19 +161,6 @@ class CliWithStandins : public testing::Test {
             ready = standins.Announced() > 0 && std::filesystem::exists(plugins / "is.gd.sxcu") &&
                     std::filesystem::exists(plugins / "da.gd.sxcu");
         }
-        static std::filesystem::path WriteDescriptions(const TempDir& dir) {
-            dir.MakeFolder("descriptions");
-            dir.Write("descriptions/is.gd.sxcu", kIsgd);
-            dir.Write("descriptions/da.gd.sxcu", kDagd);
-            return dir.path() / "descriptions";
-        }
-        TempDir dir;
-        std::filesystem::path source = WriteDescriptions(dir);
-        std::filesystem::path plugins = dir.MakeFolder("DLL");
-        StandinServices standins{
-            BREVIX_SOURCE_DIR "/tools/standins.py",
-            dir.path(),
-            {"--descriptions-from", source.string(), "--descriptions-to", plugins.string()}};
         bool ready = false;
     };
     static inline std::unique_ptr<Services> services_;

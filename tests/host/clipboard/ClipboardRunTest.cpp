@@ -15,41 +15,19 @@
 
 #include "ChildProgram.h"
 #include "HistoryStore.h"
-#include "Standins.h"
+#include "StandinFolder.h"
 #include "TempDir.h"
 
 namespace brevix::test {
 namespace {
-
-constexpr const char* kIsgd = R"({
-  "Version": "14.0.0", "Name": "is.gd", "DestinationType": "URLShortener",
-  "RequestMethod": "GET", "RequestURL": "https://is.gd/create.php",
-  "Parameters": {"format": "simple", "url": "{input}"}
-})";
-constexpr const char* kDagd = R"({
-  "Version": "14.0.0", "Name": "da.gd", "DestinationType": "URLShortener",
-  "RequestMethod": "GET", "RequestURL": "https://da.gd/s", "Parameters": {"url": "{input}"}
-})";
 
 constexpr const char* kShortened = "短网址已复制到剪贴板";
 constexpr const char* kNoAddress = "剪贴板中没有网址";
 constexpr const char* kFailed = "网址缩短失败";
 
 // The stand-in services and a plug-in folder with is.gd and da.gd pointed at them.
-struct Services {
-    static std::filesystem::path WriteDescriptions(const TempDir& dir) {
-        dir.MakeFolder("descriptions");
-        dir.Write("descriptions/is.gd.sxcu", kIsgd);
-        dir.Write("descriptions/da.gd.sxcu", kDagd);
-        return dir.path() / "descriptions";
-    }
-    TempDir dir;
-    std::filesystem::path descriptions = WriteDescriptions(dir);
-    std::filesystem::path plugins = dir.MakeFolder("DLL");
-    StandinServices standins{
-        BREVIX_SOURCE_DIR "/tools/standins.py",
-        dir.path(),
-        {"--descriptions-from", descriptions.string(), "--descriptions-to", plugins.string()}};
+struct Services : StandinFolder {
+    Services() : StandinFolder(BREVIX_SOURCE_DIR "/tools/standins.py") {}
 };
 
 // An X server of its own on a free display (Xvfb picks it and says which).
