@@ -31,6 +31,7 @@
 #include "HistoryWriter.h"
 #include "HostSlots.h"
 #include "ResumeFile.h"
+#include "ServiceCall.h"
 #include "ServiceChoice.h"
 #include "ServiceListing.h"
 #include "ServicePlaces.h"
@@ -506,6 +507,10 @@ int RunCli(int argc, char** argv) {
         // Nothing could be shortened: that is no success.
         Write(stderr, "brevix-cli：插件文件夹中没有服务：" + LocalToUtf8(*folder) + "\n");
         return kSomeFailed;
+    }
+    // Their first lane's runners come up while the run gets ready and its first line is read.
+    for (const ServiceEntry& service : choice.chosen) {
+        PrepareShortening(service.path);
     }
     return Shorten(options, choice.chosen);
 }

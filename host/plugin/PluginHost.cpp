@@ -142,6 +142,16 @@ PluginResult ShortenWithPlugin(const Text& pluginPath, bool deploy, const Text& 
     return CallPlugin(pluginPath, kModeShorten, 0, nullptr, &longUrl, lane);
 }
 
+void StartRunnerAheadFor(const Text& path, bool description, int lane) {
+    // The key a call of the file is made under (see Call): a description's path is passed on
+    // as it is, a library's as a file system path.
+    std::optional<std::string> key =
+        description ? std::optional<std::string>(path) : ToFsPath(path);
+    if (key) {
+        StartRunnerAhead({std::move(*key), lane});
+    }
+}
+
 void EndPluginRunners() {
     EndRunners();
 }

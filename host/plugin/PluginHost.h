@@ -62,6 +62,11 @@ Text ConfigPathFor(const Text& pluginPath);
 PluginResult ShortenWithPlugin(const Text& pluginPath, bool deploy, const Text& longUrl,
                                int lane = 0);
 
+// Starts, without waiting for it, the runner that a shorten call of the library (or, with
+// `description`, the description file) at `path` in `lane` is made in: the first call of a run
+// then finds it up instead of paying for its start.
+void StartRunnerAheadFor(const Text& path, bool description, int lane = 0);
+
 // Ends every runner at once (the window's close). Calls made afterwards start new ones.
 void EndPluginRunners();
 

@@ -56,6 +56,29 @@ class RunnerPool {
         return RunnerCallOutcome::Died;
     }
 
+    // Starts the runner of `key`'s first idle copy when it has none, without waiting for it.
+    void StartAhead(const RunnerKey& key) {
+        const CopyLease lease(*this, key);
+        Copy& copy = lease.copy();
+        const uint64_t environment = EnvironmentDigest();
+        {
+            std::lock_guard lock(guard_);
+            if (IsCurrent(copy.runner, environment)) {
+                return;
+            }
+        }
+        const std::optional<std::string> program = FileBesideProgram(kRunnerProgramName);
+        std::shared_ptr<RunnerProcess> runner = program ? RunnerProcess::Launch(*program) : nullptr;
+        std::shared_ptr<RunnerProcess> outdated;
+        {
+            std::lock_guard lock(guard_);
+            outdated = std::exchange(copy.runner, std::move(runner));
+        }
+        if (outdated) {
+            outdated->End();
+        }
+    }
+
     void EndAll() {
         std::vector<std::shared_ptr<RunnerProcess>> runners;
         {
@@ -128,16 +151,22 @@ class RunnerPool {
     // The copy's runner, or a new one when it has none, it ended, or the host's environment
     // changed since it started (a plug-in reads its settings from there, and an in-process
     // call would see the change). The caller holds the copy's lease, so no one else starts
-    // one for it meanwhile.
+    // one for it meanwhile. A runner started ahead is waited for here, as long as a start.
     std::shared_ptr<RunnerProcess> LiveRunner(Copy& copy, std::chrono::milliseconds startLimit) {
         const uint64_t environment = EnvironmentDigest();
+        std::shared_ptr<RunnerProcess> kept;
+        {
+            std::lock_guard lock(guard_);
+            if (IsCurrent(copy.runner, environment)) {
+                kept = copy.runner;
+            }
+        }
+        if (kept && kept->AwaitReady(std::chrono::steady_clock::now() + startLimit)) {
+            return kept;
+        }
         std::shared_ptr<RunnerProcess> outdated;
         {
             std::lock_guard lock(guard_);
-            if (copy.runner && !copy.runner->HasEnded() &&
-                copy.runner->environment() == environment) {
-                return copy.runner;
-            }
             outdated = std::move(copy.runner);
         }
         if (outdated) {
@@ -152,6 +181,11 @@ class RunnerPool {
             copy.runner = runner;
         }
         return runner;
+    }
+
+    // A runner that is alive and was started with the host's environment as it is now.
+    static bool IsCurrent(const std::shared_ptr<RunnerProcess>& runner, uint64_t environment) {
+        return runner && !runner->HasEnded() && runner->environment() == environment;
     }
 
     void Forget(Copy& copy, const std::shared_ptr<RunnerProcess>& runner) {
@@ -170,6 +204,10 @@ class RunnerPool {
 RunnerCallOutcome CallInRunner(const RunnerKey& key, std::string_view request, std::string& answer,
                                std::chrono::milliseconds timeLimit) {
     return RunnerPool::Instance().Call(key, request, answer, timeLimit);
+}
+
+void StartRunnerAhead(const RunnerKey& key) {
+    RunnerPool::Instance().StartAhead(key);
 }
 
 void EndRunners() {

@@ -216,6 +216,14 @@ uint64_t EnvironmentDigest() {
 
 std::unique_ptr<RunnerProcess> RunnerProcess::Start(
     const std::string& program, std::chrono::steady_clock::time_point deadline) {
+    std::unique_ptr<RunnerProcess> runner = Launch(program);
+    if (!runner || !runner->AwaitReady(deadline)) {
+        return nullptr;  // ended and reaped by the destructor
+    }
+    return runner;
+}
+
+std::unique_ptr<RunnerProcess> RunnerProcess::Launch(const std::string& program) {
     Spawned spawned =
         SpawnThread::Instance().Run(std::function<Spawned()>([&] { return Spawn(program); }));
     if (spawned.pid <= 0) {
@@ -227,13 +235,17 @@ std::unique_ptr<RunnerProcess> RunnerProcess::Start(
     if (runner->ended_.get() < 0) {
         return nullptr;  // without it a crash could go unseen while a child holds the socket
     }
-    // The runner's first frame is an empty one: it runs, and it is a runner.
-    std::string hello;
-    if (ReceiveFrame(runner->channel_.get(), hello, 0, deadline, runner->ended_.get()) !=
-        ChannelStatus::Ok) {
-        return nullptr;  // ended and reaped by the destructor
-    }
     return runner;
+}
+
+bool RunnerProcess::AwaitReady(std::chrono::steady_clock::time_point deadline) {
+    if (!ready_) {
+        // The runner's first frame is an empty one: it runs, and it is a runner.
+        std::string hello;
+        ready_ =
+            ReceiveFrame(channel_.get(), hello, 0, deadline, ended_.get()) == ChannelStatus::Ok;
+    }
+    return ready_;
 }
 
 RunnerProcess::RunnerProcess(pid_t pid, UniqueFd channel, UniqueFd ended, uint64_t environment)

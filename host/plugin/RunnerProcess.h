@@ -33,6 +33,14 @@ class RunnerProcess {
     static std::unique_ptr<RunnerProcess> Start(const std::string& program,
                                                 std::chrono::steady_clock::time_point deadline);
 
+    // Starts the runner program without waiting for it: it comes up while the caller goes on,
+    // and AwaitReady() waits for what is left of its start. Nothing when it cannot be started.
+    static std::unique_ptr<RunnerProcess> Launch(const std::string& program);
+
+    // Waits until the runner reports ready, at most until `deadline`; at once when it did.
+    // False when it ended or is not ready by then. Called by whoever holds it, like Exchange.
+    bool AwaitReady(std::chrono::steady_clock::time_point deadline);
+
     // Ends the process if that has not happened yet.
     ~RunnerProcess();
     RunnerProcess(const RunnerProcess&) = delete;
@@ -63,6 +71,7 @@ class RunnerProcess {
     const uint64_t environment_;
     const UniqueFd channel_;
     const UniqueFd ended_;   // the runner's pidfd: readable once it has ended
+    bool ready_ = false;     // its first frame came; touched only by whoever holds it
     std::mutex stateGuard_;  // guards reaped_; held only briefly, never across a call
     bool reaped_ = false;
 };

@@ -102,4 +102,8 @@ ServiceAnswer ShortenThrough(const Text& path, bool deploy, const Text& longUrl,
     }
 }
 
+void PrepareShortening(const Text& path, int lane) {
+    StartRunnerAheadFor(path, IsDescriptionFile(path), lane);
+}
+
 }  // namespace brevix

@@ -31,4 +31,8 @@ ServiceAnswer ShortenThrough(const Text& path, bool deploy, const Text& longUrl,
 
 inline constexpr int kRateLimitRetries = 4;
 
+// Gets the plug-in file at `path` ready for its first call in `lane` (its runner started while
+// the caller goes on), so that the first result of a run comes as soon as the later ones.
+void PrepareShortening(const Text& path, int lane = 0);
+
 }  // namespace brevix

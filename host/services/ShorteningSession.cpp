@@ -98,20 +98,31 @@ size_t ShorteningSession::Hold(ShortenJob job) {
     return number;
 }
 
-std::optional<ShorteningSession::Work> ShorteningSession::TakeHeld() {
+std::optional<ShorteningSession::Work> ShorteningSession::TakeHeld(int lane) {
     std::unique_lock lock(guard_);
     const auto untaken = [this] {
         return std::find_if(slots_.begin(), slots_.end(),
                             [](const Slot& slot) { return !slot.taken; });
     };
-    changed_.wait(lock,
-                  [&] { return stopped_ || untaken() != slots_.end() || counts_.sourceEnded; });
+    changed_.wait(lock, [&] {
+        if (stopped_) {
+            return true;
+        }
+        if (untaken() == slots_.end()) {
+            return counts_.sourceEnded;
+        }
+        return *idleLanes_.begin() == lane;
+    });
+    idleLanes_.erase(lane);
     const auto slot = untaken();
     if (stopped_ || slot == slots_.end()) {
         return std::nullopt;
     }
     slot->taken = true;
     ++underWay_;
+    if (!idleLanes_.empty() && untaken() != slots_.end()) {
+        changed_.notify_all();  // the next lane waiting takes the next job
+    }
     return Work{firstNumber_ + static_cast<size_t>(slot - slots_.begin()), slot->job};
 }
 
@@ -146,12 +157,14 @@ ShortenResult ShorteningSession::Call(size_t number, const ShortenJob& job, int 
 }
 
 void ShorteningSession::Lane(int lane, const JobSource& source) {
-    while (std::optional<Work> work = options_.readAhead ? TakeHeld() : PullFromSource(source)) {
+    while (std::optional<Work> work =
+               options_.readAhead ? TakeHeld(lane) : PullFromSource(source)) {
         ShortenResult result = Call(work->number, work->job, lane);
         result.job = std::move(work->job);
 
         const std::lock_guard lock(guard_);
         --underWay_;
+        idleLanes_.insert(lane);  // from now: a job held meanwhile is this lane's if it is first
         changed_.notify_all();
         if (stopped_) {
             continue;  // its call may have been cut short: the answer is dropped
@@ -187,6 +200,15 @@ void ShorteningSession::Release() {
     changed_.notify_all();
 }
 
+void ShorteningSession::MarkIdle(int lane, bool idle) {
+    const std::lock_guard lock(guard_);
+    if (idle) {
+        idleLanes_.insert(lane);
+    } else {
+        idleLanes_.erase(lane);
+    }
+}
+
 bool ShorteningSession::Over() const {
     return stopped_ || (counts_.sourceEnded && held_ == 0);
 }
@@ -203,9 +225,11 @@ void ShorteningSession::Run(const JobSource& source, const ResultSink& sink) {
     }
     const int laneCount = std::max(options_.lanes, 1);
     for (int lane = 0; lane < laneCount; ++lane) {
+        MarkIdle(lane, true);
         try {
             lanes.emplace_back([this, lane, &source] { Lane(lane, source); });
         } catch (const std::system_error&) {
+            MarkIdle(lane, false);
             break;  // the lanes that exist share the jobs
         }
     }

@@ -19,6 +19,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "HistoryEntry.h"
@@ -134,8 +135,10 @@ class ShorteningSession {
     std::optional<Work> PullFromSource(const JobSource& source);
     // The reader: fills the window from the source.
     void ReadAhead(const JobSource& source);
-    // A lane's next job from what the reader holds; nothing at the end.
-    std::optional<Work> TakeHeld();
+    // A lane's next job from what the reader holds; nothing at the end. Of the lanes waiting,
+    // the lowest takes it: a short or slow input keeps to the first lanes, so it needs few
+    // runners and finds the ones already up.
+    std::optional<Work> TakeHeld(int lane);
     // Adds a job to the window; its number. Under the guard.
     size_t Hold(ShortenJob job);
     // The next result to hand out, marked as handed out; nothing when none is ready.
@@ -143,6 +146,7 @@ class ShorteningSession {
     // A handed-out result leaves the window of held jobs.
     void Release();
     bool Over() const;
+    void MarkIdle(int lane, bool idle);
 
     const Options options_;
     const size_t capacity_;
@@ -154,6 +158,9 @@ class ShorteningSession {
     size_t firstNumber_ = 0;  // the number of slots_.front()
     size_t held_ = 0;         // jobs taken and not yet handed out
     size_t underWay_ = 0;     // calls under way
+    // Lanes without a call: waiting in TakeHeld, or about to (a lane counts as idle from the
+    // moment its call ends, so that a job held meanwhile is still the lowest lane's).
+    std::set<int> idleLanes_;
     SessionCounts counts_;
     bool stopped_ = false;
     // stopped_, read without the guard by requests that can be cut short.

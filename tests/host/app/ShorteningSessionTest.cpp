@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <string>
@@ -14,7 +15,10 @@
 #include "AppTestSupport.h"
 #include "HostWaits.h"
 #include "LoopbackServer.h"
+#include "PluginHost.h"
+#include "RunnerPool.h"
 #include "ScopedEnv.h"
+#include "ServiceCall.h"
 #include "TempDir.h"
 
 namespace brevix {
@@ -78,6 +82,42 @@ TEST_F(ShorteningSessionTest, InTheOrderOfTheJobsOnlyAWindowOfJobsIsTakenWhileTh
     for (size_t i = 0; i < handedOut.size(); ++i) {
         EXPECT_EQ(handedOut[i], source.jobs[i].longUrl) << i;
     }
+}
+
+TEST_F(ShorteningSessionTest, InputThatComesALineAtATimeIsServedByTheFirstLanesRunnerAlone) {
+    EndPluginRunners();
+    // The runner a front end starts ahead for the first lane.
+    PrepareShortening(alpha_.path);
+    const std::vector<pid_t> startedAhead = RunnerProcessIds();
+    ASSERT_EQ(startedAhead.size(), 1u);
+    std::mutex guard;
+    std::condition_variable resultHandedOut;
+    size_t given = 0;
+    size_t handedOut = 0;
+    ShorteningSession::Options options;
+    options.lanes = 4;
+    options.readAhead = true;
+    ShorteningSession session(options);
+    // Each job comes only once the result of the one before was handed out.
+    session.Run(
+        [&]() -> std::optional<ShortenJob> {
+            std::unique_lock lock(guard);
+            resultHandedOut.wait(lock, [&] { return handedOut == given; });
+            if (given == 8) {
+                return std::nullopt;
+            }
+            return Job("u" + std::to_string(++given), alpha_);
+        },
+        [&](const ShortenResult& result) {
+            EXPECT_EQ(result.text, "Alpha|0||" + result.job.longUrl);
+            const std::lock_guard lock(guard);
+            ++handedOut;
+            resultHandedOut.notify_all();
+            return true;
+        });
+    EXPECT_EQ(handedOut, 8u);
+    EXPECT_EQ(RunnerProcessIds(), startedAhead) << "a lane beyond the first started a runner";
+    EndPluginRunners();
 }
 
 TEST_F(ShorteningSessionTest, AsAnsweredAResultDoesNotWaitForAnOlderOne) {

@@ -43,10 +43,12 @@ TEST(DescriptionCallTest, AChangedDescriptionIsReadAgainByTheSameRunner) {
     const std::string file = folder.Write("kept.sxcu", Description(server.BaseUrl(), "/first"));
     DateBack(file);
 
-    const DescriptionAnswer first = ShortenWithDescriptionFile(file, "http://long.example/1");
-    EXPECT_EQ(first.outcome.text, "https://s.example/first");
+    // Started ahead of the first call, as a run does, the runner makes every call.
+    StartRunnerAheadFor(file, true);
     const std::vector<pid_t> runners = RunnerProcessIds();
     ASSERT_EQ(runners.size(), 1u);
+    const DescriptionAnswer first = ShortenWithDescriptionFile(file, "http://long.example/1");
+    EXPECT_EQ(first.outcome.text, "https://s.example/first");
     EXPECT_EQ(ShortenWithDescriptionFile(file, "http://long.example/2").outcome.text,
               "https://s.example/first");
 

@@ -106,6 +106,10 @@ TEST(RunnerProgramTest, EndsAtTheEndOfItsSocketAndRefusesAStrangeParent) {
 TEST(RunnerProgramTest, EndsWhenItsParentDiesEvenInsideAHungCall) {
     ASSERT_FALSE(kRunner.empty());
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    // Only for this test: later ones expect the orphans of their runners to go to init.
+    struct SubreaperEnd {
+        ~SubreaperEnd() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    } subreaperEnd;
     SocketPair socket;
     int pidPipe[2];
     ASSERT_EQ(pipe2(pidPipe, O_CLOEXEC), 0);

@@ -162,6 +162,26 @@ TEST_F(RunnerTest, EachLaneHasItsOwnCopyAndNoCallWaitsForABusyOne) {
     ExpectOnlyLiveRunners();
 }
 
+TEST_F(RunnerTest, ARunnerStartedAheadMakesTheCallsOfItsLaneAndOneFoundDeadIsReplaced) {
+    StartRunnerAheadFor(kCounter, false, 0);
+    const std::vector<pid_t> started = RunnerProcessIds();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(ShortenWithPlugin(kCounter, false, "u", 0).text, "call 1");
+    StartRunnerAheadFor(kCounter, false, 0);  // it has one: nothing more is started
+    EXPECT_EQ(ShortenWithPlugin(kCounter, false, "u", 0).text, "call 2");
+    EXPECT_EQ(RunnerProcessIds(), started) << "a call started a runner of its own";
+
+    // Killed before its first call, whether it had come up or not: the call starts another.
+    StartRunnerAheadFor(kCounter, false, 1);
+    const std::vector<pid_t> both = RunnerProcessIds();
+    ASSERT_EQ(both.size(), 2u);
+    const pid_t ahead = both[0] == started[0] ? both[1] : both[0];
+    ASSERT_EQ(kill(ahead, SIGKILL), 0);
+    EXPECT_EQ(ShortenWithPlugin(kCounter, false, "u", 1).text, "call 1");
+    EXPECT_EQ(RunnerProcessIds().size(), 2u);
+    ExpectOnlyLiveRunners();
+}
+
 TEST_F(RunnerTest, ATwentyMegabyteAnswerComesThroughWhole) {
     const PluginResult answer = ShortenWithPlugin(Fixture("fixture_huge"), false, "start:");
     ASSERT_TRUE(answer.ok()) << answer.detail;
