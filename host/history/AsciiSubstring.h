@@ -1,10 +1,11 @@
 #pragma once
 
 // A search text of ASCII characters looked for in the history's fields the way SQLite's
-// `field LIKE '%text%'` looks for it, without a call into SQL for each field: ASCII letters in
-// either case, every other byte as it is, and a field read only up to its first NUL byte, as
-// LIKE reads it. Other bytes in a field never belong to a match of ASCII characters (in
-// UTF-8, and in what LIKE makes of broken UTF-8 alike), so the answers are LIKE's.
+// `field LIKE '%text%'` looks for it, prepared once where LIKE reads its pattern anew for each
+// field: ASCII letters in either case, every other byte as it is, and a field read only up to
+// its first NUL byte, as LIKE reads it. Other bytes in a field never belong to a match of ASCII
+// characters (in UTF-8, and in what LIKE makes of broken UTF-8 alike), so the answers are
+// LIKE's.
 #include <optional>
 #include <string>
 #include <string_view>
