@@ -1,7 +1,8 @@
-// The history with 1,000,000 entries beside `grep -F` on a tab-separated dump of the same rows:
-// the file's size an entry, a substring found through the trigram index (aim: under 20 ms),
-// a search every row matches and one of two characters, each streamed to the end with its time
-// and peak memory, and the time to add one entry (p50, p99, worst; aim: p50 under 1 ms).
+// The history with 1,000,000 entries beside `grep -F` printing every matching line of a
+// tab-separated dump of the same rows: the file's size an entry, a substring found through the
+// trigram index (aim: under 20 ms), a search every row matches (aim: within 2x of grep) and one
+// of two characters (aim: within 3x), each streamed to the end with its time, peak memory and
+// count beside grep's, and the time to add one entry (p50, p99, worst; aim: p50 under 1 ms).
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -66,23 +67,65 @@ size_t ListAll(HistoryStore& store, const std::string& text) {
     return read ? count : 0;
 }
 
+// How many lines `grep -F` prints for `text` in `dump`, and in how long. Its lines go through a
+// pipe to `wc -l`: with its output on /dev/null GNU grep stops at the first match, as -q does.
+// The texts searched here have no other ASCII case in the rows, so a case-sensitive grep finds
+// the rows Brevix finds.
+struct GrepRun {
+    long lines = -1;
+    double milliseconds = 0;
+};
+
+GrepRun GrepEveryLine(const std::string& dump, const std::string& text) {
+    const std::string grep = "grep -F -- '" + text + "' '" + dump + "' | wc -l";
+    GrepRun run;
+    const auto grepping = Clock::now();
+    std::FILE* counted = popen(grep.c_str(), "r");
+    if (counted == nullptr) {
+        return run;
+    }
+    if (std::fscanf(counted, "%ld", &run.lines) != 1) {
+        run.lines = -1;
+    }
+    pclose(counted);
+    run.milliseconds = MillisecondsSince(grepping);
+    return run;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Brevix and grep take turns, three rounds, on a machine others share: the medians.
 void CompareSearch(HistoryStore& store, const std::string& dump, const std::string& text,
                    const char* what) {
-    ResetPeakMemory();
-    const long before = PeakMemoryKiB();
-    const auto searching = Clock::now();
-    const size_t found = ListAll(store, text);
-    const double searchMs = MillisecondsSince(searching);
-    const long peak = PeakMemoryKiB();
+    constexpr int kRounds = 3;
+    std::vector<double> searchMs;
+    std::vector<double> grepMs;
+    size_t found = 0;
+    long grepLines = -1;
+    long peak = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        ResetPeakMemory();
+        const long before = PeakMemoryKiB();
+        const auto searching = Clock::now();
+        found = ListAll(store, text);
+        searchMs.push_back(MillisecondsSince(searching));
+        peak = std::max(peak, PeakMemoryKiB() - before);
 
-    const std::string grep = "grep -F -- '" + text + "' " + dump + " > /dev/null";
-    const auto grepping = Clock::now();
-    const int grepStatus = std::system(grep.c_str());
-    const double grepMs = MillisecondsSince(grepping);
+        const GrepRun grep = GrepEveryLine(dump, text);
+        grepMs.push_back(grep.milliseconds);
+        grepLines = grep.lines;
+    }
+    const double search = Median(searchMs);
+    const double grep = Median(grepMs);
     std::printf(
-        "search \"%s\" (%s): %zu found in %.1f ms, peak memory +%ld KiB; grep -F: %.1f ms%s\n",
-        text.c_str(), what, found, searchMs, peak - before, grepMs,
-        grepStatus == 0 ? "" : " (grep failed)");
+        "search \"%s\" (%s): %zu found in %.1f ms, peak memory +%ld KiB; grep -F: %ld lines in "
+        "%.1f ms; %.2fx%s\n",
+        text.c_str(), what, found, search, peak, grepLines, grep, search / grep,
+        grepLines == static_cast<long>(found) ? "" : " (NOT THE SAME ROWS)");
+    std::fflush(stdout);
 }
 
 // The rows of the history as `service TAB long TAB short` lines; its size in bytes.

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace brevix::history {
 
@@ -18,6 +20,13 @@ std::string WriteProblem(int status);
 std::string ReadProblem(int status);
 // Whether such a problem says that another program holds the file.
 bool IsLockProblem(const std::string& problem);
+
+// Hands the caller a problem when it asked for one.
+inline void Say(std::string* problem, std::string text) {
+    if (problem != nullptr) {
+        *problem = std::move(text);
+    }
+}
 
 class Statement {
   public:
@@ -50,13 +59,15 @@ class Statement {
 
     int Int(int column) const { return sqlite3_column_int(statement_, column); }
     int64_t Int64(int column) const { return sqlite3_column_int64(statement_, column); }
-    std::string Text(int column) const {
+    // A text column as SQLite holds it: good until the next step. One read of the column.
+    std::string_view TextView(int column) const {
         const auto* text = sqlite3_column_text(statement_, column);
         const int size = sqlite3_column_bytes(statement_, column);
-        return text == nullptr
-                   ? std::string()
-                   : std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(size));
+        return text == nullptr ? std::string_view()
+                               : std::string_view(reinterpret_cast<const char*>(text),
+                                                  static_cast<size_t>(size));
     }
+    std::string Text(int column) const { return std::string(TextView(column)); }
 
   private:
     void Keep(int status) {

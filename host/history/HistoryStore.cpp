@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "HistorySql.h"
+#include "HoldsText.h"
 
 namespace brevix::history {
 namespace {
@@ -94,69 +95,8 @@ int Upgrade(sqlite3* db) {
     return status;
 }
 
-constexpr const char* kColumns = "e.id, e.made_at, e.service, e.long_url, e.short_url, e.verdict";
-// The same from a history older than verdicts, read as it is.
-constexpr const char* kColumnsBeforeVerdicts =
-    "e.id, e.made_at, e.service, e.long_url, e.short_url, ''";
-
 constexpr const char* kInsert =
     "INSERT INTO entries(made_at, service, long_url, short_url, verdict) VALUES (?, ?, ?, ?, ?)";
-
-// Whether the entry `e` holds the text whose LIKE pattern is ?1.
-constexpr const char* kHoldsText =
-    "e.service LIKE ?1 ESCAPE '\\' OR e.long_url LIKE ?1 ESCAPE '\\'"
-    " OR e.short_url LIKE ?1 ESCAPE '\\'";
-
-void Say(std::string* problem, std::string text) {
-    if (problem != nullptr) {
-        *problem = std::move(text);
-    }
-}
-
-// Characters, not bytes: trigrams need three of them.
-size_t CharacterCount(const std::string& text) {
-    size_t count = 0;
-    for (const char byte : text) {
-        count += (static_cast<unsigned char>(byte) & 0xC0U) != 0x80U ? 1 : 0;
-    }
-    return count;
-}
-
-// Every trigram of `text` (3 characters or more) as an FTS5 query that asks for all of them,
-// each quoted, its quotes doubled, so no character of it is syntax.
-std::string EveryTrigram(const std::string& text) {
-    std::vector<size_t> starts;  // where each character begins
-    for (size_t at = 0; at < text.size(); ++at) {
-        if ((static_cast<unsigned char>(text[at]) & 0xC0U) != 0x80U) {
-            starts.push_back(at);
-        }
-    }
-    starts.push_back(text.size());
-    std::string query;
-    for (size_t first = 0; first + 3 < starts.size(); ++first) {
-        query += query.empty() ? "\"" : " AND \"";
-        for (size_t at = starts[first]; at < starts[first + 3]; ++at) {
-            query += text[at];
-            if (text[at] == '"') {
-                query += '"';
-            }
-        }
-        query += '"';
-    }
-    return query;
-}
-
-// `text` inside a LIKE pattern that matches it anywhere, its wildcards escaped with "\".
-std::string Anywhere(const std::string& text) {
-    std::string pattern = "%";
-    for (const char character : text) {
-        if (character == '%' || character == '_' || character == '\\') {
-            pattern += '\\';
-        }
-        pattern += character;
-    }
-    return pattern + "%";
-}
 
 }  // namespace
 
@@ -181,6 +121,11 @@ std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, std::s
         return nullptr;
     }
     store->SetBusyWait(busyWait);
+    const int added = AddHoldsText(db);
+    if (added != SQLITE_OK) {
+        Say(problem, OpenProblem(added));
+        return nullptr;
+    }
     int found = 0;
     const int read = UserVersion(db, &found);
     if (read != SQLITE_OK) {
@@ -271,59 +216,6 @@ bool HistoryStore::Insert(Statement& insert, HistoryEntry& entry, std::string* p
     }
     entry.id = sqlite3_last_insert_rowid(db_);
     return true;
-}
-
-bool HistoryStore::Search(const std::string& text, int limit, const EntrySink& onEntry,
-                          std::string* problem) {
-    // Each form reads in the order of a rowid, newest first: rows go out as they are found,
-    // never gathered and sorted.
-    std::string sql = std::string("SELECT ") + (keepsVerdicts_ ? kColumns : kColumnsBeforeVerdicts);
-    if (text.empty()) {
-        sql += " FROM entries e ORDER BY e.id DESC";
-    } else if (CharacterCount(text) >= 3) {
-        sql +=
-            " FROM entries_text JOIN entries e ON e.id = entries_text.rowid"
-            " WHERE entries_text MATCH ?2 AND (";
-        sql += kHoldsText;
-        sql += ") ORDER BY entries_text.rowid DESC";
-    } else {
-        // Shorter than a trigram: a scan, stopped by the limit.
-        sql += std::string(" FROM entries e WHERE ") + kHoldsText + " ORDER BY e.id DESC";
-    }
-    sql += " LIMIT ?3";
-    Statement select(db_, sql.c_str());
-    if (!text.empty()) {
-        select.Bind(1, Anywhere(text));
-    }
-    if (CharacterCount(text) >= 3) {
-        select.Bind(2, EveryTrigram(text));
-    }
-    select.Bind(3, static_cast<int64_t>(limit));
-    int status = select.ok() ? select.Step() : select.status();
-    for (; status == SQLITE_ROW; status = select.Step()) {
-        if (!onEntry({select.Int64(0), select.Int64(1), select.Text(2), select.Text(3),
-                      select.Text(4), select.Text(5)})) {
-            return true;
-        }
-    }
-    if (status != SQLITE_DONE) {
-        Say(problem, ReadProblem(status));
-        return false;
-    }
-    return true;
-}
-
-std::optional<std::vector<HistoryEntry>> HistoryStore::Search(const std::string& text, int limit,
-                                                              std::string* problem) {
-    std::vector<HistoryEntry> entries;
-    const bool read = Search(
-        text, limit,
-        [&entries](const HistoryEntry& entry) {
-            entries.push_back(entry);
-            return true;
-        },
-        problem);
-    return read ? std::optional(std::move(entries)) : std::nullopt;
 }
 
 bool HistoryStore::Remove(int64_t id, std::string* problem) {

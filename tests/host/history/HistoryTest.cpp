@@ -125,6 +125,91 @@ TEST_F(HistoryTest, FindsAnyPartOfAnyFieldNewestFirstAcrossARestart) {
     EXPECT_EQ(store->Search("example", 10, nullptr)->size(), 0u) << "the index forgets too";
 }
 
+// The ids, newest first, of the entries that SQLite's LIKE says hold `text` in the history at
+// `path`, read on a connection of its own: what a search must find, however it reads the rows.
+std::vector<int64_t> IdsHoldingByLike(const std::string& path, const std::string& text, int limit) {
+    std::string pattern = "%";
+    for (const char character : text) {
+        pattern += character == '%' || character == '_' || character == '\\' ? "\\" : "";
+        pattern += character;
+    }
+    pattern += '%';
+    sqlite3* db = nullptr;
+    sqlite3_stmt* select = nullptr;
+    std::vector<int64_t> ids;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_prepare_v2(db,
+                       "SELECT id FROM entries WHERE service LIKE ?1 ESCAPE '\\' OR long_url LIKE "
+                       "?1 ESCAPE '\\' OR short_url LIKE ?1 ESCAPE '\\' ORDER BY id DESC LIMIT ?2",
+                       -1, &select, nullptr);
+    sqlite3_bind_text(select, 1, pattern.data(), static_cast<int>(pattern.size()),
+                      SQLITE_TRANSIENT);
+    sqlite3_bind_int(select, 2, limit);
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        ids.push_back(sqlite3_column_int64(select, 0));
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return ids;
+}
+
+// A text most rows hold is read from the index only until its hits are dense, then row by row
+// in order: either way the same rows as LIKE, newest first, up to the limit.
+TEST_F(HistoryTest, DenseHitsFindWhatLikeFindsInTheSameOrder) {
+    constexpr int kRowCount = 6000;
+    std::vector<HistoryEntry> rows;
+    for (int i = 0; i < kRowCount; ++i) {  // oldest first
+        const std::string n = std::to_string(i);
+        std::string longUrl = "https://example.com/item/" + n;
+        if (i >= 2000 && i % 3 == 0) {
+            longUrl = "https://shop.example/50%_off/" + n;  // dense among the newest
+        } else if (i % 101 == 0) {
+            longUrl = "https://shop.example/50%_OFF/" + n;  // sparse among the oldest
+        } else if (i % 7 == 1) {
+            longUrl = "https://shop.example/50ab_off/" + n;  // what unescaped wildcards would find
+        }
+        // An entry whose text is there only behind a NUL, where LIKE stops reading.
+        std::string shortUrl = i == 2104 ? std::string("https://is.gd/\0", 15) + "50%_off"
+                                         : "https://is.gd/" + std::string(i % 2 ? "É" : "é") + n;
+        rows.push_back({0, 1700000000 + i, i % 2 ? "Da.GD" : "is.gd", longUrl, shortUrl, {}});
+    }
+    {
+        auto store = OpenStore();
+        std::string problem;
+        ASSERT_TRUE(store->AddAll(rows, &problem)) << problem;
+    }
+    auto store = OpenStore();
+    const struct {
+        const char* text;
+        int limit;
+        size_t atLeast;  // hits enough to be dense
+    } cases[] = {
+        {"is.gd/", -1, 2900},   // every entry, in the short address
+        {"is.gd", -1, 3000},    // every second entry, in the service
+        {"DA.gd", -1, 3000},    // ASCII case aside
+        {"50%_off", -1, 1300},  // dense, then sparse; the wildcards are characters
+        {"is.gd/é", -1, 2900},  // a text LIKE answers for: É is not é
+        {"DA.gd", 1500, 1500},  // the limit, past where the reading changes
+        {"is.gd", 1000, 1000},  // the limit, where it changes
+        {"_O", -1, 1300},       // two characters: read in order from the start
+    };
+    for (const auto& c : cases) {
+        std::string problem;
+        const std::optional<std::vector<HistoryEntry>> found =
+            store->Search(c.text, c.limit, &problem);
+        ASSERT_TRUE(found) << c.text << problem;
+        std::vector<int64_t> ids;
+        for (const HistoryEntry& entry : *found) {
+            ids.push_back(entry.id);
+            ASSERT_EQ(entry.madeAt, 1700000000 + entry.id - 1) << c.text;
+            ASSERT_EQ(entry.longUrl, rows[static_cast<size_t>(entry.id - 1)].longUrl) << c.text;
+        }
+        const std::vector<int64_t> expected = IdsHoldingByLike(path_, c.text, c.limit);
+        EXPECT_GE(expected.size(), c.atLeast) << c.text;
+        EXPECT_EQ(ids, expected) << c.text;
+    }
+}
+
 // A history made by the first schema (a full trigram index) as that version wrote it.
 constexpr const char* kFirstSchema = R"(
 CREATE TABLE entries(
