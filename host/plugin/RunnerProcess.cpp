@@ -161,7 +161,7 @@ UniqueFd OpenPidFd(pid_t pid) {
 // started), with one end of a fresh socket pair as its descriptor 3, /dev/null as standard
 // input, output and error (a plug-in's output never mixes into the program's), no other
 // descriptor of the host, no blocked signal and no ignored one.
-Spawned Spawn(const std::string& program) {
+Spawned Spawn(const std::string& program, bool warmUp) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         return {};
@@ -199,7 +199,9 @@ Spawned Spawn(const std::string& program) {
 
     std::string programArg = program;
     std::string parentArg = std::to_string(getpid());
-    char* argv[] = {programArg.data(), parentArg.data(), nullptr};
+    std::string warmUpArg(kRunnerWarmUpArgument);
+    char* argv[] = {programArg.data(), parentArg.data(), warmUp ? warmUpArg.data() : nullptr,
+                    nullptr};
     pid_t pid = -1;
     const uint64_t environment = EnvironmentDigest();
     if (posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv, environ) != 0) {
@@ -216,7 +218,7 @@ uint64_t EnvironmentDigest() {
 
 std::unique_ptr<RunnerProcess> RunnerProcess::Start(
     const std::string& program, std::chrono::steady_clock::time_point deadline) {
-    std::unique_ptr<RunnerProcess> runner = Launch(program);
+    std::unique_ptr<RunnerProcess> runner = SpawnedRunner(program, false);
     if (!runner || !runner->AwaitReady(deadline)) {
         return nullptr;  // ended and reaped by the destructor
     }
@@ -224,8 +226,13 @@ std::unique_ptr<RunnerProcess> RunnerProcess::Start(
 }
 
 std::unique_ptr<RunnerProcess> RunnerProcess::Launch(const std::string& program) {
-    Spawned spawned =
-        SpawnThread::Instance().Run(std::function<Spawned()>([&] { return Spawn(program); }));
+    return SpawnedRunner(program, true);
+}
+
+std::unique_ptr<RunnerProcess> RunnerProcess::SpawnedRunner(const std::string& program,
+                                                            bool warmUp) {
+    Spawned spawned = SpawnThread::Instance().Run(
+        std::function<Spawned()>([&] { return Spawn(program, warmUp); }));
     if (spawned.pid <= 0) {
         return nullptr;
     }

@@ -33,8 +33,9 @@ class RunnerProcess {
     static std::unique_ptr<RunnerProcess> Start(const std::string& program,
                                                 std::chrono::steady_clock::time_point deadline);
 
-    // Starts the runner program without waiting for it: it comes up while the caller goes on,
-    // and AwaitReady() waits for what is left of its start. Nothing when it cannot be started.
+    // Starts the runner program without waiting for it: it comes up, and readies what a call
+    // needs (kRunnerWarmUpArgument), while the caller goes on; AwaitReady() waits for what is
+    // left of its start. Nothing when it cannot be started.
     static std::unique_ptr<RunnerProcess> Launch(const std::string& program);
 
     // Waits until the runner reports ready, at most until `deadline`; at once when it did.
@@ -64,6 +65,7 @@ class RunnerProcess {
 
   private:
     RunnerProcess(pid_t pid, UniqueFd channel, UniqueFd ended, uint64_t environment);
+    static std::unique_ptr<RunnerProcess> SpawnedRunner(const std::string& program, bool warmUp);
     // Kills the group and the runner and reaps it; the caller holds stateGuard_.
     void EndGroupAndReap();
 

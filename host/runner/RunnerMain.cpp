@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "Charset.h"
+#include "CurlHandles.h"
 #include "FrameChannel.h"
 #include "HostSlots.h"
 #include "PluginLibrary.h"
@@ -115,6 +117,13 @@ RunnerAnswer Serve(const RunnerRequest& request, LoadedLibraries& libraries) {
     return answer;
 }
 
+// What the first call would otherwise pay for: libcurl's global set-up with its TLS library
+// (which reads its configuration), a first handle, the GBK converter.
+void WarmUp() {
+    webkit::NewCurlEasy();
+    LocalToUtf8("warm");
+}
+
 // The parent-death signal: the host can no longer end this runner's group, so the runner
 // does, itself included; only its own, never a group it was merely started in. kill(),
 // getpid() and getpgrp() are safe in a signal handler.
@@ -140,13 +149,17 @@ int main(int argc, char* argv[]) {
     onParentDeath.sa_handler = EndOwnGroup;
     sigaction(SIGHUP, &onParentDeath, nullptr);
     prctl(PR_SET_PDEATHSIG, SIGHUP);
-    if (argc != 2 || !ParentIsStill(argv[1])) {
+    const bool warmUp = argc == 3 && argv[2] == kRunnerWarmUpArgument;
+    if ((argc != 2 && !warmUp) || !ParentIsStill(argv[1])) {
         return 1;
     }
     LimitAddressSpace();
     // An empty frame first: the host waits for it before it sends anything.
     if (SendFrame(kRunnerChannelFd, {}, std::nullopt) != ChannelStatus::Ok) {
         return 0;
+    }
+    if (warmUp) {
+        WarmUp();
     }
     webkit::SetUnlimitedHostListener([](const std::string& host) { unlimitedHost = host; });
     LoadedLibraries libraries;
