@@ -6,11 +6,9 @@
 #include "DescribedRequest.h"
 #include "DescriptionCache.h"
 #include "DescriptionFile.h"
-#include "DescriptionPrompt.h"
 #include "ReplyFetch.h"
 #include "ReplyOutcome.h"
 #include "SxcuMessages.h"
-#include "UrlParts.h"
 
 namespace brevix::sxcu {
 namespace {
@@ -20,20 +18,6 @@ ShortenOutcome Failure(std::string_view messageUtf8) {
 }
 
 }  // namespace
-
-DescriptionScan ScanDescription(const Text& path) {
-    const std::shared_ptr<const Outcome<Description>> kept = ReadDescriptionKept(path);
-    const Outcome<Description>& read = *kept;
-    DescriptionScan scan;
-    if (!read.ok()) {
-        return scan;
-    }
-    const Description& d = read.value();
-    scan.kind = d.IsUrlShortener() ? DescriptionKind::Shortener : DescriptionKind::NotShortener;
-    scan.name = Utf8ToLocal(d.name.empty() ? UrlHost(d.requestUrl) : d.name);
-    scan.version = Utf8ToLocal(d.version);
-    return scan;
-}
 
 ShortenOutcome ShortenWithDescription(const Text& path, const Text& longUrl,
                                       const std::optional<std::string>& promptUtf8) {
@@ -59,18 +43,6 @@ ShortenOutcome ShortenWithDescription(const Text& path, const Text& longUrl,
     const FetchResult fetched = FetchReply(request.value());
     const ReplyReading reading = ReadReply(d, fetched, request.value().url, input);
     return {reading.shortened, Utf8ToLocal(reading.text)};
-}
-
-}  // namespace brevix::sxcu
-
-namespace brevix::sxcu {
-
-std::optional<PromptQuestion> DescriptionPromptQuestion(const Text& path) {
-    const Outcome<Description> read = ReadDescription(path);
-    if (!read.ok()) {
-        return std::nullopt;
-    }
-    return PromptAskedBy(read.value());
 }
 
 }  // namespace brevix::sxcu

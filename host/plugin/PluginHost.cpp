@@ -148,7 +148,7 @@ void StartRunnerAheadFor(const Text& path, bool description, int lane) {
     std::optional<std::string> key =
         description ? std::optional<std::string>(path) : ToFsPath(path);
     if (key) {
-        StartRunnerAhead({std::move(*key), lane});
+        StartRunnerAhead({std::move(*key), lane}, description);
     }
 }
 

@@ -17,9 +17,9 @@ namespace brevix {
 
 // How a runner is started: the socket to the host is its file descriptor 3, and its first
 // argument is the host's process id, so that it can tell whether its parent is still there. A
-// runner started ahead of its first call gets kRunnerWarmUpArgument as a second one: it then
-// readies, while it waits for that call, what a call needs first (libcurl and its TLS library,
-// the charset converter).
+// runner started ahead of its first call through a description file gets kRunnerWarmUpArgument
+// as a second one: it then loads the description engine and readies what a call needs first
+// (libcurl and its TLS library, the charset converter) while it waits for that call.
 inline constexpr int kRunnerChannelFd = 3;
 inline constexpr const char* kRunnerProgramName = "brevix-runner";
 inline constexpr std::string_view kRunnerWarmUpArgument = "--warm-up";

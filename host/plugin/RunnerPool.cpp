@@ -57,7 +57,7 @@ class RunnerPool {
     }
 
     // Starts the runner of `key`'s first idle copy when it has none, without waiting for it.
-    void StartAhead(const RunnerKey& key) {
+    void StartAhead(const RunnerKey& key, bool forDescription) {
         const CopyLease lease(*this, key);
         Copy& copy = lease.copy();
         const uint64_t environment = EnvironmentDigest();
@@ -68,7 +68,8 @@ class RunnerPool {
             }
         }
         const std::optional<std::string> program = FileBesideProgram(kRunnerProgramName);
-        std::shared_ptr<RunnerProcess> runner = program ? RunnerProcess::Launch(*program) : nullptr;
+        std::shared_ptr<RunnerProcess> runner =
+            program ? RunnerProcess::Launch(*program, forDescription) : nullptr;
         std::shared_ptr<RunnerProcess> outdated;
         {
             std::lock_guard lock(guard_);
@@ -206,8 +207,8 @@ RunnerCallOutcome CallInRunner(const RunnerKey& key, std::string_view request, s
     return RunnerPool::Instance().Call(key, request, answer, timeLimit);
 }
 
-void StartRunnerAhead(const RunnerKey& key) {
-    RunnerPool::Instance().StartAhead(key);
+void StartRunnerAhead(const RunnerKey& key, bool forDescription) {
+    RunnerPool::Instance().StartAhead(key, forDescription);
 }
 
 void EndRunners() {

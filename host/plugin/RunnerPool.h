@@ -36,7 +36,8 @@ RunnerCallOutcome CallInRunner(const RunnerKey& key, std::string_view request, s
 // Starts the runner of `key` when it has none, without waiting for it to come up: a call made
 // later finds it ready, or waits only for the rest of its start. For a call the caller knows is
 // coming (the first of a run), so that starting the runner overlaps with what comes before.
-void StartRunnerAhead(const RunnerKey& key);
+// `forDescription`: the call goes through a description file, whose engine the runner readies.
+void StartRunnerAhead(const RunnerKey& key, bool forDescription);
 
 // Ends every runner at once: killed and reaped. A call inside one of them sees it die. Later
 // calls start runners afresh.

@@ -225,8 +225,8 @@ std::unique_ptr<RunnerProcess> RunnerProcess::Start(
     return runner;
 }
 
-std::unique_ptr<RunnerProcess> RunnerProcess::Launch(const std::string& program) {
-    return SpawnedRunner(program, true);
+std::unique_ptr<RunnerProcess> RunnerProcess::Launch(const std::string& program, bool warmUp) {
+    return SpawnedRunner(program, warmUp);
 }
 
 std::unique_ptr<RunnerProcess> RunnerProcess::SpawnedRunner(const std::string& program,

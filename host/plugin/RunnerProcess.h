@@ -33,10 +33,10 @@ class RunnerProcess {
     static std::unique_ptr<RunnerProcess> Start(const std::string& program,
                                                 std::chrono::steady_clock::time_point deadline);
 
-    // Starts the runner program without waiting for it: it comes up, and readies what a call
-    // needs (kRunnerWarmUpArgument), while the caller goes on; AwaitReady() waits for what is
-    // left of its start. Nothing when it cannot be started.
-    static std::unique_ptr<RunnerProcess> Launch(const std::string& program);
+    // Starts the runner program without waiting for it: it comes up (with `warmUp`, it also
+    // readies the description engine: kRunnerWarmUpArgument) while the caller goes on;
+    // AwaitReady() waits for what is left of its start. Nothing when it cannot be started.
+    static std::unique_ptr<RunnerProcess> Launch(const std::string& program, bool warmUp);
 
     // Waits until the runner reports ready, at most until `deadline`; at once when it did.
     // False when it ended or is not ready by then. Called by whoever holds it, like Exchange.

@@ -15,12 +15,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "Charset.h"
-#include "CurlHandles.h"
+#include "DescriptionModuleLoader.h"
 #include "FrameChannel.h"
-#include "HostSlots.h"
 #include "PluginLibrary.h"
-#include "RateLimitReply.h"
 #include "RunnerMessages.h"
 #include "SxcuService.h"
 #include "UrlApi.h"
@@ -65,10 +62,6 @@ void LimitAddressSpace() {
 #endif
 }
 
-// A host whose requests ran without the limit during the call under way: the runner's standard
-// error leads nowhere, so the host hears of it with the call's answer.
-std::optional<std::string> unlimitedHost;
-
 // What a description file asks the user for.
 RunnerAnswer ServeDescriptionPrompt(const RunnerRequest& request) {
     DescriptionReport report;
@@ -80,25 +73,17 @@ RunnerAnswer ServeDescriptionPrompt(const RunnerRequest& request) {
     return {PluginLoadError::None, EncodeDescriptionReport(report), std::nullopt, std::nullopt};
 }
 
-// A description file: its listing, or a shorten call through it. Paths and texts are GBK; the
-// prompt's answer is UTF-8.
-RunnerAnswer ServeDescription(const RunnerRequest& request) {
-    DescriptionReport report;
-    if (request.mode == kModeInfo) {
-        sxcu::DescriptionScan scan = sxcu::ScanDescription(request.libraryPath);
-        report = {static_cast<uint8_t>(scan.kind), std::move(scan.name), std::move(scan.version)};
-    } else {
-        sxcu::ShortenOutcome outcome = sxcu::ShortenWithDescription(
-            request.libraryPath, request.longUrl.value_or(""), request.promptAnswer);
-        report = {static_cast<uint8_t>(outcome.shortened ? 1 : 0), std::move(outcome.text), {}};
-    }
-    return {PluginLoadError::None, EncodeDescriptionReport(report), webkit::TakeRateLimitNotice(),
-            std::exchange(unlimitedHost, std::nullopt)};
+// A description file's listing. Paths and texts are GBK.
+RunnerAnswer ServeDescriptionListing(const RunnerRequest& request) {
+    sxcu::DescriptionScan scan = sxcu::ScanDescription(request.libraryPath);
+    const DescriptionReport report{static_cast<uint8_t>(scan.kind), std::move(scan.name),
+                                   std::move(scan.version)};
+    return {PluginLoadError::None, EncodeDescriptionReport(report), std::nullopt, std::nullopt};
 }
 
 RunnerAnswer Serve(const RunnerRequest& request, LoadedLibraries& libraries) {
     if (request.work == RunnerWork::Description) {
-        return ServeDescription(request);
+        return ServeDescriptionListing(request);
     }
     if (request.work == RunnerWork::DescriptionPrompt) {
         return ServeDescriptionPrompt(request);
@@ -115,13 +100,6 @@ RunnerAnswer Serve(const RunnerRequest& request, LoadedLibraries& libraries) {
         answer.text = text;
     }
     return answer;
-}
-
-// What the first call would otherwise pay for: libcurl's global set-up with its TLS library
-// (which reads its configuration), a first handle, the GBK converter.
-void WarmUp() {
-    webkit::NewCurlEasy();
-    LocalToUtf8("warm");
 }
 
 // The parent-death signal: the host can no longer end this runner's group, so the runner
@@ -159,9 +137,8 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (warmUp) {
-        WarmUp();
+        WarmUpDescriptionModule();
     }
-    webkit::SetUnlimitedHostListener([](const std::string& host) { unlimitedHost = host; });
     LoadedLibraries libraries;
     std::string payload;
     for (;;) {
@@ -174,7 +151,13 @@ int main(int argc, char* argv[]) {
         if (!request) {
             return 1;
         }
-        const std::string answer = EncodeAnswer(Serve(*request, libraries));
+        // A shorten call through a description goes to the module that holds the web toolkit,
+        // loaded on the first one.
+        const bool shortensThroughDescription =
+            request->work == RunnerWork::Description && request->mode != kModeInfo;
+        const std::string answer = shortensThroughDescription
+                                       ? ServeInDescriptionModule(payload)
+                                       : EncodeAnswer(Serve(*request, libraries));
         if (SendFrame(kRunnerChannelFd, answer, std::nullopt) != ChannelStatus::Ok) {
             return 0;
         }

@@ -53,6 +53,8 @@ lib=$root/usr/lib/brevix
 for program in brevix brevix-runner brevix-cli; do
     [ -x "$lib/$program" ] || fail "no program $program in usr/lib/brevix"
 done
+# The runner loads its description module from its own folder.
+[ -f "$lib/brevix-runner-sxcu.so" ] || fail "no brevix-runner-sxcu.so beside brevix-runner"
 for plugin in tern plover gannet; do
     [ -f "$lib/DLL/$plugin.dll" ] || fail "no plug-in $plugin.dll in usr/lib/brevix/DLL"
 done

@@ -9,14 +9,18 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "DescriptionModule.h"
 #include "FrameChannel.h"
+#include "LoopbackServer.h"
 #include "ProgramFolder.h"
 #include "RunnerMessages.h"
+#include "TempDir.h"
 #include "UniqueFd.h"
 #include "UrlApi.h"
 
@@ -140,6 +144,136 @@ TEST(RunnerProgramTest, EndsWhenItsParentDiesEvenInsideAHungCall) {
     const std::optional<int> status = WaitForEnd(runner);
     ASSERT_TRUE(status) << "the runner outlived its parent";
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
+}
+
+// A runner started by hand, with its socket, answering one request after another.
+class HandStartedRunner {
+  public:
+    explicit HandStartedRunner(const std::string& program)
+        : pid_(Spawn({program, std::to_string(getpid())}, socket_.theirs.get())) {
+        std::string hello;
+        ready_ = pid_ > 0 &&
+                 ReceiveFrame(socket_.ours.get(), hello, 0, std::nullopt) == ChannelStatus::Ok;
+    }
+    ~HandStartedRunner() {
+        socket_.ours.Reset();
+        if (pid_ > 0 && !WaitForEnd(pid_)) {
+            ADD_FAILURE() << "the runner outlived its socket";
+        }
+    }
+    HandStartedRunner(const HandStartedRunner&) = delete;
+    HandStartedRunner& operator=(const HandStartedRunner&) = delete;
+
+    bool ready() const { return ready_; }
+
+    // The answer to `request`; nothing when the runner broke off.
+    std::optional<RunnerAnswer> Ask(const RunnerRequest& request) {
+        std::string answer;
+        if (SendFrame(socket_.ours.get(), EncodeRequest(request), std::nullopt) !=
+                ChannelStatus::Ok ||
+            ReceiveFrame(socket_.ours.get(), answer, kMaxAnswerBytes, std::nullopt) !=
+                ChannelStatus::Ok) {
+            return std::nullopt;
+        }
+        return DecodeAnswer(std::move(answer));
+    }
+
+  private:
+    SocketPair socket_;
+    pid_t pid_;
+    bool ready_ = false;
+};
+
+RunnerRequest LibraryInfo() {
+    RunnerRequest request;
+    request.mode = kModeInfo;
+    request.libraryPath = BREVIX_TEST_PLUGIN_DIR "/fixture_echo.dll";
+    return request;
+}
+
+RunnerRequest DescriptionCall(int32_t mode, const std::string& path) {
+    RunnerRequest request;
+    request.work = RunnerWork::Description;
+    request.mode = mode;
+    request.libraryPath = path;
+    if (mode == kModeShorten) {
+        request.longUrl = "http://long.example/a";
+    }
+    return request;
+}
+
+std::optional<DescriptionReport> ReportOf(const std::optional<RunnerAnswer>& answer) {
+    if (!answer || answer->error != PluginLoadError::None) {
+        return std::nullopt;
+    }
+    return DecodeDescriptionReport(answer->text);
+}
+
+// The shorten call through a description is served by the module the runner loads on the first
+// such call; the runner goes on answering library calls and listings beside it.
+TEST(RunnerProgramTest, ADescriptionShortenAfterOtherWorkLoadsTheModuleInTheSameRunner) {
+    test::LoopbackServer server;
+    ASSERT_TRUE(server.IsRunning());
+    server.SetHandler([](const test::RecordedRequest&) {
+        return test::CannedReply(200, "https://s.example/short");
+    });
+    const test::TempDir folder;
+    const std::string description =
+        folder
+            .Write("kept.sxcu",
+                   R"({"Version": "2.1", "Name": "Kept", "DestinationType": "URLShortener",)"
+                   R"("RequestMethod": "GET", "RequestURL": ")" +
+                       server.BaseUrl() + R"(/", "Parameters": {"url": "{input}"}})")
+            .string();
+    HandStartedRunner runner(kRunner);
+    ASSERT_TRUE(runner.ready());
+
+    const std::optional<RunnerAnswer> info = runner.Ask(LibraryInfo());
+    ASSERT_TRUE(info && info->error == PluginLoadError::None);
+    EXPECT_NE(info->text.find("Echo"), std::string::npos) << info->text;
+    const std::optional<DescriptionReport> listed =
+        ReportOf(runner.Ask(DescriptionCall(kModeInfo, description)));
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->first, "Kept");
+    EXPECT_EQ(listed->second, "2.1");
+    for (int call = 0; call < 2; ++call) {
+        const std::optional<DescriptionReport> shortened =
+            ReportOf(runner.Ask(DescriptionCall(kModeShorten, description)));
+        ASSERT_TRUE(shortened) << call;
+        EXPECT_EQ(shortened->flag, 1) << call;
+        EXPECT_EQ(shortened->first, "https://s.example/short") << call;
+    }
+    const std::optional<RunnerAnswer> infoAgain = runner.Ask(LibraryInfo());
+    ASSERT_TRUE(infoAgain);
+    EXPECT_EQ(infoAgain->text, info->text);
+}
+
+// A runner whose module is missing fails a description's shorten call as a library that cannot
+// be loaded, and lists descriptions and answers library calls as before.
+TEST(RunnerProgramTest, WithoutItsModuleARunnerFailsOnlyTheShortenCallThroughADescription) {
+    const test::TempDir folder;
+    const std::filesystem::path lonely = folder.path() / kRunnerProgramName;
+    std::filesystem::copy_file(kRunner, lonely);
+    const std::string description =
+        folder
+            .Write("kept.sxcu", R"({"Name": "Kept", "DestinationType": "URLShortener",)"
+                                R"("RequestURL": "http://127.0.0.1:9/"})")
+            .string();
+    HandStartedRunner runner(lonely.string());
+    ASSERT_TRUE(runner.ready());
+
+    const std::optional<RunnerAnswer> shortened =
+        runner.Ask(DescriptionCall(kModeShorten, description));
+    ASSERT_TRUE(shortened);
+    EXPECT_EQ(shortened->error, PluginLoadError::NotLoadable);
+    EXPECT_NE(shortened->text.find(kDescriptionModuleName), std::string::npos) << shortened->text;
+    const std::optional<DescriptionReport> listed =
+        ReportOf(runner.Ask(DescriptionCall(kModeInfo, description)));
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->first, "Kept");
+    const std::optional<RunnerAnswer> info = runner.Ask(LibraryInfo());
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->error, PluginLoadError::None);
 }
 
 }  // namespace
