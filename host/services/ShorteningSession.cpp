@@ -26,7 +26,13 @@ void ShorteningSession::Stop() {
     const std::lock_guard lock(guard_);
     stopped_ = true;
     stopping_ = true;
-    changed_.notify_all();
+    WakeAll();
+}
+
+void ShorteningSession::WakeAll() {
+    roomFreed_.notify_all();
+    jobsChanged_.notify_all();
+    resultsChanged_.notify_all();
 }
 
 bool ShorteningSession::Stopped() const {
@@ -43,8 +49,8 @@ std::optional<ShorteningSession::Work> ShorteningSession::PullFromSource(const J
     const std::lock_guard sourceLock(sourceGuard_);
     {
         std::unique_lock lock(guard_);
-        changed_.wait(lock,
-                      [this] { return stopped_ || counts_.sourceEnded || held_ < capacity_; });
+        roomFreed_.wait(lock,
+                        [this] { return stopped_ || counts_.sourceEnded || held_ < capacity_; });
         if (stopped_ || counts_.sourceEnded) {
             return std::nullopt;
         }
@@ -54,7 +60,7 @@ std::optional<ShorteningSession::Work> ShorteningSession::PullFromSource(const J
     const std::lock_guard lock(guard_);
     if (!job) {
         counts_.sourceEnded = true;
-        changed_.notify_all();
+        WakeAll();
         return std::nullopt;
     }
     if (stopped_) {
@@ -70,7 +76,7 @@ void ShorteningSession::ReadAhead(const JobSource& source) {
     for (;;) {
         {
             std::unique_lock lock(guard_);
-            changed_.wait(lock, [this] { return stopped_ || held_ < capacity_; });
+            roomFreed_.wait(lock, [this] { return stopped_ || held_ < capacity_; });
             if (stopped_) {
                 return;
             }
@@ -79,7 +85,7 @@ void ShorteningSession::ReadAhead(const JobSource& source) {
         const std::lock_guard lock(guard_);
         if (!job) {
             counts_.sourceEnded = true;
-            changed_.notify_all();
+            WakeAll();
             return;
         }
         if (stopped_) {
@@ -94,7 +100,7 @@ size_t ShorteningSession::Hold(ShortenJob job) {
     slots_.push_back({std::move(job), std::nullopt, false, false});
     ++held_;
     ++counts_.known;
-    changed_.notify_all();
+    jobsChanged_.notify_all();
     return number;
 }
 
@@ -104,7 +110,7 @@ std::optional<ShorteningSession::Work> ShorteningSession::TakeHeld(int lane) {
         return std::find_if(slots_.begin(), slots_.end(),
                             [](const Slot& slot) { return !slot.taken; });
     };
-    changed_.wait(lock, [&] {
+    jobsChanged_.wait(lock, [&] {
         if (stopped_) {
             return true;
         }
@@ -120,8 +126,9 @@ std::optional<ShorteningSession::Work> ShorteningSession::TakeHeld(int lane) {
     }
     slot->taken = true;
     ++underWay_;
-    if (!idleLanes_.empty() && untaken() != slots_.end()) {
-        changed_.notify_all();  // the next lane waiting takes the next job
+    if (!idleLanes_.empty()) {
+        // The next lane waiting takes the next job, or finds that there is none to come.
+        jobsChanged_.notify_all();
     }
     return Work{firstNumber_ + static_cast<size_t>(slot - slots_.begin()), slot->job};
 }
@@ -165,7 +172,7 @@ void ShorteningSession::Lane(int lane, const JobSource& source) {
         const std::lock_guard lock(guard_);
         --underWay_;
         idleLanes_.insert(lane);  // from now: a job held meanwhile is this lane's if it is first
-        changed_.notify_all();
+        resultsChanged_.notify_all();
         if (stopped_) {
             continue;  // its call may have been cut short: the answer is dropped
         }
@@ -197,7 +204,7 @@ void ShorteningSession::Release() {
         slots_.pop_front();
         ++firstNumber_;
     }
-    changed_.notify_all();
+    roomFreed_.notify_all();
 }
 
 void ShorteningSession::MarkIdle(int lane, bool idle) {
@@ -241,7 +248,7 @@ void ShorteningSession::Run(const JobSource& source, const ResultSink& sink) {
         std::unique_lock lock(guard_);
         std::optional<ShortenResult> ready = TakeReady();
         if (!ready && !Over()) {
-            changed_.wait_for(lock, options_.idleEvery, [&] {
+            resultsChanged_.wait_for(lock, options_.idleEvery, [&] {
                 ready = TakeReady();
                 return ready.has_value() || Over();
             });
@@ -268,13 +275,14 @@ void ShorteningSession::Run(const JobSource& source, const ResultSink& sink) {
         if (!goOn) {
             stopped_ = true;
             stopping_ = true;
+            WakeAll();
         }
         Release();
     }
     if (Stopped()) {
         EndServiceCalls([this](std::chrono::milliseconds wait) {
             std::unique_lock lock(guard_);
-            return changed_.wait_for(lock, wait, [this] { return underWay_ == 0; });
+            return resultsChanged_.wait_for(lock, wait, [this] { return underWay_ == 0; });
         });
     }
     // The lanes and the reader end here: each found the session over, or its call ended (the

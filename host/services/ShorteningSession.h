@@ -147,12 +147,17 @@ class ShorteningSession {
     void Release();
     bool Over() const;
     void MarkIdle(int lane, bool idle);
+    // Every waiter looks again (a stop, the source's end). Under the guard.
+    void WakeAll();
 
     const Options options_;
     const size_t capacity_;
     mutable std::mutex guard_;
-    // One signal for every change: the waits are few and each checks its own condition.
-    std::condition_variable changed_;
+    // A signal for each kind of waiter, so that a change wakes only those it concerns: every
+    // call and every result would otherwise wake every thread of the session.
+    std::condition_variable roomFreed_;       // the reader, and lanes that ask the source
+    std::condition_variable jobsChanged_;     // lanes waiting for a job the reader holds
+    std::condition_variable resultsChanged_;  // the caller's thread, for results and the end
     std::mutex sourceGuard_;  // one lane at a time asks the source (without readAhead)
     std::deque<Slot> slots_;  // from the oldest job not yet released
     size_t firstNumber_ = 0;  // the number of slots_.front()

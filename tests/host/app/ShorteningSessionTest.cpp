@@ -120,6 +120,36 @@ TEST_F(ShorteningSessionTest, InputThatComesALineAtATimeIsServedByTheFirstLanesR
     EndPluginRunners();
 }
 
+TEST_F(ShorteningSessionTest, ARunWithMoreLanesThanJobsEndsWithItsLastResult) {
+    for (const size_t jobs : {0u, 1u, 3u}) {
+        ListedJobs source;
+        for (size_t i = 0; i < jobs; ++i) {
+            source.jobs.push_back(Job("u" + std::to_string(i), alpha_));
+        }
+        ShorteningSession::Options options;
+        options.lanes = 16;
+        options.readAhead = true;
+        ShorteningSession session(options);
+        std::atomic<size_t> handedOut = 0;
+        auto run = std::async(std::launch::async, [&] {
+            session.Run([&] { return source.Next(); },
+                        [&](const ShortenResult&) {
+                            ++handedOut;
+                            return true;
+                        });
+        });
+        // Lanes that found no job must see the end too, not wait for one.
+        const bool ended = test::WaitUntil(
+            [&] { return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        EXPECT_TRUE(ended) << jobs << " jobs: the run never ended";
+        if (!ended) {
+            session.Stop();  // lets the waiting lanes go, so that the test itself ends
+        }
+        run.get();
+        EXPECT_EQ(handedOut, jobs);
+    }
+}
+
 TEST_F(ShorteningSessionTest, AsAnsweredAResultDoesNotWaitForAnOlderOne) {
     test::Gates gates;
     ListedJobs source;
