@@ -55,6 +55,26 @@ struct Figures {
     int shortened = 0;
 };
 
+// brevix-cli on the bench's service, quiet and keeping no history, with `extra` arguments and
+// `actions` for its standard descriptors.
+pid_t StartCli(const ServiceFolder& folder, const std::vector<std::string>& extra,
+               const posix_spawn_file_actions_t& actions) {
+    std::vector<std::string> argv = {BREVIX_CLI, "--plugins", folder.path().string(), "--service",
+                                     "Bench",    "--quiet",   "--no-history"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    std::vector<char*> args;
+    for (const std::string& arg : argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawn(&child, args[0], &actions, nullptr, args.data(), environ) != 0) {
+        std::perror(args[0]);
+        std::exit(1);
+    }
+    return child;
+}
+
 // brevix-cli over `lines` addresses given as a file, its output counted.
 Figures RunCli(const ServiceFolder& folder, int jobs, int lines) {
     const fs::path input = folder.path() / "input.txt";
@@ -65,14 +85,6 @@ Figures RunCli(const ServiceFolder& folder, int jobs, int lines) {
             list << "http://long.example/page/" << line << "\n";
         }
     }
-    const std::vector<std::string> argv = {
-        BREVIX_CLI,           "--plugins", folder.path().string(), "--service", "Bench", "-j",
-        std::to_string(jobs), "--quiet",   "--no-history"};
-    std::vector<char*> args;
-    for (const std::string& arg : argv) {
-        args.push_back(const_cast<char*>(arg.c_str()));
-    }
-    args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
@@ -80,11 +92,7 @@ Figures RunCli(const ServiceFolder& folder, int jobs, int lines) {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const Clock::time_point start = Clock::now();
-    pid_t child = 0;
-    if (posix_spawn(&child, args[0], &actions, nullptr, args.data(), environ) != 0) {
-        std::perror(args[0]);
-        std::exit(1);
-    }
+    const pid_t child = StartCli(folder, {"-j", std::to_string(jobs)}, actions);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     rusage usage{};
@@ -145,14 +153,6 @@ double FirstResultOfStream(const ServiceFolder& folder) {
     if (pipe(input) != 0 || pipe(output) != 0) {
         return -1;
     }
-    const std::vector<std::string> argv = {BREVIX_CLI,    "--plugins", folder.path().string(),
-                                           "--service",   "Bench",     "--quiet",
-                                           "--no-history"};
-    std::vector<char*> args;
-    for (const std::string& arg : argv) {
-        args.push_back(const_cast<char*>(arg.c_str()));
-    }
-    args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
@@ -161,11 +161,7 @@ double FirstResultOfStream(const ServiceFolder& folder) {
     for (const int end : {input[0], input[1], output[0], output[1]}) {
         posix_spawn_file_actions_addclose(&actions, end);
     }
-    pid_t child = 0;
-    if (posix_spawn(&child, args[0], &actions, nullptr, args.data(), environ) != 0) {
-        std::perror(args[0]);
-        std::exit(1);
-    }
+    const pid_t child = StartCli(folder, {}, actions);
     posix_spawn_file_actions_destroy(&actions);
     close(input[0]);
     close(output[1]);
