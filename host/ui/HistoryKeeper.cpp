@@ -11,12 +11,7 @@
 
 namespace brevix {
 
-namespace {
-
-// The page shows the newest entries up to this many.
-constexpr int kShownEntries = 1000;
-
-}  // namespace
+namespace {}  // namespace
 
 HistoryKeeper::HistoryKeeper(QObject* context, std::function<void(const QString&)> onWriteProblem)
     : context_(context), onWriteProblem_(std::move(onWriteProblem)) {}
@@ -68,16 +63,26 @@ history::HistoryStore* HistoryKeeper::Reader(QString& problem) {
     return reader_.get();
 }
 
-std::optional<std::vector<history::HistoryEntry>> HistoryKeeper::Search(const QString& text,
-                                                                        QString& problem) {
+std::optional<std::vector<history::HistoryEntry>> HistoryKeeper::Search(
+    const QString& text, QString& problem, std::optional<int64_t> olderThan) {
     history::HistoryStore* reader = Reader(problem);
     if (reader == nullptr) {
         return std::nullopt;
     }
     std::string searching;
-    std::optional<std::vector<history::HistoryEntry>> entries =
-        reader->Search(text.toStdString(), kShownEntries, &searching);
-    if (!entries) {
+    // Newest first: the newer entries, shown already, are passed over as they stream by.
+    std::optional<std::vector<history::HistoryEntry>> entries(std::in_place);
+    const bool read = reader->Search(
+        text.toStdString(), -1,
+        [&](const history::HistoryEntry& entry) {
+            if (!olderThan || entry.id < *olderThan) {
+                entries->push_back(entry);
+            }
+            return entries->size() < kPageEntries;
+        },
+        &searching);
+    if (!read) {
+        entries.reset();
         reader_.reset();  // opened afresh next time
         problem = QString::fromStdString(searching);
     }

@@ -35,9 +35,15 @@ class HistoryKeeper {
     // Waits until everything recorded so far is written.
     void Flush();
 
-    // The entries that hold `text`, newest first, as many as the page shows. Nothing when the
-    // history cannot be read; `problem` then says why, unless it was said before.
-    std::optional<std::vector<history::HistoryEntry>> Search(const QString& text, QString& problem);
+    // The page shows this many entries at first, and this many more each time it is scrolled
+    // to its end.
+    static constexpr size_t kPageEntries = 1000;
+
+    // The entries that hold `text`, newest first, kPageEntries at most; with `olderThan`, only
+    // those older than that entry (the next page). Nothing when the history cannot be read;
+    // `problem` then says why, unless it was said before.
+    std::optional<std::vector<history::HistoryEntry>> Search(
+        const QString& text, QString& problem, std::optional<int64_t> olderThan = std::nullopt);
     // The status text after removing one entry. Nothing when the history cannot be opened,
     // as for Search.
     std::optional<QString> Remove(int64_t id, QString& problem);

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 
 #include "ReportList.h"
 #include "UiFonts.h"
@@ -39,6 +40,11 @@ HistoryPage::HistoryPage(const QSize& tabControlSize, QWidget* parent)
     menu_->addAction(QStringLiteral("二维码"), this, &HistoryPage::qrChosen);
     menu_->addAction(QStringLiteral("验证短网址"), this, &HistoryPage::verifyChosen);
     menu_->addAction(QStringLiteral("删除记录"), this, &HistoryPage::deleteChosen);
+    connect(entries_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value > 0 && value == entries_->verticalScrollBar()->maximum()) {
+            emit moreRequested();
+        }
+    });
     entries_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(entries_, &ReportList::customContextMenuRequested, this, [this](const QPoint& at) {
         if (entries_->SelectedRow() != -1) {
@@ -48,10 +54,15 @@ HistoryPage::HistoryPage(const QSize& tabControlSize, QWidget* parent)
 }
 
 void HistoryPage::Show(const std::vector<history::HistoryEntry>& entries) {
-    shown_ = entries;
+    shown_.clear();
     entries_->setRowCount(0);
+    Append(entries);
+}
+
+void HistoryPage::Append(const std::vector<history::HistoryEntry>& entries) {
+    shown_.insert(shown_.end(), entries.begin(), entries.end());
     const QDate today = QDate::currentDate();
-    for (const history::HistoryEntry& entry : shown_) {
+    for (const history::HistoryEntry& entry : entries) {
         const int row = entries_->AppendRow();
         entries_->SetCellText(row, kColumnService, QString::fromStdString(entry.service));
         entries_->SetCellText(row, kColumnShort, QString::fromStdString(entry.shortUrl));
@@ -61,6 +72,10 @@ void HistoryPage::Show(const std::vector<history::HistoryEntry>& entries) {
         entries_->SetCellText(row, kColumnMade, ShortMadeTime(made, today));
         entries_->SetCellToolTip(row, kColumnMade, WholeMadeTime(made));
     }
+}
+
+std::optional<int64_t> HistoryPage::OldestShownId() const {
+    return shown_.empty() ? std::nullopt : std::optional<int64_t>(shown_.back().id);
 }
 
 const history::HistoryEntry* HistoryPage::SelectedEntry() const {

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "HistoryEntry.h"
@@ -42,6 +43,10 @@ class HistoryPage : public TabPage {
 
     // Replaces the rows.
     void Show(const std::vector<history::HistoryEntry>& entries);
+    // Adds rows below the ones shown (the next, older page).
+    void Append(const std::vector<history::HistoryEntry>& entries);
+    // The oldest entry shown: the next page lies below it. Nothing when none is shown.
+    std::optional<int64_t> OldestShownId() const;
     // The entry of the selected row, nothing when none is selected.
     const history::HistoryEntry* SelectedEntry() const;
 
@@ -53,6 +58,8 @@ class HistoryPage : public TabPage {
     void qrChosen();
     void deleteChosen();
     void verifyChosen();
+    // The list was scrolled to its end: older entries may follow.
+    void moreRequested();
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -107,6 +107,7 @@ MainWindow::MainWindow(QWidget* parent)
     });
     connect(settings_, &SettingsPage::clearHistoryClicked, this, &MainWindow::ClearHistory);
     connect(history_, &HistoryPage::searchRequested, this, &MainWindow::SearchHistory);
+    connect(history_, &HistoryPage::moreRequested, this, &MainWindow::ShowOlderHistory);
     connect(history_, &HistoryPage::copyChosen, this, [this] {
         if (const history::HistoryEntry* entry = history_->SelectedEntry()) {
             QGuiApplication::clipboard()->setText(QString::fromStdString(entry->shortUrl));
@@ -242,6 +243,22 @@ void MainWindow::SearchHistory(const QString& text) {
     const std::optional<std::vector<history::HistoryEntry>> entries =
         historyKeeper_->Search(text, problem);
     history_->Show(entries.value_or(std::vector<history::HistoryEntry>{}));
+    if (!problem.isEmpty()) {
+        ShowStatus(problem);
+    }
+}
+
+void MainWindow::ShowOlderHistory() {
+    const std::optional<int64_t> oldest = history_->OldestShownId();
+    if (!oldest) {
+        return;
+    }
+    QString problem;
+    const std::optional<std::vector<history::HistoryEntry>> entries =
+        historyKeeper_->Search(history_->SearchBox()->text(), problem, oldest);
+    if (entries) {
+        history_->Append(*entries);
+    }
     if (!problem.isEmpty()) {
         ShowStatus(problem);
     }

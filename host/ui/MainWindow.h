@@ -89,6 +89,8 @@ class MainWindow : public QWidget {
     void ShowQr(const QString& address);
     // The page "历史" and its menu.
     void SearchHistory(const QString& text);
+    // The next page of the history's rows, below those shown.
+    void ShowOlderHistory();
     void DeleteHistoryEntry();
     // Asks `shortUrl` where it leads and says so in the status line.
     void VerifyLink(const std::string& shortUrl, const std::string& longUrl);

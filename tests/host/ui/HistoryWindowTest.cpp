@@ -11,10 +11,13 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "FixtureFolder.h"
 #include "GeneratePage.h"
@@ -87,6 +90,46 @@ TEST_F(HistoryWindow, KeepsEveryShortAddressMadeAcrossARestart) {
     emit page.deleteChosen();
     EXPECT_EQ(shown.window().StatusText(), QStringLiteral("记录已删除"));
     EXPECT_EQ(Found(shown), QStringList({"http://s.example/one"}));
+}
+
+TEST_F(HistoryWindow, ScrolledToItsEndThePageShowsTheNextOlderEntries) {
+    {
+        std::string problem;
+        const auto store = history::HistoryStore::Open(history::DefaultHistoryPath(), &problem);
+        ASSERT_TRUE(store) << problem;
+        std::vector<history::HistoryEntry> entries;
+        for (int i = 0; i < 2500; ++i) {
+            const std::string number = std::to_string(i);
+            entries.push_back({0, 1'700'000'000 + i, "Echo", "http://long.example/" + number,
+                               "http://s.example/" + number, ""});
+        }
+        ASSERT_TRUE(store->AddAll(entries, &problem)) << problem;
+    }
+    ShownProgram shown(folder_.LocalPath());
+    const ReportList& list = *shown.window().History()->Entries();
+    QScrollBar& bar = *list.verticalScrollBar();
+    // Scrolled as a user would: once the list has laid out the rows it has (one step a row).
+    const auto scrolledToEnd = [&] {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return bar.maximum() > 0 && bar.maximum() + bar.pageStep() == list.rowCount(); },
+            30'000));
+        bar.setValue(bar.maximum());
+        return Column(list, HistoryPage::kColumnShort);
+    };
+    ASSERT_EQ(Found(shown).size(), 1000);
+    EXPECT_EQ(scrolledToEnd().size(), 2000);
+    EXPECT_EQ(scrolledToEnd().size(), 2500);
+    const QStringList rows = scrolledToEnd();
+    ASSERT_EQ(rows.size(), 2500) << "the end of the history adds nothing";
+    for (int row = 0; row < rows.size(); ++row) {
+        ASSERT_EQ(rows[row], QStringLiteral("http://s.example/%1").arg(2499 - row))
+            << "newest first, each once";
+    }
+
+    // A search pages the same way: 1, 10-19, 100-199 and 1000-1999 hold "/1".
+    ASSERT_EQ(Found(shown, QStringLiteral("/1")).size(), 1000);
+    EXPECT_EQ(scrolledToEnd().size(), 1111);
+    EXPECT_EQ(scrolledToEnd().size(), 1111);
 }
 
 TEST_F(HistoryWindow, ARowShowsItsTimeShortAndWholeInItsTooltip) {
