@@ -20,7 +20,10 @@ A long address whose query holds "standin-delay=MS" is answered after MS millise
 most a minute) by tern, is.gd and da.gd: tests can make calls end out of order or hold them.
 One whose query holds "standin-refusals=N" gets is.gd's rate-limit reply N times, then its
 short address. One whose query holds "standin-cut=1" is kept cut at its first "&", as a
-service does that was sent the address unencoded: its short address leads elsewhere.
+service does that was sent the address unencoded: its short address leads elsewhere. One
+whose query holds "standin-dead=1" gets a short address that answers 404, as one the service
+has forgotten; one with "standin-home=1" a short address that redirects to the service's own
+home page (/s/, a page), as a service does for an expired keyword.
 
 With --descriptions-from DIR --descriptions-to DIR it also writes copies of the description
 files (*.sxcu) of the first folder whose RequestURL names one of those services into the
@@ -68,6 +71,9 @@ class ShortLinks:
         query = urllib.parse.urlsplit(long_url or "").query
         if "standin-cut=1" in query.split("&"):
             long_url = long_url.split("&", 1)[0]
+        for fault in ("dead", "home"):
+            if f"standin-{fault}=1" in query.split("&"):
+                long_url = fault
         with self._lock:
             self._by_code[code] = long_url
         return f"{base}/s/{code}"
@@ -137,9 +143,14 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
     def follow_short_link(self, path):
         if not path.startswith("/s/"):
             return False
-        long_url = self.links.lookup(path[3:])
-        if long_url is None:
+        code = path[3:]
+        long_url = self.links.lookup(code)
+        if code == "":
+            self.reply(200, "<html>首页</html>", "text/html; charset=utf-8")
+        elif long_url is None or long_url == "dead":
             self.reply(404, "没有这个短网址\n")
+        elif long_url == "home":
+            self.reply(302, "", extra=[("Location", "/s/")])
         else:
             # A header is ASCII: blanks and other characters travel percent-encoded as UTF-8.
             location = urllib.parse.quote(long_url, safe=":/?#[]@!$&'()*+,;=%~")

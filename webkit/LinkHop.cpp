@@ -7,6 +7,7 @@
 #include "HostKey.h"
 #include "HostSlots.h"
 #include "RateLimitReply.h"
+#include "RedirectTarget.h"
 #include "RequestTimeout.h"
 #include "TrustStore.h"
 #include "WebRequest.h"
@@ -43,7 +44,7 @@ std::optional<std::string> HeaderValue(CURL* curl, const char* name) {
     return std::string(header->value);
 }
 
-bool Configure(CURL* curl, const std::string& address, HopMethod method, BodyPrefix& body,
+bool Configure(CURL* curl, const std::string& address, BodyPrefix& body,
                const std::function<bool()>& stopped) {
     const long timeout = RequestTimeout().count();
     CURLcode rc = CURLE_OK;
@@ -67,48 +68,47 @@ bool Configure(CURL* curl, const std::string& address, HopMethod method, BodyPre
     set(CURLOPT_NOPROGRESS, 0L);
     set(CURLOPT_XFERINFOFUNCTION, CheckStopped);
     set(CURLOPT_XFERINFODATA, &stopped);
-    if (method == HopMethod::kHead) {
-        set(CURLOPT_NOBODY, 1L);
-    } else {
-        set(CURLOPT_HTTPGET, 1L);
-    }
+    set(CURLOPT_HTTPGET, 1L);
     return rc == CURLE_OK;
 }
 
 }  // namespace
 
-std::optional<HopReply> AskOneHop(std::string_view address, HopMethod method,
-                                  const std::function<bool()>& stopped) {
+HopReply AskOneHop(std::string_view address, const std::function<bool()>& stopped) {
+    HopReply reply;
+    reply.failure = kNoAnswer;
     const std::string target(address);
     const Text host = HostKey(target);
     if (host.empty()) {
-        return std::nullopt;
+        return reply;
     }
     const std::string trustSource = TrustSource();
     PooledCurl curl(PoolKey{false, trustSource});
     BodyPrefix body;
     if (!curl || !UseSharedTrustStore(curl.get(), trustSource) ||
-        !Configure(curl.get(), target, method, body, stopped)) {
-        return std::nullopt;
+        !Configure(curl.get(), target, body, stopped)) {
+        return reply;
     }
     const std::optional<HostSlot> slot = HostSlot::Take(
         host, kHostConnectionLimit, std::chrono::steady_clock::now() + RequestTimeout());
     if (!slot) {
-        return std::nullopt;
+        return reply;
     }
     const CURLcode done = curl_easy_perform(curl.get());
-    if (done != CURLE_OK && !(done == CURLE_WRITE_ERROR && body.capped)) {
-        return std::nullopt;
-    }
-    HopReply reply;
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &reply.status);
-    char* location = nullptr;
-    if (curl_easy_getinfo(curl.get(), CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
-        location != nullptr) {
-        reply.location = location;
-    } else if (reply.status >= 300 && reply.status < 400) {
-        // libcurl makes no address of a Location it cannot read: shown as it came.
-        reply.location = HeaderValue(curl.get(), "Location").value_or("");
+    if (done != CURLE_OK && !(done == CURLE_WRITE_ERROR && body.capped)) {
+        // libcurl refuses a header line past its own limit with this code once the status
+        // line has come.
+        if (reply.status != 0 && done == CURLE_OUT_OF_MEMORY) {
+            reply.failure = kHeaderTooLarge;
+        }
+        return reply;
+    }
+    reply.failure.clear();
+    if (reply.status >= 300 && reply.status < 400) {
+        if (const std::optional<std::string> location = HeaderValue(curl.get(), "Location")) {
+            reply.location = RedirectTarget(target, *location);
+        }
     }
     char* type = nullptr;
     if (curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_TYPE, &type) == CURLE_OK &&

@@ -10,7 +10,6 @@
 namespace brevix {
 namespace {
 
-using webkit::HopMethod;
 using webkit::HopReply;
 
 bool IsRedirect(long status) {
@@ -21,34 +20,30 @@ std::string StatusWord(long status) {
     return "HTTP " + std::to_string(status);
 }
 
-// One hop as a browser would ask it, within the rate-limit rules: a host that is waited for
-// is waited for first, a reply that asks to come back later is asked again after the wait (as
-// often as a service call is), and a server that refuses HEAD is asked with GET. Nothing when
-// no reply came or the walk was stopped.
-std::optional<HopReply> AskHop(const std::string& address, const LinkWalkContext& context) {
+// One hop within the rate-limit rules: a host that is waited for is waited for first, and a
+// reply that asks to come back later is asked again after the wait (as often as a service
+// call is). A stopped walk gets no reply.
+HopReply AskHop(const std::string& address, const LinkWalkContext& context) {
     // The program ending its calls (EndServiceCalls) ends every walk too.
     const std::function<bool()> stopped = [&context] {
         return (context.stopped && context.stopped()) || WaitsStopped();
     };
     const std::string host = webkit::HostKey(address);
-    HopMethod method = HopMethod::kHead;
     for (int retry = 0;;) {
         if (!host_waits::WaitForHost(host, context.onWait) || stopped()) {
-            return std::nullopt;
+            HopReply none;
+            none.failure = webkit::kNoAnswer;
+            return none;
         }
-        std::optional<HopReply> reply = webkit::AskOneHop(address, method, stopped);
-        if (!reply) {
-            return std::nullopt;
+        HopReply reply = webkit::AskOneHop(address, stopped);
+        if (!reply.answered()) {
+            return reply;
         }
-        if (method == HopMethod::kHead && (reply->status == 405 || reply->status == 501)) {
-            method = HopMethod::kGet;
-            continue;
-        }
-        if (!reply->rateLimit) {
+        if (!reply.rateLimit) {
             host_waits::NoteAnswered(host);
             return reply;
         }
-        host_waits::NoteRateLimited(*reply->rateLimit);
+        host_waits::NoteRateLimited(*reply.rateLimit);
         if (retry++ == kRateLimitRetries) {
             return reply;
         }
@@ -59,34 +54,57 @@ LinkCheck Unverified(std::string why) {
     return {LinkVerdict::kUnverified, std::move(why)};
 }
 
+LinkCheck Invalid(std::string why) {
+    return {LinkVerdict::kInvalid, std::move(why)};
+}
+
+bool IsGone(long status) {
+    return status == 404 || status == 410;
+}
+
+constexpr const char* kNoTarget = "跳转没有目标";
+
 }  // namespace
+
+bool IsFailedLink(const LinkCheck& check) {
+    return check.verdict == LinkVerdict::kElsewhere || check.verdict == LinkVerdict::kInvalid;
+}
 
 LinkCheck VerifyShortLink(std::string_view shortUrl, std::string_view longUrl,
                           const LinkWalkContext& context) {
     std::string address(shortUrl);
     for (int hop = 0;; ++hop) {
-        const std::optional<HopReply> reply = AskHop(address, context);
-        if (!reply) {
-            return Unverified("无应答");
+        const HopReply reply = AskHop(address, context);
+        if (!reply.answered()) {
+            return Unverified(reply.failure);
         }
-        if (reply->status >= 200 && reply->status < 300) {
-            return {LinkVerdict::kThroughPage, {}};
+        if (reply.status >= 200 && reply.status < 300) {
+            // A page of the short address's own host reached by its redirects (a service's
+            // home page for a keyword it no longer has) is not the long address.
+            return hop == 0 ? LinkCheck{LinkVerdict::kThroughPage, {}}
+                            : LinkCheck{LinkVerdict::kElsewhere, address};
         }
-        if (!IsRedirect(reply->status) || reply->location.empty()) {
-            return Unverified(StatusWord(reply->status));
+        if (IsGone(reply.status)) {
+            return Invalid(StatusWord(reply.status));
         }
-        if (webkit::SameAddress(reply->location, longUrl)) {
+        if (!IsRedirect(reply.status)) {
+            return Unverified(StatusWord(reply.status));
+        }
+        if (!reply.location) {
+            return Invalid(kNoTarget);
+        }
+        if (webkit::SameAddress(*reply.location, longUrl)) {
             return {LinkVerdict::kVerified, {}};
         }
-        const bool sameHost = webkit::IsWebAddress(reply->location) &&
-                              webkit::HostKey(reply->location) == webkit::HostKey(address);
+        const bool sameHost = webkit::IsWebAddress(*reply.location) &&
+                              webkit::HostKey(*reply.location) == webkit::HostKey(address);
         if (!sameHost) {
-            return {LinkVerdict::kElsewhere, reply->location};
+            return {LinkVerdict::kElsewhere, *reply.location};
         }
         if (hop + 1 == kVerifySameHostHops) {
             return Unverified("跳转过多");
         }
-        address = reply->location;
+        address = *reply.location;
     }
 }
 
@@ -96,6 +114,8 @@ std::string VerdictWord(const LinkCheck& check) {
             return "已验证";
         case LinkVerdict::kElsewhere:
             return "指向别处";
+        case LinkVerdict::kInvalid:
+            return "无效";
         case LinkVerdict::kThroughPage:
             return "经过中间页";
         case LinkVerdict::kUnverified:
@@ -104,8 +124,13 @@ std::string VerdictWord(const LinkCheck& check) {
     return "无法验证：" + check.detail;
 }
 
-std::string ElsewhereText(const LinkCheck& check) {
-    return "短网址指向别处：" + check.detail;
+std::string FailedLinkText(const LinkCheck& check) {
+    return (check.verdict == LinkVerdict::kInvalid ? "短网址无效：" : "短网址指向别处：") +
+           check.detail;
+}
+
+std::string VerdictSentence(const LinkCheck& check) {
+    return IsFailedLink(check) ? FailedLinkText(check) : VerdictWord(check);
 }
 
 Expansion ExpandLink(std::string_view shortUrl, const LinkWalkContext& context) {
@@ -117,44 +142,53 @@ Expansion ExpandLink(std::string_view shortUrl, const LinkWalkContext& context) 
     std::string address(shortUrl);
     std::set<std::string> seen{*webkit::ComparableAddress(address)};
     for (;;) {
-        const std::optional<HopReply> reply = AskHop(address, context);
-        if (!reply && expansion.hops.empty()) {
-            expansion.failure = "无法展开：无应答";
+        const HopReply reply = AskHop(address, context);
+        const bool first = expansion.hops.empty();
+        if (!reply.answered()) {
+            // A redirect that cannot be read leads nowhere known; a server that does not
+            // answer past the first hop is still where the link leads.
+            if (reply.failure == webkit::kHeaderTooLarge && (first || IsRedirect(reply.status))) {
+                expansion.hops.push_back({address, reply.status});
+                expansion.failure = "无法展开：" + reply.failure;
+            } else if (first) {
+                expansion.failure = "无法展开：" + reply.failure;
+            } else {
+                expansion.hops.push_back({address, reply.status});
+                expansion.final = address;
+            }
             return expansion;
         }
-        if (!reply) {
-            // Where the link leads is known, though that server does not answer.
-            expansion.hops.push_back({address, 0});
-            expansion.final = address;
-            return expansion;
-        }
-        expansion.hops.push_back({address, reply->status});
-        if (!IsRedirect(reply->status) || reply->location.empty()) {
+        expansion.hops.push_back({address, reply.status});
+        if (!IsRedirect(reply.status) || (!reply.location && !first)) {
             // The first address must lead somewhere; where a later one fails is still where
             // the link leads.
-            if (reply->status >= 400 && expansion.hops.size() == 1) {
-                expansion.failure = "无法展开：" + StatusWord(reply->status);
+            if (reply.status >= 400 && first) {
+                expansion.failure = "无法展开：" + StatusWord(reply.status);
             } else {
                 expansion.final = address;
             }
             return expansion;
         }
-        const std::optional<std::string> next = webkit::IsWebAddress(reply->location)
-                                                    ? webkit::ComparableAddress(reply->location)
-                                                    : std::nullopt;
+        if (!reply.location) {
+            expansion.failure = std::string("无法展开：") + kNoTarget;
+            return expansion;
+        }
+        const std::string& location = *reply.location;
+        const std::optional<std::string> next =
+            webkit::IsWebAddress(location) ? webkit::ComparableAddress(location) : std::nullopt;
         if (!next) {
-            expansion.failure = "无法展开：跳转到不支持的地址：" + reply->location;
+            expansion.failure = "无法展开：跳转到不支持的地址：" + location;
             return expansion;
         }
         if (!seen.insert(*next).second) {
-            expansion.failure = "无法展开：跳转成环：" + reply->location;
+            expansion.failure = "无法展开：跳转成环：" + location;
             return expansion;
         }
         if (static_cast<int>(expansion.hops.size()) > kExpandMaxHops) {  // one more redirect
             expansion.failure = "无法展开：跳转超过 " + std::to_string(kExpandMaxHops) + " 次";
             return expansion;
         }
-        address = reply->location;
+        address = location;
     }
 }
 

@@ -22,16 +22,21 @@ struct LinkWalkContext {
 
 enum class LinkVerdict {
     kVerified,     // the short address redirects to the long one
-    kElsewhere,    // it redirects to another address: a wrong link
+    kElsewhere,    // it leads to another address: a wrong link
+    kInvalid,      // it does not exist (404, 410) or redirects nowhere: a dead link
     kThroughPage,  // it answers with a page of its own before any redirect
-    kUnverified,   // no answer that tells (no reply, an error status, too many hops)
+    kUnverified,   // no answer that tells (no reply, a server error, too many hops)
 };
 
 struct LinkCheck {
     LinkVerdict verdict = LinkVerdict::kUnverified;
-    // Where it leads (kElsewhere) or why it could not be told (kUnverified); else empty.
+    // Where it leads (kElsewhere), why it is dead (kInvalid) or why it could not be told
+    // (kUnverified); else empty.
     std::string detail;
 };
+
+// A wrong or dead link: no short address to hand out.
+bool IsFailedLink(const LinkCheck& check);
 
 // Same-host hops (such as http to https) followed before the short address counts as leading
 // nowhere that can be told.
@@ -42,10 +47,13 @@ LinkCheck VerifyShortLink(std::string_view shortUrl, std::string_view longUrl,
                           const LinkWalkContext& context);
 
 // The verdict as a short word for a column and the history: "已验证", "经过中间页",
-// "无法验证：WHY", "指向别处".
+// "无法验证：WHY", "指向别处", "无效".
 std::string VerdictWord(const LinkCheck& check);
-// The message of a wrong link, shown in place of the short address: "短网址指向别处：WHERE".
-std::string ElsewhereText(const LinkCheck& check);
+// The message of a failed link, shown in place of the short address:
+// "短网址指向别处：WHERE", "短网址无效：WHY".
+std::string FailedLinkText(const LinkCheck& check);
+// The verdict as a sentence for the status line: a failed link's message, else its word.
+std::string VerdictSentence(const LinkCheck& check);
 
 inline constexpr int kExpandMaxHops = 10;
 
@@ -61,8 +69,8 @@ struct Expansion {
     bool ok() const { return failure.empty(); }
 };
 
-// Follows `shortUrl` hop by hop (HEAD; GET with a capped body where HEAD is refused), only
-// http and https, at most kExpandMaxHops redirects; a loop is said as a loop.
+// Follows `shortUrl` hop by hop as a browser does (GET, a capped body), only http and
+// https, at most kExpandMaxHops redirects; a loop is said as a loop.
 Expansion ExpandLink(std::string_view shortUrl, const LinkWalkContext& context);
 
 }  // namespace brevix

@@ -155,8 +155,8 @@ ShortenResult ShorteningSession::Call(size_t number, const ShortenJob& job, int 
     if (result.shortened && options_.verify) {
         result.text = std::string(TrimAsciiSpace(result.text));
         result.check = VerifyShortLink(result.text, job.longUrl, walk);
-        if (result.check->verdict == LinkVerdict::kElsewhere) {
-            result.text = ElsewhereText(*result.check);
+        if (IsFailedLink(*result.check)) {
+            result.text = FailedLinkText(*result.check);
             result.shortened = false;
         }
     }

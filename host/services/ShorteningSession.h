@@ -53,8 +53,8 @@ struct ShortenResult {
     ShortenJob job;
     Utf8Text text;           // the short address (the final one, expanded), or a message
     bool shortened = false;  // `text` is that address
-    // With Options::verify, where the short address was found to lead. A wrong link is no
-    // short address: `text` then says where it leads instead (ElsewhereText).
+    // With Options::verify, where the short address was found to lead. A wrong or dead link
+    // is no short address: `text` then says why instead (FailedLinkText).
     std::optional<LinkCheck> check;
     std::vector<LinkHopStep> hops;  // an expansion's every hop
 };

@@ -224,8 +224,7 @@ void MainWindow::VerifyLink(const std::string& shortUrl, const std::string& long
     // On a worker: the window stays usable, and closing it ends the request (EndServiceCalls).
     const bool started = StartWorker([this, shortUrl, longUrl] {
         const LinkCheck check = VerifyShortLink(shortUrl, longUrl, {});
-        const std::string said =
-            check.verdict == LinkVerdict::kElsewhere ? ElsewhereText(check) : VerdictWord(check);
+        const std::string said = VerdictSentence(check);
         QMetaObject::invokeMethod(
             this, [this, said] { ShowStatus(QString::fromStdString(said)); }, Qt::QueuedConnection);
     });

@@ -75,9 +75,16 @@ TEST_F(LinkCheckTest, EachReplyToTheShortAddressGivesItsVerdict) {
     paths.Set("/cut", Redirect(301, "https://example.test/page?a=1"));
     paths.Set("/other", Redirect(308, "https://another.test/"));
     paths.Set("/page", CannedReply(200, "<html>广告</html>", {"Content-Type: text/html"}));
+    // An expired keyword: back to the service's own home page.
+    paths.Set("/expired", Redirect(302, "/"));
+    paths.Set("/", CannedReply(200, "<html>首页</html>", {"Content-Type: text/html"}));
+    paths.Set("/gone", CannedReply(410, "gone"));
+    paths.Set("/hop-missing", Redirect(302, "/missing"));
     paths.Set("/busy", CannedReply(503, "busy", {"Retry-After: 0"}));
+    paths.Set("/shut", CannedReply(403, "no"));
     paths.Set("/loop", Redirect(302, paths.Url("/loop")));
     paths.Set("/nowhere", CannedReply(302, ""));
+    paths.Set("/blank-target", CannedReply(302, "", {"Location: "}));
     struct Case {
         const char* path;
         LinkVerdict verdict;
@@ -90,11 +97,16 @@ TEST_F(LinkCheckTest, EachReplyToTheShortAddressGivesItsVerdict) {
         {"/hop", LinkVerdict::kVerified, "", "已验证"},
         {"/cut", LinkVerdict::kElsewhere, "https://example.test/page?a=1", "指向别处"},
         {"/other", LinkVerdict::kElsewhere, "https://another.test/", "指向别处"},
+        {"/expired", LinkVerdict::kElsewhere, paths.Url("/"), "指向别处"},
         {"/page", LinkVerdict::kThroughPage, "", "经过中间页"},
-        {"/missing", LinkVerdict::kUnverified, "HTTP 404", "无法验证：HTTP 404"},
+        {"/missing", LinkVerdict::kInvalid, "HTTP 404", "无效"},
+        {"/gone", LinkVerdict::kInvalid, "HTTP 410", "无效"},
+        {"/hop-missing", LinkVerdict::kInvalid, "HTTP 404", "无效"},
+        {"/nowhere", LinkVerdict::kInvalid, "跳转没有目标", "无效"},
+        {"/blank-target", LinkVerdict::kInvalid, "跳转没有目标", "无效"},
         {"/busy", LinkVerdict::kUnverified, "HTTP 503", "无法验证：HTTP 503"},
+        {"/shut", LinkVerdict::kUnverified, "HTTP 403", "无法验证：HTTP 403"},
         {"/loop", LinkVerdict::kUnverified, "跳转过多", "无法验证：跳转过多"},
-        {"/nowhere", LinkVerdict::kUnverified, "HTTP 302", "无法验证：HTTP 302"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -103,8 +115,10 @@ TEST_F(LinkCheckTest, EachReplyToTheShortAddressGivesItsVerdict) {
         EXPECT_EQ(check.detail, c.detail);
         EXPECT_EQ(VerdictWord(check), c.word);
     }
-    EXPECT_EQ(ElsewhereText({LinkVerdict::kElsewhere, "https://another.test/"}),
+    EXPECT_EQ(VerdictSentence({LinkVerdict::kElsewhere, "https://another.test/"}),
               "短网址指向别处：https://another.test/");
+    EXPECT_EQ(VerdictSentence({LinkVerdict::kInvalid, "HTTP 404"}), "短网址无效：HTTP 404");
+    EXPECT_EQ(VerdictSentence({LinkVerdict::kUnverified, "HTTP 503"}), "无法验证：HTTP 503");
 }
 
 TEST_F(LinkCheckTest, AskingSendsOnlyHeadersOfItsOwnAndFollowsNoOtherHost) {
@@ -113,7 +127,7 @@ TEST_F(LinkCheckTest, AskingSendsOnlyHeadersOfItsOwnAndFollowsNoOtherHost) {
     VerifyShortLink(paths.Url("/s"), kLong, {});
     const std::vector<RecordedRequest> requests = paths.server().Requests();
     ASSERT_EQ(requests.size(), 1u);  // another.test is never asked
-    EXPECT_EQ(requests[0].method, "HEAD");
+    EXPECT_EQ(requests[0].method, "GET");
     EXPECT_FALSE(requests[0].Header("Cookie"));
     EXPECT_FALSE(requests[0].Header("Authorization"));
 }
@@ -190,22 +204,89 @@ TEST_F(LinkCheckTest, ExpandingStopsAtLoopsLongChainsAndOtherSchemes) {
     EXPECT_EQ(ExpandLink("ftp://example.test/", {}).failure, "网址无效");
 }
 
-TEST_F(LinkCheckTest, AServerThatRefusesHeadIsAskedWithGet) {
+// Servers that answer HEAD otherwise than GET (bot shields, some CDNs), odd Locations and
+// replies that cannot be read: each row names where its chain ends or why it cannot be
+// followed, and which hops were listed.
+TEST_F(LinkCheckTest, ExpansionAsksAsABrowserDoesAndReadsEveryLocationAsOne) {
     Paths paths;
     paths.server().SetHandler([&](const RecordedRequest& request) {
-        if (request.method == "HEAD") {
-            return CannedReply(405, "");
+        const std::string& path = request.target;
+        const bool head = request.method == "HEAD";
+        if (path == "/shield") {  // HEAD refused, GET redirected
+            return head ? CannedReply(403, "") : Redirect(302, "/end");
         }
-        return request.target == "/s" ? Redirect(301, paths.Url("/end")) : CannedReply(200, "ok");
+        if (path == "/quiet-head") {  // HEAD a page, GET a redirect
+            return head ? CannedReply(200, "") : Redirect(302, "/end");
+        }
+        if (path == "/no-target") {
+            return CannedReply(302, "");
+        }
+        if (path == "/empty-target") {
+            return CannedReply(302, "", {"Location:"});
+        }
+        if (path == "/huge") {
+            return Redirect(302, "/" + std::string(1 << 20, 'a'));
+        }
+        if (path == "/blank") {
+            return Redirect(302, "/end?q=a b");
+        }
+        if (path == "/fragment") {
+            return Redirect(301, "/end");
+        }
+        if (path == "/own-fragment") {
+            return Redirect(301, "/end#mine");
+        }
+        if (path == "/control") {
+            return Redirect(302, "/end\x01?x");
+        }
+        if (path == "/then-no-target") {
+            return Redirect(302, "/no-target");
+        }
+        return CannedReply(200, "end");
     });
-    const Expansion expansion = ExpandLink(paths.Url("/s"), {});
-    ASSERT_TRUE(expansion.ok()) << expansion.failure;
-    EXPECT_EQ(expansion.final, paths.Url("/end"));
-    std::vector<std::string> methods;
-    for (const RecordedRequest& request : paths.server().Requests()) {
-        methods.push_back(request.method + " " + request.target);
+    struct Case {
+        std::string asked;
+        std::string final;    // empty: the expansion fails
+        std::string failure;  // empty: it succeeds
+        size_t hops;
+    };
+    const Case cases[] = {
+        {"/shield", paths.Url("/end"), "", 2},
+        {"/quiet-head", paths.Url("/end"), "", 2},
+        {"/no-target", "", "无法展开：跳转没有目标", 1},
+        {"/empty-target", "", "无法展开：跳转没有目标", 1},
+        {"/huge", "", "无法展开：应答头过大", 1},
+        {"/blank", paths.Url("/end?q=a%20b"), "", 2},
+        {"/fragment#top", paths.Url("/end#top"), "", 2},
+        {"/own-fragment#top", paths.Url("/end#mine"), "", 2},
+        {"/control", paths.Url("/end%01?x"), "", 2},
+        {"/then-no-target", paths.Url("/no-target"), "", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        const Expansion expansion = ExpandLink(paths.Url(c.asked), {});
+        EXPECT_EQ(expansion.final, c.final);
+        EXPECT_EQ(expansion.failure, c.failure);
+        EXPECT_EQ(expansion.hops.size(), c.hops);
+        if (!expansion.hops.empty()) {
+            EXPECT_EQ(expansion.hops[0].address, paths.Url(c.asked));
+        }
     }
-    EXPECT_EQ(methods, (std::vector<std::string>{"HEAD /s", "GET /s", "HEAD /end", "GET /end"}));
+    for (const RecordedRequest& request : paths.server().Requests()) {
+        EXPECT_EQ(request.method, "GET") << request.target;
+    }
+}
+
+// No control byte of a reply reaches a message: a Location holding one is written escaped.
+TEST_F(LinkCheckTest, AControlByteInALocationIsEscapedInTheMessage) {
+    Paths paths;
+    paths.Set("/s", Redirect(302, std::string("mailto:a\x01"
+                                              "b")));
+    paths.Set("/t", Redirect(302, std::string("mailto:a\x7f\x1b[31mb")));
+    EXPECT_EQ(ExpandLink(paths.Url("/s"), {}).failure,
+              "无法展开：跳转到不支持的地址：mailto:a%01b");
+    EXPECT_EQ(ExpandLink(paths.Url("/t"), {}).failure,
+              "无法展开：跳转到不支持的地址：mailto:a%7F%1B[31mb");
 }
 
 }  // namespace

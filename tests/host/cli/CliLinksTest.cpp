@@ -44,6 +44,27 @@ TEST_F(CliLinks, VerifyingProvesARightLinkAndFailsOneThatLeadsElsewhere) {
     EXPECT_EQ(RunCli({"--history", "b.example"}).out, "");
 }
 
+// A short address the service has forgotten (404) and one that ends on the service's own home
+// page are failures: not printed as short addresses, not kept.
+TEST_F(CliLinks, VerifyingFailsADeadLinkAndOneThatEndsOnTheServicesOwnPage) {
+    const Finished run =
+        RunCli({"--plugins", Plugins(), "--service", "is.gd", "--verify",
+                "http://dead.example/?standin-dead=1", "http://home.example/?standin-home=1"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    const std::vector<std::string> dead = Fields(lines[0]);
+    ASSERT_EQ(dead.size(), 4u) << lines[0];
+    EXPECT_EQ(dead[2], "短网址无效：HTTP 404");
+    EXPECT_EQ(dead[3], "无效");
+    const std::vector<std::string> home = Fields(lines[1]);
+    ASSERT_EQ(home.size(), 4u) << lines[1];
+    EXPECT_TRUE(home[2].starts_with("短网址指向别处：https://127.0.0.1:")) << home[2];
+    EXPECT_TRUE(home[2].ends_with("/s/")) << home[2];
+    EXPECT_EQ(RunCli({"--history", "dead.example"}).out, "");
+    EXPECT_EQ(RunCli({"--history", "home.example"}).out, "");
+}
+
 TEST_F(CliLinks, WithoutVerifyingTheOutputIsAsBefore) {
     const Finished run = RunCli(
         {"--plugins", Plugins(), "--service", "is.gd", "http://b.example/?standin-cut=1&z=2"});

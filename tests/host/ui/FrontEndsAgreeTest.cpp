@@ -114,6 +114,7 @@ TEST_F(FrontEndsAgree, OneListGivesTheSameResultsAndHistoryInTheWindowAndOnTheCo
 TEST_F(FrontEndsAgree, WithVerifyingOnTheWindowShowsWhereEachLinkLeads) {
     const std::string right = "http://a.example/?x=1&y=2";
     const std::string cut = "http://b.example/?standin-cut=1&z=2";
+    const std::string dead = "http://c.example/?standin-dead=1";
     ShownProgram shown(Utf8ToLocal(Plugins()));
     MainWindow& window = shown.window();
     ASSERT_TRUE(RefreshPluginList(window, 60'000));
@@ -125,10 +126,10 @@ TEST_F(FrontEndsAgree, WithVerifyingOnTheWindowShowsWhereEachLinkLeads) {
     QTest::mouseClick(generate.BatchSwitch(), Qt::LeftButton);
     generate.BatchPlugin()->setCurrentIndex(
         generate.BatchPlugin()->findText(QStringLiteral("is.gd")));
-    generate.LongAddress()->setPlainText(QString::fromStdString(right + "\n" + cut));
+    generate.LongAddress()->setPlainText(QString::fromStdString(right + "\n" + cut + "\n" + dead));
     QTest::mouseClick(generate.GenerateButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return generate.Results()->rowCount() == 2 && !AnyWorkerRunning(); }, 60'000));
+        [&] { return generate.Results()->rowCount() == 3 && !AnyWorkerRunning(); }, 60'000));
     EXPECT_TRUE(IsShortAddress(generate.Results()->CellText(0, 1).toStdString()));
     EXPECT_TRUE(generate.Results()->ToolTipAt(0, 1).contains(QStringLiteral("已验证")))
         << generate.Results()->ToolTipAt(0, 1).toStdString();
@@ -136,6 +137,8 @@ TEST_F(FrontEndsAgree, WithVerifyingOnTheWindowShowsWhereEachLinkLeads) {
     EXPECT_EQ(generate.Results()->CellText(1, 1),
               QString::fromStdString("短网址指向别处：http://b.example/?standin-cut=1"));
     EXPECT_FALSE(generate.Results()->ToolTipAt(1, 1).contains(QStringLiteral("验证")));
+    // A dead one neither.
+    EXPECT_EQ(generate.Results()->CellText(2, 1), QStringLiteral("短网址无效：HTTP 404"));
     ForgetSettings();  // the switch stays with this test
 }
 
