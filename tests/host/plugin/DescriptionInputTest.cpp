@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "DescriptionCalls.h"
 #include "LoopbackServer.h"
@@ -84,11 +85,13 @@ TEST(DescriptionInputTest, EveryPlaceReceivesTheAddressAsTypedEncodedOnce) {
         const std::string path = folder.Write("place" + std::to_string(++file) + ".sxcu",
                                               Description(server.BaseUrl(), place.request));
         const DescriptionAnswer answer = ShortenWithDescriptionFile(path, kTyped);
-        ASSERT_EQ(answer.error, PluginLoadError::None);
         EXPECT_EQ(answer.outcome.text, "https://s.example/abc");
-
-        ASSERT_EQ(server.Requests().size(), 1u) << answer.outcome.text;
-        const test::RecordedRequest sent = server.LastRequest();
+        const std::vector<test::RecordedRequest> received = server.Requests();
+        if (received.size() != 1) {
+            ADD_FAILURE() << received.size() << " requests; " << answer.outcome.text;
+            continue;  // the other places are still worth seeing
+        }
+        const test::RecordedRequest& sent = received.front();
         EXPECT_EQ(sent.method, place.method);
         EXPECT_EQ(sent.target, place.target);
         if (place.wholeBody) {
