@@ -17,10 +17,10 @@ struct ServiceAnswer {
 // Shortens `longUrlUtf8` (as typed) through the plug-in file at `path`: a description file
 // (".sxcu") through the description engine, which takes it and answers as UTF-8; any other
 // file as a plug-in library, which takes GBK (what GBK cannot hold percent-encoded, see
-// ToLocalAddress) and answers GBK, converted here. With `deploy` a
-// library is given its configuration file (a description holds its own settings). `lane`
-// picks which copy of the plug-in serves the call: calls in different lanes may run at the
-// same time, calls in one lane never overlap.
+// ToLocalAddress) and answers GBK, converted here. With `deploy` a library is given its
+// configuration file (a description holds its own settings). `lane` picks which copy of the
+// plug-in serves the call: calls in different lanes may run at the same time, calls in one
+// lane never overlap.
 //
 // A service that answers "too many requests" is asked again after its host's wait (see
 // HostWaits.h), up to kRateLimitRetries times; then its answer stands as the failure. Every
