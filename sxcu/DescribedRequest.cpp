@@ -16,9 +16,6 @@ namespace {
 
 using Built = Outcome<HttpRequest>;
 
-constexpr int32_t kMethodPut = 3;
-constexpr int32_t kMethodDelete = 5;
-
 std::optional<int32_t> MethodIndex(const std::string& method) {
     if (method == "GET") {
         return kMethodGet;
@@ -29,10 +26,13 @@ std::optional<int32_t> MethodIndex(const std::string& method) {
     if (method == "PUT") {
         return kMethodPut;
     }
+    if (method == "PATCH") {
+        return kMethodPatch;
+    }
     if (method == "DELETE") {
         return kMethodDelete;
     }
-    return std::nullopt;  // PATCH and the rest: WebRequest has no way to send them
+    return std::nullopt;  // the description format names no other
 }
 
 bool IsTokenChar(char c) {

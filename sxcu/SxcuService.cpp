@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "Charset.h"
 #include "DescribedRequest.h"
 #include "DescriptionCache.h"
 #include "DescriptionFile.h"
@@ -14,12 +13,12 @@ namespace brevix::sxcu {
 namespace {
 
 ShortenOutcome Failure(std::string_view messageUtf8) {
-    return {false, Utf8ToLocal(messageUtf8)};
+    return {false, Utf8Text(messageUtf8)};
 }
 
 }  // namespace
 
-ShortenOutcome ShortenWithDescription(const Text& path, const Text& longUrl,
+ShortenOutcome ShortenWithDescription(const Text& path, const Utf8Text& longUrlUtf8,
                                       const std::optional<std::string>& promptUtf8) {
     // Read again whenever the file changed: a key written into the file counts at once.
     const std::shared_ptr<const Outcome<Description>> kept = ReadDescriptionKept(path);
@@ -34,15 +33,14 @@ ShortenOutcome ShortenWithDescription(const Text& path, const Text& longUrl,
     if (const std::string problem = ResultTemplateProblem(d); !problem.empty()) {
         return Failure(problem);
     }
-    const std::string input = LocalToUtf8(longUrl);
-    Outcome<HttpRequest> request = BuildRequest(d, input, promptUtf8);
+    Outcome<HttpRequest> request = BuildRequest(d, longUrlUtf8, promptUtf8);
     if (!request.ok()) {
         return Failure(request.error());
     }
     request.value().hostConnectionLimit = d.maxConnections;
     const FetchResult fetched = FetchReply(request.value());
-    const ReplyReading reading = ReadReply(d, fetched, request.value().url, input);
-    return {reading.shortened, Utf8ToLocal(reading.text)};
+    const ReplyReading reading = ReadReply(d, fetched, request.value().url, longUrlUtf8);
+    return {reading.shortened, reading.text};
 }
 
 }  // namespace brevix::sxcu

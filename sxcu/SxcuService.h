@@ -4,7 +4,9 @@
 // document): what the plug-in list shows of one, and one shorten call through
 // it. Built on WebRequest, the JSON object and the text routines.
 //
-// Paths and texts are GBK, as everywhere in the host. Nothing here throws.
+// Paths and the listing's texts are GBK, as everywhere in the host; the long address and the
+// outcome of a shorten call are UTF-8, as the user typed them and as the service answered.
+// Nothing here throws.
 #include <optional>
 #include <string>
 
@@ -29,14 +31,16 @@ DescriptionScan ScanDescription(const Text& path);
 
 struct ShortenOutcome {
     bool shortened = false;  // true only when `text` is the short address
-    Text text;               // the short address, or a message saying what went wrong
+    Utf8Text text;           // the short address, or a message saying what went wrong
 };
 
-// Shortens `longUrl` through the service that the file at `path` describes. `promptUtf8`
+// Shortens `longUrlUtf8` (as typed: what GBK cannot hold is no less the user's character) through
+// the service that the file at `path` describes; each {input} writes it in once, as its place
+// in the request needs. `promptUtf8`
 // (UTF-8, as the user typed it) answers the description's {prompt}; without it a prompt
 // takes its DEFAULT, and one without a default fails the call before anything is sent
 // ("描述文件需要输入：TITLE").
-ShortenOutcome ShortenWithDescription(const Text& path, const Text& longUrl,
+ShortenOutcome ShortenWithDescription(const Text& path, const Utf8Text& longUrlUtf8,
                                       const std::optional<std::string>& promptUtf8 = std::nullopt);
 
 // What a description asks the user for, once per run (UTF-8).

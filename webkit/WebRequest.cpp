@@ -276,7 +276,7 @@ ByteString WebRequest(const Text& url, int32_t method, const Text& body, Text* c
                       Text* replyCookies, Text* headers, Text* replyHeaders, bool noRedirect,
                       ByteString* bodyBytes, const Text& proxy, bool mergeCookies,
                       bool addDefaultHeaders, bool normalizeHeaders) {
-    return WebRequest(url, WebRequestOptions{.method = method,
+    return WebRequest(url, WebRequestOptions{.method = PluginMethodOrGet(method),
                                              .body = body,
                                              .cookies = cookies,
                                              .replyCookies = replyCookies,

@@ -81,7 +81,8 @@ struct WebRequestOptions {
 // Thread-safe; never throws.
 ByteString WebRequest(const Text& url, const WebRequestOptions& options);
 
-// The same with the options in the order plug-ins pass them.
+// The same with the options in the order plug-ins pass them, and the methods plug-ins have
+// (0 to 7; any other number means GET).
 ByteString WebRequest(const Text& url, int32_t method = kMethodGet, const Text& body = {},
                       Text* cookies = nullptr, Text* replyCookies = nullptr,
                       Text* headers = nullptr, Text* replyHeaders = nullptr,

@@ -23,9 +23,11 @@ sxcu::DescriptionScan ListDescription(const Text& path, int lane) {
     return scan;
 }
 
-DescriptionAnswer ShortenWithDescriptionFile(const Text& path, const Text& longUrl, int lane,
+DescriptionAnswer ShortenWithDescriptionFile(const Text& path, const Utf8Text& longUrlUtf8,
+                                             int lane,
                                              const std::optional<std::string>& promptAnswer) {
-    const PluginResult result = CallDescription(path, kModeShorten, &longUrl, lane, promptAnswer);
+    const PluginResult result =
+        CallDescription(path, kModeShorten, &longUrlUtf8, lane, promptAnswer);
     DescriptionAnswer answer;
     if (!result.ok()) {
         answer.error = result.error;

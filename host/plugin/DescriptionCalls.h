@@ -18,14 +18,14 @@ sxcu::DescriptionScan ListDescription(const Text& path, int lane = 0);
 
 struct DescriptionAnswer {
     PluginLoadError error = PluginLoadError::None;  // Crashed, TimedOut or NoRunner
-    sxcu::ShortenOutcome outcome;                   // when `error` is None
+    sxcu::ShortenOutcome outcome;                   // when `error` is None; UTF-8
     std::optional<RateLimitNotice> rateLimit;       // the service asked to come back later
 };
 
-// Shortens `longUrl` (GBK) through the description at `path`, with `promptAnswer` (UTF-8) for
-// its {prompt}.
+// Shortens `longUrlUtf8` (as typed) through the description at `path`, with `promptAnswer`
+// (UTF-8) for its {prompt}.
 DescriptionAnswer ShortenWithDescriptionFile(
-    const Text& path, const Text& longUrl, int lane = 0,
+    const Text& path, const Utf8Text& longUrlUtf8, int lane = 0,
     const std::optional<std::string>& promptAnswer = std::nullopt);
 
 // What the description at `path` asks the user for. Nothing when it asks for nothing, and

@@ -38,9 +38,9 @@ PluginResult CallPlugin(const Text& pluginPath, int32_t mode, int32_t deployFlag
 // A description file's work (".sxcu", `descriptionPath` in GBK) in a runner, with the same
 // runners, deadlines and failures as a library call, so that no description can crash, stall
 // or exhaust the program: kModeInfo reads it for the list (in the runner shared by info
-// calls), kModeShorten shortens `longUrl` through it (in the description's own runner of the
-// lane), with `promptAnswer` for its {prompt}. On success the text is the runner's
-// DescriptionReport (RunnerMessages.h); the calls of DescriptionCalls.h take it apart.
+// calls), kModeShorten shortens `longUrl` (UTF-8, as typed) through it (in the description's
+// own runner of the lane), with `promptAnswer` for its {prompt}. On success the text is the
+// runner's DescriptionReport (RunnerMessages.h); the calls of DescriptionCalls.h take it apart.
 PluginResult CallDescription(const Text& descriptionPath, int32_t mode, const Text* longUrl,
                              int lane = 0,
                              const std::optional<std::string>& promptAnswer = std::nullopt);

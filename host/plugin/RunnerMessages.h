@@ -39,7 +39,10 @@ struct RunnerRequest {
     // text, which the description engine takes as it is.
     std::string libraryPath;
     std::optional<std::string> configPath;  // nothing: a null pointer crosses
-    std::optional<std::string> longUrl;     // nothing: a null pointer crosses
+    // The long address; nothing: a null pointer crosses. For a library, GBK, as its UrlAPI
+    // takes it; for a description file, UTF-8 as the user typed it (the engine writes every
+    // character into the request itself, so none may be lost or encoded on the way).
+    std::optional<std::string> longUrl;
     // A description's {prompt} answer (UTF-8); nothing: none was given.
     std::optional<std::string> promptAnswer;
 };
@@ -47,7 +50,9 @@ struct RunnerRequest {
 struct RunnerAnswer {
     // None, or the loading failure the runner met: NotFound, NotLoadable or NoExport.
     PluginLoadError error = PluginLoadError::None;
-    std::string text;  // the plug-in's answer (a null pointer is empty); the detail on failure
+    // The plug-in's answer (a null pointer is empty), GBK as UrlAPI gave it; for a description
+    // file, its DescriptionReport. The detail on failure.
+    std::string text;
     // A reply of the call's service that asked to come back later (description files only:
     // a library's web toolkit is its own copy, out of the runner's sight).
     std::optional<RateLimitNotice> rateLimit;
@@ -64,9 +69,10 @@ std::string EncodeAnswer(const RunnerAnswer& answer);
 [[nodiscard]] std::optional<RunnerAnswer> DecodeAnswer(std::string&& payload);
 
 // The text of a runner's answer about a description file: for a listing, the description's
-// kind, name and version; for a shorten call, whether it shortened (1 or 0), and the short
-// address or the message (`second` stays empty); for a prompt query, whether it asks (0: no,
-// 1: without a default, 2: with the default in `second`) and its title.
+// kind, name and version (GBK); for a shorten call, whether it shortened (1 or 0), and the
+// short address or the message (UTF-8, as the service answered; `second` stays empty); for a
+// prompt query, whether it asks (0: no, 1: without a default, 2: with the default in `second`)
+// and its title (UTF-8).
 struct DescriptionReport {
     uint8_t flag = 0;
     std::string first;

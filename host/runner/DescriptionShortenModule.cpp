@@ -27,6 +27,7 @@ RunnerAnswer Shorten(const RunnerRequest& request) {
     std::call_once(listening, [] {
         webkit::SetUnlimitedHostListener([](const std::string& host) { unlimitedHost = host; });
     });
+    // The address as typed, the outcome as the service answered: both UTF-8 (RunnerMessages.h).
     const sxcu::ShortenOutcome outcome = sxcu::ShortenWithDescription(
         request.libraryPath, request.longUrl.value_or(""), request.promptAnswer);
     const DescriptionReport report{

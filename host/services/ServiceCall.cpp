@@ -5,7 +5,9 @@
 #include <optional>
 #include <utility>
 
+#include "Charset.h"
 #include "DescriptionCalls.h"
+#include "LocalAddress.h"
 #include "PluginFiles.h"
 #include "PluginHost.h"
 #include "ShortUrl.h"
@@ -18,12 +20,12 @@ namespace {
 ServiceAnswer FailedCall(PluginLoadError error) {
     switch (error) {
         case PluginLoadError::Crashed:
-            return {StatusText(status::kPluginCrashed), false};
+            return {Utf8Text(status::kPluginCrashed), false};
         case PluginLoadError::TimedOut:
-            return {StatusText(status::kPluginNotResponding), false};
+            return {Utf8Text(status::kPluginNotResponding), false};
         default:
             // No text exists for a file that is no loadable plug-in.
-            return {StatusText(status::kPluginLoadFailed), false};
+            return {Utf8Text(status::kPluginLoadFailed), false};
     }
 }
 
@@ -32,23 +34,26 @@ struct CallResult {
     std::optional<RateLimitNotice> rateLimit;
 };
 
-CallResult CallOnce(const Text& path, bool deploy, const Text& longUrl, int lane,
+CallResult CallOnce(const Text& path, bool deploy, const Utf8Text& longUrlUtf8, int lane,
                     const std::optional<Utf8Text>& promptAnswer) {
     if (IsDescriptionFile(path)) {
-        DescriptionAnswer answer = ShortenWithDescriptionFile(path, longUrl, lane, promptAnswer);
+        // UTF-8 both ways: the engine writes the address into the request as its place needs.
+        DescriptionAnswer answer =
+            ShortenWithDescriptionFile(path, longUrlUtf8, lane, promptAnswer);
         if (answer.error != PluginLoadError::None) {
             return {FailedCall(answer.error), std::nullopt};
         }
         return {{std::move(answer.outcome.text), answer.outcome.shortened},
                 std::move(answer.rateLimit)};
     }
-    PluginResult result = ShortenWithPlugin(path, deploy, longUrl, lane);
+    // GBK at the library's contract only; what it cannot hold travels percent-encoded.
+    PluginResult result = ShortenWithPlugin(path, deploy, ToLocalAddress(longUrlUtf8), lane);
     if (!result.ok()) {
         return {FailedCall(result.error), std::nullopt};
     }
     // A library answers with text only: a short address, or its service's message.
     const bool shortened = webkit::IsShortUrl(result.text);
-    return {{std::move(result.text), shortened}, std::move(result.rateLimit)};
+    return {{LocalToUtf8(result.text), shortened}, std::move(result.rateLimit)};
 }
 
 // The host behind each service file, as its rate-limited replies named it: from then on its
@@ -77,15 +82,15 @@ ServiceHosts& KnownHosts() {
 
 }  // namespace
 
-ServiceAnswer ShortenThrough(const Text& path, bool deploy, const Text& longUrl, int lane,
+ServiceAnswer ShortenThrough(const Text& path, bool deploy, const Utf8Text& longUrlUtf8, int lane,
                              const WaitObserver& onWait,
                              const std::optional<Utf8Text>& promptAnswer) {
     for (int retry = 0;; ++retry) {
         const std::optional<std::string> host = KnownHosts().Of(path);
         if (host && !host_waits::WaitForHost(*host, onWait)) {
-            return {StatusText(status::kWaitStopped), false};
+            return {Utf8Text(status::kWaitStopped), false};
         }
-        CallResult result = CallOnce(path, deploy, longUrl, lane, promptAnswer);
+        CallResult result = CallOnce(path, deploy, longUrlUtf8, lane, promptAnswer);
         if (!result.rateLimit) {
             if (host) {
                 host_waits::NoteAnswered(*host);

@@ -10,23 +10,25 @@
 namespace brevix {
 
 struct ServiceAnswer {
-    Text text;               // what the result row shows (GBK)
+    Utf8Text text;           // what the result row shows
     bool shortened = false;  // `text` is the short address, not a message
 };
 
-// Shortens `longUrl` (GBK) through the plug-in file at `path`: a description file (".sxcu")
-// through the description engine, any other file as a plug-in library. With `deploy` a
-// library is given its configuration file (a description holds its own settings). `lane`
-// picks which copy of the plug-in serves the call: calls in different lanes may run at the
-// same time, calls in one lane never overlap.
+// Shortens `longUrlUtf8` (as typed) through the plug-in file at `path`: a description file
+// (".sxcu") through the description engine, which takes it and answers as UTF-8; any other
+// file as a plug-in library, which takes GBK (what GBK cannot hold percent-encoded, see
+// ToLocalAddress) and answers GBK, converted here. With `deploy` a library is given its
+// configuration file (a description holds its own settings). `lane` picks which copy of the
+// plug-in serves the call: calls in different lanes may run at the same time, calls in one
+// lane never overlap.
 //
 // A service that answers "too many requests" is asked again after its host's wait (see
 // HostWaits.h), up to kRateLimitRetries times; then its answer stands as the failure. Every
 // call to a host that is waited for waits first; `onWait` hears of it.
 //
 // `promptAnswer` (UTF-8) answers a description's {prompt}; a library ignores it.
-ServiceAnswer ShortenThrough(const Text& path, bool deploy, const Text& longUrl, int lane = 0,
-                             const WaitObserver& onWait = {},
+ServiceAnswer ShortenThrough(const Text& path, bool deploy, const Utf8Text& longUrlUtf8,
+                             int lane = 0, const WaitObserver& onWait = {},
                              const std::optional<Utf8Text>& promptAnswer = std::nullopt);
 
 inline constexpr int kRateLimitRetries = 4;

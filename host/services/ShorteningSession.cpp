@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "AsciiText.h"
-#include "Charset.h"
-#include "LocalAddress.h"
 #include "PluginHost.h"
 #include "ServiceCall.h"
 
@@ -146,11 +144,11 @@ ShortenResult ShorteningSession::Call(size_t number, const ShortenJob& job, int 
         result.hops = std::move(expansion.hops);
         return result;
     }
-    // What GBK cannot hold travels percent-encoded; the answer comes back as UTF-8.
-    const ServiceAnswer answer = ShortenThrough(
-        job.service.path, job.service.HasConfiguration(), ToLocalAddress(job.longUrl),
-        options_.servicesDistinct ? 0 : lane, options_.onWait, job.promptAnswer);
-    result.text = LocalToUtf8(answer.text);
+    // The address as typed, the answer as UTF-8: GBK is ShortenThrough's matter, for libraries.
+    ServiceAnswer answer =
+        ShortenThrough(job.service.path, job.service.HasConfiguration(), job.longUrl,
+                       options_.servicesDistinct ? 0 : lane, options_.onWait, job.promptAnswer);
+    result.text = std::move(answer.text);
     result.shortened = answer.shortened;
     if (result.shortened && options_.verify) {
         result.text = std::string(TrimAsciiSpace(result.text));

@@ -218,7 +218,7 @@ TEST_F(DescribedReply, NothingIsSentForWhatCannotBeSent) {
         {"JSON data that is not JSON once filled in",
          head + R"("RequestMethod":"POST","Body":"JSON","Data":"\\{\"u\": {input}\\}"})",
          "请求数据不是有效的 JSON"},
-        {"PATCH", head + R"("RequestMethod":"PATCH"})", "不支持的请求方法：PATCH"},
+        {"HEAD", head + R"("RequestMethod":"HEAD"})", "不支持的请求方法：HEAD"},
         {"binary body", head + R"("Body":"Binary"})", "不支持的请求体：Binary"},
         {"GET with a JSON body", head + R"("RequestMethod":"GET","Body":"JSON","Data":"{}"})",
          "不支持的请求体：JSON（GET）"},

@@ -34,14 +34,14 @@ inline const std::string kTrickyJson = "http://a.example/?x=1&y=2 z&q=中文#top
 inline const std::string kTrickyXml =
     "http://a.example/?x=1&amp;y=2 z&amp;q=中文#top &quot;q&quot;";
 
-// An outcome with its text back in UTF-8.
+// An outcome (UTF-8, as the engine answers).
 struct Answer {
     bool shortened = false;
     std::string text;
 };
 
 inline Answer ToAnswer(const sxcu::ShortenOutcome& outcome) {
-    return {outcome.shortened, LocalToUtf8(outcome.text)};
+    return {outcome.shortened, outcome.text};
 }
 
 // Every "BASE" in `text` replaced by `base`.
@@ -65,8 +65,7 @@ class DescriptionRunner {
 
     Answer ShortenFile(const std::string& path, const std::string& longUrl,
                        const std::optional<std::string>& prompt = std::nullopt) const {
-        return ToAnswer(
-            sxcu::ShortenWithDescription(Utf8ToLocal(path), Utf8ToLocal(longUrl), prompt));
+        return ToAnswer(sxcu::ShortenWithDescription(Utf8ToLocal(path), longUrl, prompt));
     }
 
     std::string Write(const std::string& bytes, const std::string& name = "service.sxcu") const {

@@ -270,7 +270,7 @@ TEST(DescriptionFifo, ANamedPipeIsNoDescriptionAndDoesNotBlock) {
     EXPECT_EQ(sxcu::ScanDescription(fifo).kind, sxcu::DescriptionKind::Invalid);
     const sxcu::ShortenOutcome outcome = sxcu::ShortenWithDescription(fifo, "http://a.example/");
     EXPECT_FALSE(outcome.shortened);
-    EXPECT_EQ(LocalToUtf8(outcome.text), "描述文件无法读取");
+    EXPECT_EQ(outcome.text, "描述文件无法读取");
 }
 
 }  // namespace

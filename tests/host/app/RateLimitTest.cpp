@@ -229,7 +229,7 @@ TEST_F(RateLimitTest, StoppingEndsAWaitAtOnce) {
     // The wait is capped at two minutes, however long the service asks for.
     EXPECT_LE(CurrentHostWaits().front().secondsLeft, 120);
     StopWaiting();
-    EXPECT_EQ(waiting.get().text, StatusText(status::kWaitStopped));
+    EXPECT_EQ(waiting.get().text, status::kWaitStopped);
     ResumeWaiting();
 }
 

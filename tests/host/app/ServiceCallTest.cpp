@@ -28,7 +28,7 @@ TEST(ServiceCallTest, AnAnswerCountsAsShortenedOnlyWhenItIsAShortAddress) {
     EXPECT_EQ(answered.text, test::Answer("Alpha", 0, "", "http://a.example/"));
     EXPECT_FALSE(answered.shortened);
 
-    const Text failed = StatusText(status::kPluginLoadFailed);
+    const Utf8Text failed(status::kPluginLoadFailed);
     const Text text = folder.Write("text.dll", "no library").string();
     const ServiceAnswer unloadable = ShortenThrough(text, true, "http://a.example/");
     EXPECT_EQ(unloadable.text, failed);

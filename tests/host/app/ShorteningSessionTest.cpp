@@ -216,6 +216,46 @@ TEST_F(ShorteningSessionTest, AShortAddressIsKeptBeforeItIsHandedOutAndAFailureN
     EXPECT_EQ(kept[0].shortUrl, "https://s.example/abc");
 }
 
+TEST_F(ShorteningSessionTest, ADescriptionGetsTheAddressAsTypedAndALibraryGetsItAsGbk) {
+    const std::string typed = "http://a.example/路径?e=🙂𠀀ꙮ";
+    const std::string shortUrl = "https://s.example/j1";
+    test::LoopbackServer server;
+    server.SetReply(test::CannedReply(200, shortUrl));
+    test::TempDir folder;
+    const Text path = folder
+                          .Write("json.sxcu", R"({"Version": "14.0.0", "Name": "Json",
+        "DestinationType": "URLShortener", "RequestMethod": "POST", "Body": "JSON",
+        "Data": "\\{\"url\": \"{input}\"\\}", "RequestURL": ")" +
+                                                  server.BaseUrl() + R"(/api"})")
+                          .string();
+    const std::optional<ServiceEntry> description = ReadServiceEntry(path);
+    ASSERT_TRUE(description && !description->LoadFailed());
+
+    ListedJobs source;
+    source.jobs = {{typed, *description, "Json"}, Job(typed, alpha_)};
+    std::vector<history::HistoryEntry> kept;
+    std::vector<ShortenResult> results;
+    ShorteningSession::Options options;
+    options.keep = [&](const history::HistoryEntry& entry) { kept.push_back(entry); };
+    ShorteningSession session(options);
+    session.Run([&] { return source.Next(); },
+                [&](const ShortenResult& result) {
+                    results.push_back(result);
+                    return true;
+                });
+    ASSERT_EQ(results.size(), 2u);
+    // The service stored what the history shows, and answered what the row shows.
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.LastRequest().body, R"({"url": ")" + typed + R"("})");
+    EXPECT_EQ(results[0].text, shortUrl);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].longUrl, typed);
+    EXPECT_EQ(kept[0].shortUrl, shortUrl);
+    // A library takes GBK, what GBK cannot hold percent-encoded; its answer (the address it was
+    // given) is shown as UTF-8.
+    EXPECT_EQ(results[1].text,
+              "Alpha|0||http://a.example/路径?e=%F0%9F%99%82%F0%A0%80%80%EA%99%AE");
+}
 TEST_F(ShorteningSessionTest, StopEndsAHungCallAtOnce) {
     test::Gates gates;  // never opened before the stop: the call would hang for minutes
     ListedJobs source;
