@@ -199,7 +199,7 @@ TEST_F(CliEndToEnd, AnyFailedCallMakesTheStatusOne) {
         ASSERT_EQ(Fields(line).size(), 3u) << line;
         if (Fields(line)[0] == "is.gd") {
             EXPECT_TRUE(Fields(line)[2].starts_with("服务认为网址无效（")) << line;
-            EXPECT_TRUE(Fields(line)[2].contains("Please enter a valid URL")) << line;
+            EXPECT_NE(Fields(line)[2].find("Please enter a valid URL"), std::string::npos) << line;
         }
     }
     EXPECT_EQ(Lines(plain.out).size(), 2u) << plain.out;
