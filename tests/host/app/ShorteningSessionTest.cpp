@@ -253,7 +253,11 @@ TEST_F(ShorteningSessionTest, FailuresSayWhyInTheWindowsWordsAndKeepTheServicesO
         {"maintenance", 503, "The service is down for maintenance", "服务正在维护",
          "The service is down for maintenance", false},
         {"other", 500, "Something broke", "服务出错（HTTP 500）：Something broke", {}, false},
-        {"success", 200, "https://s.example/maintenance", "https://s.example/maintenance", {},
+        {"success",
+         200,
+         "https://s.example/maintenance",
+         "https://s.example/maintenance",
+         {},
          true},
     };
     test::LoopbackServer server;
