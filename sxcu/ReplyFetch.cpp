@@ -104,6 +104,7 @@ FetchResult FetchReply(const HttpRequest& request) {
         options.addDefaultHeaders = false;
         options.normalizeHeaders = false;
         options.wholeReplyHeaders = true;  // a service may send long headers before its answer
+        options.failure = &result.failure;
         if (request.hostConnectionLimit > 0) {
             options.hostConnectionLimit = request.hostConnectionLimit;
         }

@@ -4,6 +4,7 @@
 // that the address that finally answered is known ({responseurl}) and the
 // description's own header lines (which may carry a key) never go to another server.
 #include "DescribedRequest.h"
+#include "RequestFailure.h"
 #include "ServiceReply.h"
 
 namespace brevix::sxcu {
@@ -13,6 +14,8 @@ namespace brevix::sxcu {
 struct FetchResult {
     ServiceReply reply;
     bool tooManyRedirects = false;
+    // Why no reply came, when none did.
+    webkit::RequestFailure failure = webkit::RequestFailure::kNone;
 };
 
 FetchResult FetchReply(const HttpRequest& request);

@@ -4,6 +4,7 @@
 
 #include "AsciiText.h"
 #include "HostKey.h"
+#include "RequestFailure.h"
 #include "ShortUrl.h"
 #include "SxcuMessages.h"
 #include "TemplateEval.h"
@@ -177,7 +178,7 @@ ReplyReading ReadReply(const Description& description, const FetchResult& fetche
     }
     const ServiceReply& reply = fetched.reply;
     if (!reply.received) {
-        return {false, msg::WithDetail(msg::kConnectFailed, webkit::HostKey(requestUrl))};
+        return {false, webkit::ConnectFailedMessage(webkit::HostKey(requestUrl), fetched.failure)};
     }
     Reader reader(description, reply, inputUtf8);
     if (reply.status < 200 || reply.status > 299) {

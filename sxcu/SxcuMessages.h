@@ -1,7 +1,8 @@
 #pragma once
 
 // What a description-file call answers when it does not give a short address.
-// Written once here as UTF-8; callers convert the finished message to GBK.
+// Written once here as UTF-8; callers convert the finished message to GBK. A request that
+// got no reply is said by webkit::ConnectFailedMessage.
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,6 @@ inline constexpr std::string_view kBadRequestUrl = "请求地址无效";
 inline constexpr std::string_view kBadHeader = "请求头无效";
 inline constexpr std::string_view kDataNotJson = "请求数据不是有效的 JSON";
 inline constexpr std::string_view kBadRegex = "正则表达式无效";
-inline constexpr std::string_view kConnectFailed = "连接服务失败";
 inline constexpr std::string_view kTooManyRedirects = "服务重定向次数过多";
 inline constexpr std::string_view kNoShortUrl = "服务未返回短网址";
 inline constexpr std::string_view kEmptyReply = "回复为空";

@@ -169,9 +169,17 @@ void NoteIfRateLimited(CURL* curl, const std::string& host, const ByteString& bo
     }
 }
 
+// Tells the caller why, when it asked.
+void Note(const WebRequestOptions& options, webkit::RequestFailure failure) {
+    if (options.failure != nullptr) {
+        *options.failure = failure;
+    }
+}
+
 }  // namespace
 
 ByteString WebRequest(const Text& url, const WebRequestOptions& options) {
+    Note(options, webkit::RequestFailure::kOther);
     // libcurl reads an address up to its first NUL byte: the rest would silently go missing.
     if (url.find('\0') != Text::npos) {
         return {};
@@ -230,6 +238,7 @@ ByteString WebRequest(const Text& url, const WebRequestOptions& options) {
     const std::optional<webkit::HostSlot> slot = webkit::HostSlot::Take(
         host, options.hostConnectionLimit, std::chrono::steady_clock::now() + RequestTimeout());
     if (!slot) {
+        Note(options, webkit::RequestFailure::kTimedOut);
         return {};
     }
 
@@ -240,7 +249,9 @@ ByteString WebRequest(const Text& url, const WebRequestOptions& options) {
     if (CarriesBody(method) && options.bodyBytes != nullptr && !bodyFromBytes) {
         *options.bodyBytes = options.body;
     }
-    const bool ok = Perform(curl->get(), setup, requestHeaders, received) == CURLE_OK;
+    const CURLcode outcome = Perform(curl->get(), setup, requestHeaders, received);
+    Note(options, webkit::FailureOfCurlCode(outcome));
+    const bool ok = outcome == CURLE_OK;
     if (ok) {
         NoteIfRateLimited(curl->get(), host, received);
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "HttpMethods.h"
+#include "RequestFailure.h"
 #include "Text.h"
 
 namespace brevix {
@@ -63,6 +64,8 @@ struct WebRequestOptions {
     // Requests to the address's host that may run at once, across processes (HostSlots.h);
     // values above kHostConnectionLimit count as that limit.
     int hostConnectionLimit = kHostConnectionLimit;
+    // Out: why no reply came (webkit::ConnectFailedMessage says it), kNone when one did.
+    webkit::RequestFailure* failure = nullptr;
 };
 
 // Sends one request to `url` ("http://" or "https://" in any letter case; no scheme means

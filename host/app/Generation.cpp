@@ -139,6 +139,9 @@ void Generation::AddResultRow(const ShortenResult& result) {
         controls_.SetCellNote(Control::ResultList, row, kResultColumnText,
                               VerdictWord(*result.check));
     }
+    if (result.serviceSaid) {
+        controls_.SetCellNote(Control::ResultList, row, kResultColumnText, *result.serviceSaid);
+    }
     controls_.SetRowLongAddress(Control::ResultList, row, result.job.longUrl);
 }
 

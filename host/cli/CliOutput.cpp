@@ -48,7 +48,8 @@ std::string ResultLine(std::string_view service, std::string_view longUrl, std::
 }
 
 std::string JsonResultLine(std::string_view service, std::string_view longUrl,
-                           std::string_view result, bool shortened, std::string_view verdict) {
+                           std::string_view result, bool shortened, std::string_view verdict,
+                           std::string_view serviceSaid) {
     nlohmann::ordered_json line;
     line["service"] = service;
     line["url"] = longUrl;
@@ -56,6 +57,9 @@ std::string JsonResultLine(std::string_view service, std::string_view longUrl,
         line["short"] = TrimAsciiSpace(result);
     } else {
         line["error"] = FailureText(result);
+    }
+    if (!serviceSaid.empty()) {
+        line["service_said"] = serviceSaid;
     }
     if (!verdict.empty()) {
         line["verified"] = verdict;

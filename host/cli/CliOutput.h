@@ -24,10 +24,12 @@ std::string ResultLine(std::string_view service, std::string_view longUrl, std::
 std::string_view FailureText(std::string_view message);
 
 // {"service":…,"url":…,"short":…} or with "error" in place of "short", and a line break;
-// with a non-empty `verdict`, "verified" says it as well. Bytes that are no valid UTF-8
-// become U+FFFD.
+// with a non-empty `verdict`, "verified" says it as well, and with a non-empty `serviceSaid`
+// (a failure given as its gist) "service_said" the service's own words. Bytes that are no
+// valid UTF-8 become U+FFFD.
 std::string JsonResultLine(std::string_view service, std::string_view longUrl,
-                           std::string_view result, bool shortened, std::string_view verdict = {});
+                           std::string_view result, bool shortened, std::string_view verdict = {},
+                           std::string_view serviceSaid = {});
 
 // One hop of an expanded link: the address asked and its reply's status.
 struct HopLine {

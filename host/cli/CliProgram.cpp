@@ -33,6 +33,7 @@
 #include "ResumeFile.h"
 #include "ServiceCall.h"
 #include "ServiceChoice.h"
+#include "ServiceGist.h"
 #include "ServiceListing.h"
 #include "ServicePlaces.h"
 #include "SettingsStore.h"
@@ -352,10 +353,13 @@ class ResultWriter {
         const std::string verdict = result.check ? VerdictWord(*result.check) : std::string();
         if (options_.json) {
             return JsonResultLine(job.serviceName, job.longUrl, result.text, result.shortened,
-                                  verdict);
+                                  verdict, result.serviceSaid.value_or(std::string()));
         }
+        // One line: the gist with the service's own words after it.
+        const std::string text =
+            result.serviceSaid ? GistWithWords({result.text, *result.serviceSaid}) : result.text;
         return ResultLine(
-            job.serviceName, job.longUrl, result.text, result.shortened,
+            job.serviceName, job.longUrl, text, result.shortened,
             options_.verify ? std::optional<std::string_view>(verdict) : std::nullopt);
     }
 

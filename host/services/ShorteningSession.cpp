@@ -10,6 +10,7 @@
 #include "AsciiText.h"
 #include "PluginHost.h"
 #include "ServiceCall.h"
+#include "ServiceGist.h"
 
 namespace brevix {
 
@@ -132,7 +133,9 @@ std::optional<ShorteningSession::Work> ShorteningSession::TakeHeld(int lane) {
 }
 
 ShortenResult ShorteningSession::Call(size_t number, const ShortenJob& job, int lane) const {
-    ShortenResult result{number, {}, job.refusal.value_or(Utf8Text()), false, std::nullopt, {}};
+    ShortenResult result;
+    result.number = number;
+    result.text = job.refusal.value_or(Utf8Text());
     if (job.refusal) {
         return result;
     }
@@ -150,7 +153,14 @@ ShortenResult ShorteningSession::Call(size_t number, const ShortenJob& job, int 
                        options_.servicesDistinct ? 0 : lane, options_.onWait, job.promptAnswer);
     result.text = std::move(answer.text);
     result.shortened = answer.shortened;
-    if (result.shortened && options_.verify) {
+    if (!result.shortened) {
+        if (std::optional<ServiceGist> gist = GistOfFailure(result.text)) {
+            result.text = std::move(gist->gist);
+            result.serviceSaid = std::move(gist->said);
+        }
+        return result;
+    }
+    if (options_.verify) {
         result.text = std::string(TrimAsciiSpace(result.text));
         result.check = VerifyShortLink(result.text, job.longUrl, walk);
         if (IsFailedLink(*result.check)) {

@@ -57,6 +57,9 @@ struct ShortenResult {
     // is no short address: `text` then says why instead (FailedLinkText).
     std::optional<LinkCheck> check;
     std::vector<LinkHopStep> hops;  // an expansion's every hop
+    // A failure whose service said something common (ServiceGist.h): `text` is then the gist
+    // in the window's words and these are the service's own.
+    std::optional<Utf8Text> serviceSaid;
 };
 
 enum class ResultOrder {

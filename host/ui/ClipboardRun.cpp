@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "DesktopNotice.h"
@@ -47,6 +49,19 @@ void HoldClipboard(QClipboard& clipboard) {
     }
 }
 
+// "SUMMARY：BODY" on one line: said on standard error whatever the desktop shows, so that a key
+// pressed on a desktop without notifications, or a run from a terminal, still tells.
+std::string StandardErrorLine(const ClipboardAnswer& answer) {
+    std::string line = answer.summary;
+    if (!answer.body.empty()) {
+        line += "：";
+        for (const char c : answer.body) {
+            line += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+        }
+    }
+    return line + '\n';
+}
+
 }  // namespace
 
 std::optional<ClipboardWork> ClipboardModeOf(const QStringList& arguments) {
@@ -72,6 +87,9 @@ int RunOnClipboard(const ClipboardWork& work) {
     if (answer.replacement) {
         clipboard->setText(FromUtf8(*answer.replacement), QClipboard::Clipboard);
     }
+    const std::string line = StandardErrorLine(answer);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
     ShowDesktopNotice(FromUtf8(answer.summary), FromUtf8(answer.body));
     if (answer.replacement) {
         HoldClipboard(*clipboard);

@@ -8,6 +8,7 @@
 #include "HistoryStore.h"
 #include "HistoryWriter.h"
 #include "ServiceChoice.h"
+#include "ServiceGist.h"
 #include "ServiceListing.h"
 #include "ServicePlaces.h"
 #include "SettingsStore.h"
@@ -73,6 +74,9 @@ ClipboardAnswer ShortenClipboardText(const std::string& clipboardText) {
                     });
     }
     if (!answer || !answer->shortened) {
+        if (answer && answer->serviceSaid) {
+            return Failure(GistWithWords({answer->text, *answer->serviceSaid}));
+        }
         return Failure(answer ? answer->text : std::string());
     }
     const std::string shortAddress(TrimAsciiSpace(answer->text));

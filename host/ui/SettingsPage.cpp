@@ -1,16 +1,21 @@
 #include "SettingsPage.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "Charset.h"
+#include "FileTitle.h"
+#include "PluginFiles.h"
+#include "ServicePlaces.h"
 #include "StatusTexts.h"
 #include "UiFonts.h"
 
@@ -71,7 +76,7 @@ SettingsPage::SettingsPage(const QSize& tabControlSize, QWidget* parent)
       copyWhenDone_(Place(new QCheckBox(QStringLiteral("生成后自动复制")),
                           QStringLiteral("设定_自动复制"), {176, 36, 120, 20})),
       clipboardService_(
-          Place(new QLineEdit, QStringLiteral("设定_剪贴板服务"), {84, 224, 148, 24})),
+          Place(new QComboBox, QStringLiteral("设定_剪贴板服务"), {84, 224, 148, 24})),
       pickFolder_([this](const QString& current) {
           return QFileDialog::getExistingDirectory(this, QStringLiteral("选择插件路径"), current);
       }) {
@@ -85,6 +90,10 @@ SettingsPage::SettingsPage(const QSize& tabControlSize, QWidget* parent)
     note->setFont(WindowFont(kNoteFontPixels));
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     note->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Editable: a name typed by hand still counts, for a service that comes into the folder
+    // later or a folder that is not there now.
+    clipboardService_->setEditable(true);
+    clipboardService_->setInsertPolicy(QComboBox::NoInsert);
 
     ShowValues();
 
@@ -136,8 +145,9 @@ SettingsPage::SettingsPage(const QSize& tabControlSize, QWidget* parent)
     connect(copyWhenDone_, &QCheckBox::clicked, this, [this](bool checked) {
         Change([&](UserSettings& values) { values.copyWhenDone = checked; });
     });
-    connect(clipboardService_, &QLineEdit::editingFinished, this,
+    connect(clipboardService_->lineEdit(), &QLineEdit::editingFinished, this,
             &SettingsPage::TakeClipboardService);
+    connect(clipboardService_, &QComboBox::activated, this, &SettingsPage::TakeClipboardService);
 }
 
 void SettingsPage::ShowValues() {
@@ -155,7 +165,22 @@ void SettingsPage::ShowValues() {
     saveHistory_->setChecked(values.saveHistory);
     verifyLinks_->setChecked(values.verifyLinks);
     copyWhenDone_->setChecked(values.copyWhenDone);
-    clipboardService_->setText(Window(values.clipboardService));
+    ListClipboardServices();
+    clipboardService_->setEditText(Window(values.clipboardService));
+}
+
+void SettingsPage::ListClipboardServices() {
+    const UserSettings& values = Values();
+    const Text folder = values.customFolder ? Utf8ToLocal(values.folder) : DefaultPluginFolder();
+    QStringList names;
+    for (const Text& path : PluginFiles(folder)) {
+        names.push_back(Window(LocalToUtf8(FileTitle(path))));
+    }
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    clipboardService_->clear();
+    clipboardService_->addItems(names);
 }
 
 void SettingsPage::Change(const std::function<void(UserSettings&)>& change) {
@@ -227,7 +252,7 @@ void SettingsPage::Accept(QString& refusal) {
 }
 
 void SettingsPage::TakeClipboardService() {
-    const std::string name = Kept(clipboardService_->text().trimmed());
+    const std::string name = Kept(clipboardService_->currentText().trimmed());
     // No service goes by an empty name: the last name stays.
     if (name.empty()) {
         ShowValues();

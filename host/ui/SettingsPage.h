@@ -7,6 +7,7 @@
 #include "TabPage.h"
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 
@@ -16,7 +17,8 @@ namespace brevix {
 // changes (SettingsStore). "自动加载插件" and "可直接删除插件" are read by the window;
 // "自定义插件路径" with 编辑框1 and its folder button, and "自定义线程" with 编辑框2 (a whole
 // number from 1 to 16), by the window's logic through Values(); "生成后自动复制" by the window's
-// logic too, and "剪贴板服务" (a service's name or file name) by `brevix --shorten-clipboard`.
+// logic too, and "剪贴板服务" (a service's name or file name, offered from the plug-in folder) by
+// `brevix --shorten-clipboard`.
 class SettingsPage : public TabPage {
     Q_OBJECT
   public:
@@ -35,7 +37,7 @@ class SettingsPage : public TabPage {
     QCheckBox* VerifyLinks() const { return verifyLinks_; }
     QPushButton* ClearHistoryButton() const { return clearHistory_; }
     QCheckBox* CopyWhenDone() const { return copyWhenDone_; }
-    QLineEdit* ClipboardServiceEdit() const { return clipboardService_; }
+    QComboBox* ClipboardServiceBox() const { return clipboardService_; }
 
     // The settings in force.
     const UserSettings& Values() const { return store_.Values(); }
@@ -68,6 +70,8 @@ class SettingsPage : public TabPage {
     void Refuse(QString& refusal, const QString& text);
     void Accept(QString& refusal);
     void TakeClipboardService();
+    // The drop-down of "剪贴板服务": the service files of the folder the clipboard key uses.
+    void ListClipboardServices();
 
     SettingsStore store_;
     QCheckBox* alwaysOnTop_;
@@ -82,7 +86,7 @@ class SettingsPage : public TabPage {
     QPushButton* clearHistory_;
     QCheckBox* verifyLinks_;
     QCheckBox* copyWhenDone_;
-    QLineEdit* clipboardService_;
+    QComboBox* clipboardService_;
     FolderPicker pickFolder_;
     bool writeFailureShown_ = false;
     // The refusal each box last gave, until it holds a valid entry.

@@ -20,14 +20,22 @@ const char* InfoText() {
 }
 
 Text ShortenUrl(int32_t /*deployFlag*/, const Text& configPath, const Text& longUrl) {
-    std::optional<Text> host = ServiceHost(kHostVariable, GANNET_SERVICE_HOST);
+    const Text configFile = PluginConfigFile(configPath);
+    std::optional<Text> host = ServiceHost(kHostVariable, configFile, GANNET_SERVICE_HOST);
     if (!host) {
-        return MissingServiceHostMessage(kHostVariable);
+        return MissingServiceHostMessage(kHostVariable, configFile);
     }
     Text key = ReadAccessKey(configPath);
     Text replyHeaders;
-    ByteString reply = WebRequest("https://" + *host + "/api" + KeyAndUrlQuery(key, longUrl),
-                                  kMethodGet, {}, nullptr, nullptr, nullptr, &replyHeaders);
+    webkit::RequestFailure failure{};
+    const Text url = "https://" + *host + "/api" + KeyAndUrlQuery(key, longUrl);
+    WebRequestOptions options;
+    options.replyHeaders = &replyHeaders;
+    options.failure = &failure;
+    ByteString reply = WebRequest(url, options);
+    if (std::optional<Text> noReply = NoReplyMessage(url, failure)) {
+        return *noReply;
+    }
     if (std::optional<Text> error = ServiceError(replyHeaders)) {
         return *error;
     }

@@ -1,6 +1,7 @@
 // plover: one GET per address with the user's key; the reply body is the answer as it is,
 // unless the reply has an error status.
-// The key is read only when the host says the plug-in is deployed (flag exactly 1).
+// The key is read only when the host says the plug-in is deployed (flag exactly 1); the
+// service's host may come from the configuration file whatever the flag.
 #include <optional>
 
 #include "IniReader.h"
@@ -21,9 +22,10 @@ const char* InfoText() {
 }
 
 Text ShortenUrl(int32_t deployFlag, const Text& configPath, const Text& longUrl) {
-    std::optional<Text> host = ServiceHost(kHostVariable, PLOVER_SERVICE_HOST);
+    const Text configFile = PluginConfigFile(configPath);
+    std::optional<Text> host = ServiceHost(kHostVariable, configFile, PLOVER_SERVICE_HOST);
     if (!host) {
-        return MissingServiceHostMessage(kHostVariable);
+        return MissingServiceHostMessage(kHostVariable, configFile);
     }
     // The service takes no header lines of its own: the parameter object stays empty.
     QueryParams params;
@@ -31,7 +33,15 @@ Text ShortenUrl(int32_t deployFlag, const Text& configPath, const Text& longUrl)
     Text headers = params.ToHeaders();
     Text url = "http://" + *host + "/api.htm" + KeyAndUrlQuery(key, longUrl);
     Text replyHeaders;
-    ByteString reply = WebRequest(url, kMethodGet, {}, nullptr, nullptr, &headers, &replyHeaders);
+    webkit::RequestFailure failure{};
+    WebRequestOptions options;
+    options.headers = &headers;
+    options.replyHeaders = &replyHeaders;
+    options.failure = &failure;
+    ByteString reply = WebRequest(url, options);
+    if (std::optional<Text> noReply = NoReplyMessage(url, failure)) {
+        return *noReply;
+    }
     if (std::optional<Text> error = ServiceError(replyHeaders)) {
         return *error;
     }

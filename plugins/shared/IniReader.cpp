@@ -134,9 +134,19 @@ Text ReadIniValue(const Text& path, const Text& section, const Text& key) {
     return CutAtCharacter(Utf8ToLocal(*value), kMaxIniValueBytes);
 }
 
+namespace {
+const Text& ConfigSection() {
+    static const Text section = Utf8ToLocal("配置");
+    return section;
+}
+}  // namespace
+
 Text ReadAccessKey(const Text& configPath) {
-    static const Text kSection = Utf8ToLocal("配置");
-    return ReadIniValue(configPath, kSection, "key");
+    return ReadIniValue(configPath, ConfigSection(), "key");
+}
+
+Text ReadServiceHost(const Text& configPath) {
+    return ReadIniValue(configPath, ConfigSection(), "host");
 }
 
 }  // namespace brevix

@@ -26,4 +26,7 @@ Text ReadIniValue(const Text& path, const Text& section, const Text& key);
 // The user's access key: key "key" in section "配置" of the configuration file.
 Text ReadAccessKey(const Text& configPath);
 
+// Where the plug-in's service lives, as the user set it: key "host" in section "配置".
+Text ReadServiceHost(const Text& configPath);
+
 }  // namespace brevix

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Charset.h"
+#include "HostKey.h"
 #include "PercentEncode.h"
 
 namespace brevix {
@@ -53,6 +54,13 @@ std::optional<Text> ServiceError(std::string_view replyHeaders) {
         return std::nullopt;
     }
     return Utf8ToLocal("服务出错（HTTP " + std::to_string(*status) + "）");
+}
+
+std::optional<Text> NoReplyMessage(std::string_view url, webkit::RequestFailure failure) {
+    if (failure == webkit::RequestFailure::kNone) {
+        return std::nullopt;
+    }
+    return Utf8ToLocal(webkit::ConnectFailedMessage(webkit::HostKey(url), failure));
 }
 
 }  // namespace brevix

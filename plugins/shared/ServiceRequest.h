@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "RequestFailure.h"
 #include "Text.h"
 
 namespace brevix {
@@ -26,5 +27,9 @@ std::optional<int> ReplyStatus(std::string_view replyHeaders);
 // (GBK): its body is no short address, whatever it looks like. Nothing for a
 // 2xx reply and when there is no status to go by.
 std::optional<Text> ServiceError(std::string_view replyHeaders);
+
+// The answer when no reply came from `url`: "连接服务失败：HOST（REASON）" (GBK). Nothing when
+// `failure` is kNone.
+std::optional<Text> NoReplyMessage(std::string_view url, webkit::RequestFailure failure);
 
 }  // namespace brevix

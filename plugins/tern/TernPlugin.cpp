@@ -1,6 +1,6 @@
 // tern: one form POST per address; the short address is the member "tinyurl" of the
 // service's JSON reply (a reply with an error status answers the status). Needs no key, so the
-// deploy flag and the path are not looked at.
+// deploy flag is not looked at; the configuration file may name the service's host.
 #include <optional>
 
 #include "JsonMemberText.h"
@@ -19,15 +19,24 @@ const char* InfoText() {
     return info.c_str();
 }
 
-Text ShortenUrl(int32_t /*deployFlag*/, const Text& /*configPath*/, const Text& longUrl) {
-    std::optional<Text> host = ServiceHost(kHostVariable, TERN_SERVICE_HOST);
+Text ShortenUrl(int32_t /*deployFlag*/, const Text& configPath, const Text& longUrl) {
+    const Text configFile = PluginConfigFile(configPath);
+    std::optional<Text> host = ServiceHost(kHostVariable, configFile, TERN_SERVICE_HOST);
     if (!host) {
-        return MissingServiceHostMessage(kHostVariable);
+        return MissingServiceHostMessage(kHostVariable, configFile);
     }
     Text url = "http://" + *host + "/index.php?m=index&a=create";
     Text replyHeaders;
-    ByteString reply = WebRequest(url, kMethodPost, "url=" + EncodeForService(longUrl), nullptr,
-                                  nullptr, nullptr, &replyHeaders);
+    webkit::RequestFailure failure{};
+    WebRequestOptions options;
+    options.method = kMethodPost;
+    options.body = "url=" + EncodeForService(longUrl);
+    options.replyHeaders = &replyHeaders;
+    options.failure = &failure;
+    ByteString reply = WebRequest(url, options);
+    if (std::optional<Text> noReply = NoReplyMessage(url, failure)) {
+        return *noReply;
+    }
     if (std::optional<Text> error = ServiceError(replyHeaders)) {
         return *error;
     }

@@ -57,6 +57,9 @@ done
 [ -f "$lib/brevix-runner-sxcu.so" ] || fail "no brevix-runner-sxcu.so beside brevix-runner"
 for plugin in tern plover gannet; do
     [ -f "$lib/DLL/$plugin.dll" ] || fail "no plug-in $plugin.dll in usr/lib/brevix/DLL"
+    # Its configuration file, with the host= line to fill in.
+    cmp -s "$source_dir/plugins/$plugin/$plugin.ini" "$lib/DLL/$plugin.ini" ||
+        fail "no configuration file $plugin.ini in usr/lib/brevix/DLL"
 done
 for link in brevix brevix-cli; do
     [ "$(readlink "$root/usr/bin/$link")" = "../lib/brevix/$link" ] ||

@@ -48,9 +48,11 @@ TEST_F(GannetPlugin, KeyComesFromThePathWhateverTheFlag) {
     EXPECT_EQ(server_->LastRequest().target, "/api?key=&url=");
 }
 
-TEST_F(GannetPlugin, UntrustedCertificateIsRefusedWithAnEmptyAnswer) {
+TEST_F(GannetPlugin, UntrustedCertificateIsRefusedAndSaidSo) {
     Start(Certificate::kUntrusted);
-    EXPECT_EQ(Shorten("gannet", 1, nullptr, &kLongUrl), "");
+    EXPECT_EQ(Shorten("gannet", 1, nullptr, &kLongUrl),
+              Gbk("连接服务失败：127.0.0.1:" + std::to_string(server_->Port()) +
+                  "（TLS 握手失败 / 证书无效）"));
     EXPECT_TRUE(server_->Requests().empty());
 }
 

@@ -2,10 +2,12 @@
 // a service that is down and one that answers with an error status.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "LoopbackServer.h"
 #include "PluginTestSupport.h"
+#include "TempDir.h"
 #include "UrlApi.h"
 
 namespace brevix::test {
@@ -16,7 +18,6 @@ struct PluginCase {
     const char* hostVariable;
     const char* builtInHost;
     const char* infoText;
-    const char* downAnswerUtf8;  // what a shorten call answers when nobody listens
     bool https;
     const char* addressReply;  // a reply body that gives the short address below
     const char* shortAddress;
@@ -31,7 +32,7 @@ const PluginCase kPlugins[] = {
      "    \"Author\": \"Quillan\",\r\n"
      "    \"Deploy\": false\r\n"
      "}",
-     "JSON解析失败", false, R"({"tinyurl":"http:\/\/t.example\/a"})", "http://t.example/a"},
+     false, R"({"tinyurl":"http:\/\/t.example\/a"})", "http://t.example/a"},
     {"plover", "BREVIX_PLOVER_HOST", PLOVER_SERVICE_HOST,
      "{\r\n"
      "    \"API\": \"Plover\",\r\n"
@@ -40,7 +41,7 @@ const PluginCase kPlugins[] = {
      "    \"Author\": \"Quillan\",\r\n"
      "    \"Deploy\": true\r\n"
      "}",
-     "", false, "http://p.example/a", "http://p.example/a"},
+     false, "http://p.example/a", "http://p.example/a"},
     {"gannet", "BREVIX_GANNET_HOST", GANNET_SERVICE_HOST,
      "{\r\n"
      "    \"API\": \"Gannet\",\r\n"
@@ -49,7 +50,7 @@ const PluginCase kPlugins[] = {
      "    \"Author\": \"Quillan\",\r\n"
      "    \"Deploy\": true\r\n"
      "}",
-     "", true, "https://g.example/a", "https://g.example/a"},
+     true, "https://g.example/a", "https://g.example/a"},
 };
 
 class EveryPlugin : public ::testing::TestWithParam<PluginCase> {
@@ -91,8 +92,9 @@ TEST_P(EveryPlugin, WithoutServiceHostTheAnswerNamesTheVariableAndNothingIsSent)
     server->ClearRequests();
 
     ScopedEnv unset(GetParam().hostVariable, "");
-    EXPECT_EQ(Shorten(GetParam().plugin, 1, &config, &url),
-              Gbk("服务地址未设置（环境变量 ") + GetParam().hostVariable + Gbk("）"));
+    EXPECT_EQ(
+        Shorten(GetParam().plugin, 1, &config, &url),
+        Gbk("服务地址未设置（环境变量 ") + GetParam().hostVariable + Gbk(" 或 x.ini 中的 host=）"));
     EXPECT_TRUE(server->Requests().empty());
     EXPECT_EQ(server->ConnectionCount(), connectionsBefore);
 }
@@ -107,7 +109,47 @@ TEST_P(EveryPlugin, ServiceThatIsDownGivesTheFailureAnswer) {
     ScopedEnv host(GetParam().hostVariable, "127.0.0.1:" + std::to_string(closedPort));
     Text url = "http://a.example/";
     Text config = "/nonexistent/x.ini";
-    EXPECT_EQ(Shorten(GetParam().plugin, 1, &config, &url), Gbk(GetParam().downAnswerUtf8));
+    EXPECT_EQ(Shorten(GetParam().plugin, 1, &config, &url),
+              Gbk("连接服务失败：127.0.0.1:" + std::to_string(closedPort) + "（连接被拒绝）"));
+}
+
+TEST_P(EveryPlugin, HostComesFromTheFileBesideTheLibraryUnlessTheVariableIsSet) {
+    if (*GetParam().builtInHost != '\0') {
+        GTEST_SKIP() << "built with a service host";
+    }
+    std::optional<LoopbackServer> fromFile;
+    std::optional<LoopbackServer> fromVariable;
+    GetParam().https ? fromFile.emplace(Certificate::kTrusted) : fromFile.emplace();
+    GetParam().https ? fromVariable.emplace(Certificate::kTrusted) : fromVariable.emplace();
+    ASSERT_TRUE(fromFile->IsRunning() && fromVariable->IsRunning());
+    fromFile->SetReply(CannedReply(200, GetParam().addressReply));
+    fromVariable->SetReply(CannedReply(200, GetParam().addressReply));
+    // A copy of the library with its own configuration file: the host passes no path to a
+    // plug-in it does not deploy, so the plug-in finds the file beside itself.
+    TempDir folder;
+    const std::string name = GetParam().plugin;
+    std::filesystem::copy_file(PluginPath(name), folder.path() / (name + ".dll"));
+    folder.Write(name + ".ini",
+                 "[配置]\nhost=127.0.0.1:" + std::to_string(fromFile->Port()) + "\n");
+    const Text library = (folder.path() / (name + ".dll")).string();
+    Text url = "http://a.example/";
+
+    ScopedEnv unset(GetParam().hostVariable, "");
+    EXPECT_EQ(Answer(CallPlugin(library, kModeShorten, 0, nullptr, &url)), GetParam().shortAddress);
+    EXPECT_EQ(fromFile->Requests().size(), 1u);
+    {
+        ScopedEnv host(GetParam().hostVariable,
+                       "127.0.0.1:" + std::to_string(fromVariable->Port()));
+        EXPECT_EQ(Answer(CallPlugin(library, kModeShorten, 0, nullptr, &url)),
+                  GetParam().shortAddress);
+    }
+    EXPECT_EQ(fromVariable->Requests().size(), 1u);
+    EXPECT_EQ(fromFile->Requests().size(), 1u);
+
+    folder.Write(name + ".ini", "[配置]\n;host=127.0.0.1:1\n");
+    EXPECT_EQ(Answer(CallPlugin(library, kModeShorten, 0, nullptr, &url)),
+              Gbk("服务地址未设置（环境变量 ") + GetParam().hostVariable + Gbk(" 或 ") + name +
+                  Gbk(".ini 中的 host=）"));
 }
 
 TEST_P(EveryPlugin, ErrorStatusAnswersTheStatusWhateverTheBody) {

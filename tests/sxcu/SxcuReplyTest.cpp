@@ -277,7 +277,8 @@ TEST_F(DescribedReply, TransportFailures) {
     }
     const Answer refused = runner_.Shorten(json, "http://127.0.0.1:" + std::to_string(closedPort));
     EXPECT_FALSE(refused.shortened);
-    EXPECT_EQ(refused.text, "连接服务失败：127.0.0.1:" + std::to_string(closedPort));
+    EXPECT_EQ(refused.text,
+              "连接服务失败：127.0.0.1:" + std::to_string(closedPort) + "（连接被拒绝）");
 
     CannedReply silent(200, "http://s.example/late");
     silent.neverAnswer = true;
@@ -288,7 +289,8 @@ TEST_F(DescribedReply, TransportFailures) {
         late = ShortenWith(json, silent);
     }
     EXPECT_FALSE(late->shortened);
-    EXPECT_EQ(late->text, "连接服务失败：127.0.0.1:" + std::to_string(server_.Port()));
+    EXPECT_EQ(late->text,
+              "连接服务失败：127.0.0.1:" + std::to_string(server_.Port()) + "（连接超时）");
 
     server_.ClearRequests();
     server_.SetHandler([](const RecordedRequest& request) {

@@ -187,7 +187,8 @@ TEST_F(DescribedRequest, HttpsWithTheTestCertificate) {
             "RequestURL":"BASE/api"})",
         untrusted.BaseUrl());
     EXPECT_FALSE(refused.shortened);
-    EXPECT_EQ(refused.text, "连接服务失败：127.0.0.1:" + std::to_string(untrusted.Port()));
+    EXPECT_EQ(refused.text, "连接服务失败：127.0.0.1:" + std::to_string(untrusted.Port()) +
+                                "（TLS 握手失败 / 证书无效）");
     EXPECT_TRUE(untrusted.Requests().empty());
 }
 

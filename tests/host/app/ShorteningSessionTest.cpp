@@ -256,6 +256,88 @@ TEST_F(ShorteningSessionTest, ADescriptionGetsTheAddressAsTypedAndALibraryGetsIt
     EXPECT_EQ(results[1].text,
               "Alpha|0||http://a.example/路径?e=%F0%9F%99%82%F0%A0%80%80%EA%99%AE");
 }
+
+// A description file in `folder` that sends the long address to `base` + "/api".
+ServiceEntry DescriptionAt(const test::TempDir& folder, const std::string& name,
+                           const std::string& base) {
+    const Text path = folder
+                          .Write(name + ".sxcu", R"({"Version": "14.0.0", "Name": ")" + name +
+                                                     R"(", "DestinationType": "URLShortener",
+        "RequestMethod": "GET", "RequestURL": ")" + base +
+                                                     R"(/api", "Parameters": {"url": "{input}"}})")
+                          .string();
+    return ReadServiceEntry(path).value_or(ServiceEntry());
+}
+
+TEST_F(ShorteningSessionTest, FailuresSayWhyInTheWindowsWordsAndKeepTheServicesOwn) {
+    std::string closedBase;
+    {
+        test::LoopbackServer gone;
+        closedBase = gone.BaseUrl();
+    }
+    const std::string closedHost = closedBase.substr(closedBase.find("://") + 3);
+    const struct {
+        const char* key;  // the long address's last word, which picks the live service's reply
+        int status;
+        std::string body;
+        std::string text;
+        std::optional<std::string> said;
+        bool shortened;
+    } cases[] = {
+        {"refused", 0, "", "连接服务失败：" + closedHost + "（连接被拒绝）", {}, false},
+        {"unresolvable", 0, "", "连接服务失败：nonexistent.invalid（无法解析主机名）", {}, false},
+        {"invalid", 400, "Error: Please enter a valid URL to shorten", "服务认为网址无效",
+         "Error: Please enter a valid URL to shorten", false},
+        {"complaint", 200, "Error: INVALID URL", "服务认为网址无效", "Error: INVALID URL", false},
+        {"ratelimit", 403, "Rate limit exceeded", "服务限制了请求频率", "Rate limit exceeded",
+         false},
+        {"maintenance", 503, "The service is down for maintenance", "服务正在维护",
+         "The service is down for maintenance", false},
+        {"other", 500, "Something broke", "服务出错（HTTP 500）：Something broke", {}, false},
+        {"success",
+         200,
+         "https://s.example/maintenance",
+         "https://s.example/maintenance",
+         {},
+         true},
+    };
+    test::LoopbackServer server;
+    server.SetHandler([&cases](const test::RecordedRequest& request) {
+        for (const auto& c : cases) {
+            if (request.target.ends_with(std::string("%2F") + c.key)) {
+                return test::CannedReply(c.status, c.body);
+            }
+        }
+        return test::CannedReply(404, "");
+    });
+    test::TempDir folder;
+    const ServiceEntry live = DescriptionAt(folder, "live", server.BaseUrl());
+    const ServiceEntry closed = DescriptionAt(folder, "closed", closedBase);
+    const ServiceEntry nowhere = DescriptionAt(folder, "nowhere", "http://nonexistent.invalid");
+
+    ListedJobs source;
+    for (const auto& c : cases) {
+        const std::string key = c.key;
+        const ServiceEntry& service =
+            key == "refused" ? closed : (key == "unresolvable" ? nowhere : live);
+        source.jobs.push_back(Job("https://long.example/" + key, service));
+    }
+    std::vector<ShortenResult> results;
+    ShorteningSession session({});
+    session.Run([&] { return source.Next(); },
+                [&](const ShortenResult& result) {
+                    results.push_back(result);
+                    return true;
+                });
+    ASSERT_EQ(results.size(), std::size(cases));
+    for (size_t i = 0; i < results.size(); ++i) {
+        SCOPED_TRACE(cases[i].key);
+        EXPECT_EQ(results[i].text, cases[i].text);
+        EXPECT_EQ(results[i].serviceSaid, cases[i].said);
+        EXPECT_EQ(results[i].shortened, cases[i].shortened);
+    }
+}
+
 TEST_F(ShorteningSessionTest, StopEndsAHungCallAtOnce) {
     test::Gates gates;  // never opened before the stop: the call would hang for minutes
     ListedJobs source;

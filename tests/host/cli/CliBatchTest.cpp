@@ -88,7 +88,7 @@ TEST_F(CliBatch, RateLimitsAreWaitedOutAndAHostThatNeverRelentsFailsOnlyItsLine)
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 3u) << run.out;
     EXPECT_EQ(Fields(lines[1]).back(),
-              "服务出错（HTTP 502）：Error: Rate limit exceeded - please try again later");
+              "服务限制了请求频率（Error: Rate limit exceeded - please try again later）");
     for (const size_t shortened : {0u, 2u}) {
         EXPECT_TRUE(Fields(lines[shortened]).back().starts_with("https://127.0.0.1:"))
             << lines[shortened];

@@ -181,7 +181,9 @@ TEST_F(CliEndToEnd, AnyFailedCallMakesTheStatusOne) {
         ASSERT_TRUE(line.contains("error")) << text;
         EXPECT_FALSE(line.contains("short")) << text;
         if (service == "is.gd") {
-            EXPECT_NE(line["error"].get<std::string>().find("Please enter a valid URL"),
+            // The gist in the window's words, the service's own beside it.
+            EXPECT_EQ(line["error"], "服务认为网址无效") << text;
+            EXPECT_NE(line.value("service_said", "").find("Please enter a valid URL"),
                       std::string::npos)
                 << text;
         } else {
@@ -194,7 +196,11 @@ TEST_F(CliEndToEnd, AnyFailedCallMakesTheStatusOne) {
         RunCli({"--plugins", Plugins(), "--service", "is.gd", "--service", "broken.sxcu", "x"});
     EXPECT_EQ(plain.status, 1);
     for (const std::string& line : Lines(plain.out)) {
-        EXPECT_EQ(Fields(line).size(), 3u) << line;
+        ASSERT_EQ(Fields(line).size(), 3u) << line;
+        if (Fields(line)[0] == "is.gd") {
+            EXPECT_TRUE(Fields(line)[2].starts_with("服务认为网址无效（")) << line;
+            EXPECT_NE(Fields(line)[2].find("Please enter a valid URL"), std::string::npos) << line;
+        }
     }
     EXPECT_EQ(Lines(plain.out).size(), 2u) << plain.out;
 }

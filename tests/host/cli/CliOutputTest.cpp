@@ -39,6 +39,14 @@ TEST(CliOutput, EveryResultStaysOneLineOfThreeFields) {
     }
 }
 
+TEST(CliOutput, AGistKeepsTheServicesWordsInAFieldOfItsOwn) {
+    EXPECT_EQ(
+        JsonResultLine("S", "http://l.example/", "服务正在维护", false, "", "Down for maintenance"),
+        R"({"service":"S","url":"http://l.example/","error":"服务正在维护",)"
+        R"("service_said":"Down for maintenance"})"
+        "\n");
+}
+
 TEST(CliOutput, OneFieldTurnsEachRunOfControlsIntoOneBlank) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"a\nb", "a b"},

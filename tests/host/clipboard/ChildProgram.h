@@ -28,12 +28,13 @@ class ChildProgram {
   public:
     // Starts `argv` (searched in PATH) with `environment` over this process's. Standard input
     // is `input` (a file) or /dev/null; standard output a pipe when `readOutput`, else
-    // /dev/null; standard error stays this process's. `extraFd`: a pipe's write end the child
-    // gets as descriptor 3 (Xvfb's -displayfd).
+    // /dev/null; standard error goes to the file `errorFile` when one is named, else stays
+    // this process's. `extraFd`: a pipe's write end the child gets as descriptor 3 (Xvfb's
+    // -displayfd).
     ChildProgram(const std::vector<std::string>& argv,
                  const std::map<std::string, std::string>& environment = {},
-                 bool readOutput = false, const std::string& input = "/dev/null",
-                 int extraFd = -1) {
+                 bool readOutput = false, const std::string& input = "/dev/null", int extraFd = -1,
+                 const std::string& errorFile = {}) {
         int pipeFds[2] = {-1, -1};
         if (readOutput && pipe2(pipeFds, O_CLOEXEC) != 0) {
             return;
@@ -48,6 +49,10 @@ class ChildProgram {
         }
         if (extraFd >= 0) {
             posix_spawn_file_actions_adddup2(&actions, extraFd, 3);
+        }
+        if (!errorFile.empty()) {
+            posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
         }
         std::map<std::string, std::string> variables;
         for (char** variable = environ; *variable != nullptr; ++variable) {

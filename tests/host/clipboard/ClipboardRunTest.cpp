@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -122,8 +124,25 @@ class ClipboardRun : public testing::Test {
 
     std::unique_ptr<ChildProgram> StartBrevix(const std::string& mode = "--shorten-clipboard") {
         return std::make_unique<ChildProgram>(std::vector<std::string>{BREVIX_PROGRAM, mode},
-                                              Environment());
+                                              Environment(), false, "/dev/null", -1,
+                                              ErrorFile().string());
     }
+    // What the last brevix started wrote on standard error, line by line.
+    std::vector<std::string> ErrorLines() const {
+        std::ifstream file(ErrorFile());
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    // Whether the last brevix said exactly `line` on standard error (Qt may add lines of its
+    // own, the platform's warnings).
+    bool SaidOnStandardError(const std::string& line) const {
+        const std::vector<std::string> lines = ErrorLines();
+        return std::count(lines.begin(), lines.end(), line) == 1;
+    }
+    std::filesystem::path ErrorFile() const { return home_.path() / "stderr"; }
 
     // The history's entries, newest first.
     std::vector<history::HistoryEntry> History() const {
@@ -213,9 +232,7 @@ TEST_F(ClipboardRun, LeavesTheClipboardAloneWhenItHoldsNoAddressOrTheServiceFail
         {"two addresses", "http://a.example/ http://b.example/", std::string(kNoAddress) + "\t", 2},
         {"an address of another kind", "ftp://files.example/a", std::string(kNoAddress) + "\t", 2},
         {"a service that is down", "http://down.invalid/",
-         std::string(kFailed) +
-             "\t服务出错（HTTP 503）：Error: The service is down for maintenance",
-         1},
+         std::string(kFailed) + "\t服务正在维护（Error: The service is down for maintenance）", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -230,14 +247,40 @@ TEST_F(ClipboardRun, LeavesTheClipboardAloneWhenItHoldsNoAddressOrTheServiceFail
     EXPECT_TRUE(History().empty());
 }
 
-TEST_F(ClipboardRun, WithoutANotificationServiceOnlyTheExitStatusSays) {
+TEST_F(ClipboardRun, WithoutANotificationServiceStandardErrorSaysEveryOutcome) {
     PutOnClipboard("no address here");
     EXPECT_EQ(StartBrevix()->Wait(), 2);
+    EXPECT_TRUE(SaidOnStandardError(std::string(kNoAddress))) << ErrorLines().size();
 
-    WriteSettings("[clipboard]\nservice=no such service\n");
+    PutOnClipboard("http://down.invalid/");
+    EXPECT_EQ(StartBrevix()->Wait(), 1);
+    EXPECT_TRUE(SaidOnStandardError(
+        std::string(kFailed) + "：服务正在维护（Error: The service is down for maintenance）"));
+
+    PutOnClipboard("http://c.example/");
+    const std::unique_ptr<ChildProgram> shortening = StartBrevix();
+    std::optional<std::string> shortAddress;
+    for (int i = 0; i < 600 && (!shortAddress || *shortAddress == "http://c.example/"); ++i) {
+        usleep(100'000);  // until brevix holds the clipboard with the short address
+        shortAddress = ReadClipboard();
+    }
+    ASSERT_TRUE(shortAddress);
+    EXPECT_EQ(shortAddress->rfind("https://127.0.0.1:", 0), 0u) << *shortAddress;
+    PutOnClipboard("taken over");
+    EXPECT_EQ(shortening->Wait(), 0);
+    EXPECT_TRUE(SaidOnStandardError(std::string(kShortened) + "：" + *shortAddress));
+}
+
+TEST_F(ClipboardRun, AServiceNameThatNamesNoServiceIsSaidByName) {
+    WriteSettings("[clipboard]\nservice=isgd\n");
     PutOnClipboard("http://c.example/");
     EXPECT_EQ(StartBrevix()->Wait(), 1);
+    EXPECT_TRUE(SaidOnStandardError(std::string(kFailed) + "：没有名为“isgd”的服务"));
     EXPECT_EQ(ReadClipboard(), "http://c.example/");
+
+    StartNotifications();
+    EXPECT_EQ(StartBrevix()->Wait(), 1);
+    EXPECT_EQ(NextNotice(), std::string(kFailed) + "\t没有名为“isgd”的服务");
 }
 
 TEST_F(ClipboardRun, ExpandingPutsWhereTheShortAddressLeadsOnTheClipboard) {

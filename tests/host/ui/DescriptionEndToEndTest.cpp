@@ -95,6 +95,34 @@ TEST_F(DescriptionEndToEnd, SingleGenerationGivesAShortAddressFromEveryService) 
     }
 }
 
+TEST_F(DescriptionEndToEnd, AServiceUnderMaintenanceShowsTheGistAndItsWordsInTheTooltip) {
+    Refresh();
+    generate().LongAddress()->setPlainText(QStringLiteral("http://down.invalid/"));
+    QTest::mouseClick(generate().GenerateButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window().StatusText() == QStringLiteral("网址已全部生成完毕"); }, 60'000));
+
+    const ReportList& results = *generate().Results();
+    int checked = 0;
+    for (int row = 0; row < results.rowCount(); ++row) {
+        const QString service = results.CellText(row, 0);
+        const QString tip = results.ToolTipAt(row, 1);
+        if (service == QStringLiteral("is.gd")) {
+            ++checked;
+            EXPECT_EQ(results.CellText(row, 1), QStringLiteral("服务正在维护"));
+            EXPECT_TRUE(tip.contains(QStringLiteral("Error: The service is down for maintenance")))
+                << tip.toStdString();
+            EXPECT_TRUE(tip.contains(QStringLiteral("长网址：http://down.invalid/")))
+                << tip.toStdString();
+        } else if (service == QStringLiteral("TinyURL")) {
+            ++checked;
+            // Words that say nothing known stay as they came.
+            EXPECT_EQ(results.CellText(row, 1), QStringLiteral("服务出错（HTTP 503）：Error"));
+        }
+    }
+    EXPECT_EQ(checked, 2);
+}
+
 TEST_F(DescriptionEndToEnd, BatchGenerationThroughADescription) {
     Refresh();
     int chosen = -1;

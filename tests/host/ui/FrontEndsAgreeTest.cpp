@@ -100,7 +100,11 @@ TEST_F(FrontEndsAgree, OneListGivesTheSameResultsAndHistoryInTheWindowAndOnTheCo
         ASSERT_EQ(fields.size(), 3u);
         EXPECT_EQ(fields[0], windowRows[line][0]);
         EXPECT_EQ(fields[1], lines[line]);
-        EXPECT_EQ(fields[2], windowRows[line][1]);
+        // A gist reads on the command line with the service's words after it; the window
+        // keeps them in the row's tooltip.
+        EXPECT_TRUE(fields[2] == windowRows[line][1] ||
+                    fields[2].starts_with(windowRows[line][1] + "（"))
+            << fields[2] << " / " << windowRows[line][1];
     }
 
     const auto rows = HistoryRows(windowHistory);

@@ -61,7 +61,7 @@ const ControlRow kControls[] = {
     {u"设定_验证短网址", "QCheckBox", {176, 58, 120, 20}, u"生成后验证短网址", true, true},
     {u"设定_自动复制", "QCheckBox", {176, 36, 120, 20}, u"生成后自动复制", true, true},
     {u"设定_标签3", "QLabel", {8, 226, 76, 20}, u"剪贴板服务：", true, true},
-    {u"设定_剪贴板服务", "QLineEdit", {84, 224, 148, 24}, u"is.gd", true, true},
+    {u"设定_剪贴板服务", "QComboBox", {84, 224, 148, 24}, u"is.gd", true, true},
     {u"透明标签1",
      "QLabel",
      {16, 252, 256, 96},
@@ -86,6 +86,9 @@ QString TextOf(const QWidget* control) {
     }
     if (const auto* group = qobject_cast<const QGroupBox*>(control)) {
         return group->title();
+    }
+    if (const auto* box = qobject_cast<const QComboBox*>(control); box && box->isEditable()) {
+        return box->currentText();
     }
     return QStringLiteral("<no text>");
 }

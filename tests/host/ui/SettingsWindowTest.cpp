@@ -399,6 +399,41 @@ TEST(SettingsWindow, AChosenFolderIsSearchedAndAMissingOneSaysSo) {
     EXPECT_EQ(shown.batch().count(), 0);
 }
 
+TEST(SettingsWindow, TheClipboardServiceIsPickedFromTheFolderTheKeyUsesOrTyped) {
+    ForgetSettings();
+    FixtureFolder beside;
+    FixtureFolder chosen;
+    QFile::remove(QDir(chosen.Path()).filePath("alpha.dll"));
+    WriteFile(QDir(chosen.Path()).filePath("Is.gd.sxcu"), "{}");
+    WriteFile(QDir(chosen.Path()).filePath("notes.txt"), "no service");
+    SettingsProgram shown(beside.LocalPath());
+    SettingsPage& page = shown.settings();
+    QComboBox& box = *page.ClipboardServiceBox();
+    const auto items = [&box] {
+        QStringList names;
+        for (int i = 0; i < box.count(); ++i) {
+            names.push_back(box.itemText(i));
+        }
+        return names;
+    };
+    EXPECT_EQ(box.currentText(), QStringLiteral("is.gd"));
+
+    QTest::mouseClick(page.CustomFolder(), Qt::LeftButton);
+    page.SetFolderPicker([&](const QString&) { return chosen.Path(); });
+    QTest::mouseClick(page.FolderButton(), Qt::LeftButton);
+    EXPECT_EQ(items(), (QStringList{QStringLiteral("beta.dll"), QStringLiteral("gamma.dll"),
+                                    QStringLiteral("Is.gd.sxcu")}));
+
+    box.setCurrentIndex(1);
+    emit box.activated(1);
+    EXPECT_EQ(SettingsStore().Values().clipboardService, "gamma.dll");
+    // A name typed by hand still counts: the folder may hold it later.
+    Type(box.lineEdit(), QStringLiteral("later.dll"));
+    EXPECT_EQ(SettingsStore().Values().clipboardService, "later.dll");
+    EXPECT_EQ(box.currentText(), QStringLiteral("later.dll"));
+    ForgetSettings();
+}
+
 // A switch turned off by the user leaves the plug-in listed, out of single mode and out of
 // the drop-down, whose items still lead to their own rows; it is remembered over a refresh.
 TEST(SettingsWindow, SwitchesSkipAPluginAndKeepTheBatchMappingRight) {
