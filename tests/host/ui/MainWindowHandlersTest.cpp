@@ -18,6 +18,7 @@
 #include <map>
 
 #include "AboutDocument.h"
+#include "AboutPage.h"
 #include "BrevixVersion.h"
 #include "GeneratePage.h"
 #include "LoopbackServer.h"
@@ -366,8 +367,9 @@ TEST(AboutPage, ScrollBarMovesTheDocumentTopToFiveMinusPosition) {
     const int last = bar->maximum();
     EXPECT_GE(last, 300);
     EXPECT_EQ(bar->value(), 1);
-    EXPECT_EQ(bar->pageStep(), 10);
-    EXPECT_EQ(bar->singleStep(), 1);
+    // A line of text a step, and a view's height less a line a page.
+    EXPECT_EQ(bar->pageStep(), 290);
+    EXPECT_EQ(bar->singleStep(), 20);
     EXPECT_TRUE(bar->hasTracking());
 
     struct Step {
@@ -375,9 +377,9 @@ TEST(AboutPage, ScrollBarMovesTheDocumentTopToFiveMinusPosition) {
         int position;
     };
     const Step steps[] = {
-        {QAbstractSlider::SliderSingleStepAdd, 2}, {QAbstractSlider::SliderPageStepAdd, 12},
-        {QAbstractSlider::SliderToMaximum, last},  {QAbstractSlider::SliderPageStepAdd, last},
-        {QAbstractSlider::SliderToMinimum, 1},     {QAbstractSlider::SliderSingleStepSub, 1},
+        {QAbstractSlider::SliderSingleStepAdd, 21}, {QAbstractSlider::SliderPageStepAdd, 311},
+        {QAbstractSlider::SliderToMaximum, last},   {QAbstractSlider::SliderPageStepAdd, last},
+        {QAbstractSlider::SliderToMinimum, 1},      {QAbstractSlider::SliderSingleStepSub, 1},
     };
     for (const Step& step : steps) {
         bar->triggerAction(step.action);
@@ -422,7 +424,8 @@ TEST(AboutPage, TheWheelAndTheKeysScrollTheDocument) {
     auto* view = Named<QTextBrowser>(shown.window, QStringLiteral("关于_说明"));
     ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }));
     const int top = bar->minimum();
-    const int documentTop = view->y() + bar->value();  // where the document stands at 0
+    // Where the document stands at position 0: it is moved to this less the position.
+    const int documentTop = 5;
 
     // One notch down: a few lines, and the document follows the bar.
     const QPointF at(50, 50);
