@@ -5,6 +5,7 @@
 
 #include "AsciiText.h"
 #include "Charset.h"
+#include "RunTexts.h"
 #include "ServicePrompt.h"
 #include "ShownText.h"
 #include "StatusTexts.h"
@@ -13,15 +14,6 @@
 #include "Workers.h"
 
 namespace brevix {
-namespace {
-
-// The status line once a batch has run through every line.
-Text BatchDoneText(size_t shortened, size_t failed) {
-    return Utf8ToLocal("批量生成完毕：" + std::to_string(shortened) + " 个成功，" +
-                       std::to_string(failed) + " 个失败");
-}
-
-}  // namespace
 
 Generation::Generation(WindowControls& controls)
     : controls_(controls), unlimitedHosts_(std::make_unique<UnlimitedHostNotes>()) {}
@@ -87,10 +79,15 @@ void Generation::GenerateShortUrls() {
             return;
         }
     }
+    // Batch mode counts lines; single mode the switched-on plug-ins (none: nothing runs).
+    const size_t total = batch ? SplitUtf8Lines(text).size() : jobs.size();
     controls_.RunAsOneStep([&] {
         started = IsLatest(run);
         if (started) {
             controls_.ClearRows(Control::ResultList);
+            if (total > 0) {
+                controls_.ShowStatus(ProgressText(0, total));
+            }
         }
     });
     if (!started) {
@@ -142,6 +139,7 @@ void Generation::AddResultRow(const ShortenResult& result) {
     if (result.serviceSaid) {
         controls_.SetCellNote(Control::ResultList, row, kResultColumnText, *result.serviceSaid);
     }
+    controls_.SetCellMark(Control::ResultList, row, kResultColumnText, MarkOf(result));
     controls_.SetRowLongAddress(Control::ResultList, row, result.job.longUrl);
 }
 
@@ -173,8 +171,14 @@ void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs,
     options.order = ResultOrder::AsAnswered;
     options.servicesDistinct = true;
     ShorteningSession session(std::move(options));
+    const size_t total = jobs.size();
     size_t next = 0;
-    std::optional<Utf8Text> firstShort;  // the first short address to arrive
+    size_t shortened = 0;  // rows written, by outcome
+    size_t failed = 0;
+    // What "生成后自动复制" takes: the first verified short address when links are verified,
+    // else (or when none is) the first short address to arrive.
+    std::optional<ShortenResult> firstShort;
+    std::optional<ShortenResult> firstVerified;
     session.Run(
         [&]() -> std::optional<ShortenJob> {
             if (!IsLatest(run) || next == jobs.size()) {
@@ -184,22 +188,31 @@ void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs,
         },
         [&](const ShortenResult& result) {
             if (result.shortened && !firstShort) {
-                firstShort = std::string(TrimAsciiSpace(result.text));
+                firstShort = result;
+            }
+            if (MarkOf(result) == RowMark::kVerified && !firstVerified) {
+                firstVerified = result;
             }
             controls_.RunAsOneStep([&] {
                 if (IsLatest(run)) {
                     AddResultRow(result);
+                    ++(result.shortened ? shortened : failed);
+                    controls_.ShowStatus(ProgressText(shortened + failed, total));
                 }
             });
             return true;
         });
     controls_.RunAsOneStep([&] {
-        if (IsLatest(run)) {
-            controls_.ShowStatus(unlimitedHosts_->AddedTo(StatusText(status::kAllGenerated)));
-            if (settings.copyWhenDone && firstShort) {
-                controls_.CopyToClipboard(*firstShort);
-            }
+        if (!IsLatest(run)) {
+            return;
         }
+        Text done = SingleDoneText(shortened, failed);
+        const std::optional<ShortenResult>& copied = firstVerified ? firstVerified : firstShort;
+        if (settings.copyWhenDone && copied) {
+            controls_.CopyToClipboard(std::string(TrimAsciiSpace(copied->text)));
+            done += StatusText("，") + CopiedServiceText(copied->job.serviceName);
+        }
+        controls_.ShowStatus(unlimitedHosts_->AddedTo(done));
     });
 }
 
@@ -221,7 +234,9 @@ void Generation::RunBatch(uint64_t run, const Utf8Text& text, const PageSettings
     };
     ShorteningSession session(std::move(options));
     size_t next = 0;
-    Utf8Text shortAddresses;  // one a line
+    // One line for each line answered, empty for a failure: the lines match the long ones.
+    Utf8Text shortAddresses;
+    size_t answered = 0;
     session.Run(
         [&]() -> std::optional<ShortenJob> {
             if (!IsLatest(run) || next == lines.size()) {
@@ -238,15 +253,16 @@ void Generation::RunBatch(uint64_t run, const Utf8Text& text, const PageSettings
             return job;
         },
         [&](const ShortenResult& result) {
+            // The results come in the order of the lines.
+            shortAddresses += (answered++ == 0 ? "" : "\n");
             if (result.shortened) {
-                // The results come in the order of the lines.
-                shortAddresses += (shortAddresses.empty() ? "" : "\n");
                 shortAddresses += TrimAsciiSpace(result.text);
             }
             controls_.RunAsOneStep([&] {
                 if (IsLatest(run)) {
                     AddResultRow(result);
                     ++(result.shortened ? shortened : failed);
+                    controls_.ShowStatus(ProgressText(shortened + failed, lines.size()));
                 }
             });
             // A superseded run ends by its source: stopping it would end the newer run's calls.
@@ -256,13 +272,14 @@ void Generation::RunBatch(uint64_t run, const Utf8Text& text, const PageSettings
         if (!IsLatest(run)) {
             return;
         }
-        if (settings.copyWhenDone && !shortAddresses.empty()) {
-            controls_.CopyToClipboard(shortAddresses);
-        }
         // The tally also replaces a rate limit's waiting text.
-        controls_.ShowStatus(unlimitedHosts_->AddedTo(choiceTaken
-                                                          ? StatusText(status::kChooseBatchPlugin)
-                                                          : BatchDoneText(shortened, failed)));
+        Text done =
+            choiceTaken ? StatusText(status::kChooseBatchPlugin) : BatchDoneText(shortened, failed);
+        if (settings.copyWhenDone && shortened > 0) {
+            controls_.CopyToClipboard(shortAddresses);
+            done += StatusText("，") + CopiedLinesText(answered, failed);
+        }
+        controls_.ShowStatus(unlimitedHosts_->AddedTo(done));
     });
 }
 

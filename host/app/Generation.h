@@ -50,10 +50,13 @@ class Generation {
     void Stop();
 
   private:
-    // With "生成后自动复制" the first short address to arrive goes on the clipboard at the end.
+    // The status line counts the answers as they come and ends with the tally of failures. With
+    // "生成后自动复制" the first verified short address (verification off or none verified: the
+    // first to arrive) goes on the clipboard at the end, and the status line names its service.
     void RunSingle(uint64_t run, std::vector<ShortenJob> jobs, const PageSettings& settings);
     // Every line through the chosen plug-in, each job with `promptAnswer`; with "生成后自动复制"
-    // every short address goes on the clipboard at the end, one a line.
+    // one line for each line at the end, the short address or empty for a failure, so that
+    // the copied lines match the long ones.
     void RunBatch(uint64_t run, const Utf8Text& text, const PageSettings& settings,
                   const std::optional<Utf8Text>& promptAnswer);
     bool IsLatest(uint64_t run) const { return !stopped_ && latestRun_.load() == run; }

@@ -44,9 +44,12 @@ void PluginActions::OnConfigureClicked() {
     const bool description = IsDescriptionFile(pluginPath);
     const Text path = description ? pluginPath : ConfigPathFor(pluginPath);
     const bool ready = description ? IsRegularFile(path) : EnsureConfigFile(path);
-    if (!ready || !controls_.OpenWithAssociatedProgram(path)) {
-        controls_.ShowStatus(StatusText(status::kConfigUnopenable) + FileNameOf(path));
+    const Text failure = StatusText(status::kConfigUnopenable) + FileNameOf(path);
+    if (!ready) {
+        controls_.ShowStatus(failure);
+        return;
     }
+    controls_.OpenWithAssociatedProgram(path, failure);
 }
 
 void PluginActions::OnDeleteClicked() {

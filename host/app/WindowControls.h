@@ -60,6 +60,10 @@ inline constexpr int kResultColumnService = 0;
 inline constexpr int kResultColumnText = 1;
 inline constexpr int kResultColumnCount = 2;
 
+// What a cell's mark says of its row at a glance: nothing, a short address found to lead
+// where it should, one to look at (through a page, or not checked), or a failure.
+enum class RowMark { kNone, kVerified, kWarning, kFailed };
+
 // One list row: its cells, column 0 first.
 using RowCells = TextList;
 
@@ -117,6 +121,8 @@ class WindowControls {
     virtual void SetCellText(Control list, int row, int column, const Text& text) = 0;
     // A note shown beside a cell's text when the pointer rests on it (UTF-8); empty: none.
     virtual void SetCellNote(Control list, int row, int column, const Utf8Text& note) = 0;
+    // List view: the mark shown beside a cell's text; its text stays as it is.
+    virtual void SetCellMark(Control list, int row, int column, RowMark mark) = 0;
     // List view: the long address (UTF-8, as the user typed it) that a row of results was made
     // from; kept beside the row's cells, for its tooltip and for copying.
     virtual void SetRowLongAddress(Control list, int row, const Utf8Text& longUrl) = 0;
@@ -172,9 +178,10 @@ class WindowControls {
     virtual void CopyToClipboard(const Utf8Text& text) = 0;
 
     // Opens a local file with the program the desktop associates with it
-    // (never through a shell). `path` is a GBK file path. Returns at once; false when
-    // nothing could take the file (no handler, or a path that names no file).
-    [[nodiscard]] virtual bool OpenWithAssociatedProgram(const Text& path) = 0;
+    // (never through a shell). `path` is a GBK file path. Returns at once; when nothing takes
+    // the file (a path that names no file, no opener, or one that ends with a failure),
+    // `failure` goes to the status line, at once or once the opener has ended.
+    virtual void OpenWithAssociatedProgram(const Text& path, const Text& failure) = 0;
 
     // The page "设定" as it stands.
     virtual PageSettings Settings() = 0;

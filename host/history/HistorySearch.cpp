@@ -198,6 +198,28 @@ bool HistoryStore::Search(const std::string& text, int limit, const EntrySink& o
     return true;
 }
 
+std::optional<int64_t> HistoryStore::Count(const std::string& text, std::string* problem) {
+    const bool asciiText = AsciiSubstring::For(text).has_value();
+    const std::string holds = text.empty() ? ""
+                              : asciiText  ? std::string(" AND ") + kHoldsTextCall
+                                           : kHoldsTextLike;
+    const bool throughIndex = CharacterCount(text) >= 3;
+    const std::string from = throughIndex ? kThroughIndex : " FROM entries e WHERE 1";
+    Statement count(db_, ("SELECT COUNT(*)" + from + holds).c_str());
+    if (!text.empty()) {
+        count.Bind(1, asciiText ? text : Anywhere(text));
+    }
+    if (throughIndex) {
+        count.Bind(2, EveryTrigram(text));
+    }
+    const int status = count.Step();
+    if (status != SQLITE_ROW) {
+        Say(problem, ReadProblem(count.status()));
+        return std::nullopt;
+    }
+    return count.Int64(0);
+}
+
 std::optional<std::vector<HistoryEntry>> HistoryStore::Search(const std::string& text, int limit,
                                                               std::string* problem) {
     std::vector<HistoryEntry> entries;

@@ -59,6 +59,11 @@ class HistoryStore {
     std::optional<std::vector<HistoryEntry>> Search(const std::string& text, int limit,
                                                     std::string* problem);
 
+    // How many entries Search would hand out for `text` without a limit: one COUNT, through
+    // the trigram index for a text of three characters or more. Nothing (and `problem`) when
+    // the store cannot be read.
+    std::optional<int64_t> Count(const std::string& text, std::string* problem);
+
     [[nodiscard]] bool Remove(int64_t id, std::string* problem);
     [[nodiscard]] bool Clear(std::string* problem);
     // Keeps where the entry's short address was found to lead, anew.

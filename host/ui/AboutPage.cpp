@@ -1,7 +1,9 @@
 #include "AboutPage.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <algorithm>
@@ -19,6 +21,10 @@ const QRect kDocumentPlace{0, kDocumentTop, 260, 620};
 const QRect kGroupPlace{8, 34, 260, 310};
 constexpr int kFirstPosition = 1;
 constexpr int kLastPosition = 300;
+// One line of the document's text: an arrow key moves this much, a wheel notch the desktop's
+// lines (three by default) of it. A page keeps one line of the view before it in sight.
+constexpr int kLineStep = 20;
+constexpr int kPageStep = 310 - kLineStep;
 
 }  // namespace
 
@@ -42,9 +48,14 @@ AboutPage::AboutPage(const QSize& tabControlSize, QWidget* parent)
 
     scrollBar_->setRange(kFirstPosition, kLastPosition);
     scrollBar_->setValue(kFirstPosition);
-    scrollBar_->setPageStep(10);
-    scrollBar_->setSingleStep(1);
+    scrollBar_->setPageStep(kPageStep);
+    scrollBar_->setSingleStep(kLineStep);
     scrollBar_->setTracking(true);
+
+    // The view's own scroll bars are off and it is as tall as its text: its wheel and keys
+    // would move nothing.
+    document_->installEventFilter(this);
+    document_->viewport()->installEventFilter(this);
 
     connect(scrollBar_, &QScrollBar::valueChanged, this, &AboutPage::ScrollDocument);
     connect(document_, &QTextBrowser::anchorClicked, this, &AboutPage::linkClicked);
@@ -64,6 +75,43 @@ void AboutPage::showEvent(QShowEvent* event) {
     FitToDocument(document_->document()->size());
     connect(document_->document()->documentLayout(),
             &QAbstractTextDocumentLayout::documentSizeChanged, this, &AboutPage::FitToDocument);
+}
+
+bool AboutPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        QCoreApplication::sendEvent(scrollBar_, event);
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress) {
+        return TabPage::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
+    switch (key->key()) {
+        case Qt::Key_Up:
+            action = QAbstractSlider::SliderSingleStepSub;
+            break;
+        case Qt::Key_Down:
+            action = QAbstractSlider::SliderSingleStepAdd;
+            break;
+        case Qt::Key_PageUp:
+            action = QAbstractSlider::SliderPageStepSub;
+            break;
+        case Qt::Key_PageDown:
+        case Qt::Key_Space:
+            action = QAbstractSlider::SliderPageStepAdd;
+            break;
+        case Qt::Key_Home:
+            action = QAbstractSlider::SliderToMinimum;
+            break;
+        case Qt::Key_End:
+            action = QAbstractSlider::SliderToMaximum;
+            break;
+        default:
+            return TabPage::eventFilter(watched, event);
+    }
+    scrollBar_->triggerAction(action);
+    return true;
 }
 
 void AboutPage::FitToDocument(const QSizeF& size) {

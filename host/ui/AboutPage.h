@@ -10,7 +10,9 @@ class QUrl;
 namespace brevix {
 
 // The page "关于": the About document in a group box, moved by its own scroll bar. The
-// document holds its text from the start and is laid out when the page is first shown.
+// document holds its text from the start and is laid out when the page is first shown. The
+// wheel over the document and the keys in it (arrows, Page Up/Down, Home/End) move the same
+// scroll bar: a few lines a notch or press of an arrow, a view's height a page.
 class AboutPage : public TabPage {
     Q_OBJECT
   public:
@@ -24,6 +26,7 @@ class AboutPage : public TabPage {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void FitToDocument(const QSizeF& size);

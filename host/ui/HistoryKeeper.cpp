@@ -89,6 +89,20 @@ std::optional<std::vector<history::HistoryEntry>> HistoryKeeper::Search(
     return entries;
 }
 
+std::optional<int64_t> HistoryKeeper::Count(const QString& text, QString& problem) {
+    history::HistoryStore* reader = Reader(problem);
+    if (reader == nullptr) {
+        return std::nullopt;
+    }
+    std::string counting;
+    std::optional<int64_t> count = reader->Count(text.toStdString(), &counting);
+    if (!count) {
+        reader_.reset();  // opened afresh next time
+        problem = QString::fromStdString(counting);
+    }
+    return count;
+}
+
 std::optional<QString> HistoryKeeper::Remove(int64_t id, QString& problem) {
     history::HistoryStore* store = Reader(problem);
     if (store == nullptr) {

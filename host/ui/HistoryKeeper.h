@@ -44,6 +44,9 @@ class HistoryKeeper {
     // `problem` then says why, unless it was said before.
     std::optional<std::vector<history::HistoryEntry>> Search(
         const QString& text, QString& problem, std::optional<int64_t> olderThan = std::nullopt);
+    // How many entries hold `text`, all pages together. Nothing when the history cannot be
+    // read, as for Search.
+    std::optional<int64_t> Count(const QString& text, QString& problem);
     // The status text after removing one entry. Nothing when the history cannot be opened,
     // as for Search.
     std::optional<QString> Remove(int64_t id, QString& problem);

@@ -1,6 +1,7 @@
 #include "HistoryPage.h"
 
 #include <QDateTime>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
@@ -21,7 +22,8 @@ QString WholeMadeTime(const QDateTime& made) {
 
 HistoryPage::HistoryPage(const QSize& tabControlSize, QWidget* parent)
     : TabPage(tabControlSize, parent),
-      search_(Place(new QLineEdit, QStringLiteral("历史_搜索"), {6, 38, 284, 25})),
+      search_(Place(new QLineEdit, QStringLiteral("历史_搜索"), {6, 38, 204, 25})),
+      count_(Place(new QLabel, QStringLiteral("历史_数量"), {214, 38, 76, 25})),
       entries_(Place(new ReportList({{QStringLiteral("接口"), 60},
                                      {QStringLiteral("短网址"), 120},
                                      {QStringLiteral("长网址"), 200},
@@ -30,6 +32,7 @@ HistoryPage::HistoryPage(const QSize& tabControlSize, QWidget* parent)
                      QStringLiteral("历史_列表"), {6, 70, 284, 274})),
       menu_(new QMenu(this)) {
     search_->setPlaceholderText(QStringLiteral("搜索网址或接口"));
+    count_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(search_, &QLineEdit::textChanged, this, &HistoryPage::searchRequested);
 
     menu_->setObjectName(QStringLiteral("历史菜单"));
@@ -57,6 +60,10 @@ void HistoryPage::Show(const std::vector<history::HistoryEntry>& entries) {
     shown_.clear();
     entries_->setRowCount(0);
     Append(entries);
+}
+
+void HistoryPage::ShowCount(std::optional<int64_t> count) {
+    count_->setText(count ? QStringLiteral("共 %1 条").arg(*count) : QString());
 }
 
 void HistoryPage::Append(const std::vector<history::HistoryEntry>& entries) {

@@ -10,6 +10,7 @@
 #include "HistoryEntry.h"
 #include "TabPage.h"
 
+class QLabel;
 class QLineEdit;
 class QMenu;
 
@@ -40,9 +41,13 @@ class HistoryPage : public TabPage {
     QLineEdit* SearchBox() const { return search_; }
     ReportList* Entries() const { return entries_; }
     QMenu* Menu() const { return menu_; }
+    QLabel* CountLabel() const { return count_; }
 
     // Replaces the rows.
     void Show(const std::vector<history::HistoryEntry>& entries);
+    // "共 N 条" beside the search box: the entries that match, on every page; empty when the
+    // history could not be counted.
+    void ShowCount(std::optional<int64_t> count);
     // Adds rows below the ones shown (the next, older page).
     void Append(const std::vector<history::HistoryEntry>& entries);
     // The oldest entry shown: the next page lies below it. Nothing when none is shown.
@@ -66,6 +71,7 @@ class HistoryPage : public TabPage {
 
   private:
     QLineEdit* search_;
+    QLabel* count_;
     ReportList* entries_;
     QMenu* menu_;
     std::vector<history::HistoryEntry> shown_;

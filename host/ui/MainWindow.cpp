@@ -42,6 +42,7 @@ namespace {
 const QRect kTabPlace{0, 0, 296, 372};
 const QRect kStatusPlace{0, 351, 294, 20};
 const QString kWelcome = QStringLiteral("欢迎使用 Brevix 短网址生成");
+const QString kNoMatch = QStringLiteral("没有匹配的记录");
 
 }  // namespace
 
@@ -91,6 +92,9 @@ MainWindow::MainWindow(QWidget* parent)
     connect(menu_, &ResultMenu::copyAllChosen, this, &MainWindow::CopyAllResults);
     connect(menu_, &ResultMenu::qrChosen, this, &MainWindow::ShowCurrentResultQr);
     connect(menu_, &ResultMenu::verifyChosen, this, [this] {
+        if (SelectedResultFailed()) {
+            return;
+        }
         const ReportList* results = generate_->Results();
         const int row = results->SelectedRow();
         VerifyLink(results->CellText(row, kResultColumnText).trimmed().toStdString(),
@@ -168,7 +172,15 @@ void MainWindow::SetAlwaysOnTop(bool onTop) {
     }
 }
 
+bool MainWindow::SelectedResultFailed() const {
+    const ReportList* results = generate_->Results();
+    return results->CellMark(results->SelectedRow(), kResultColumnText) == RowMark::kFailed;
+}
+
 void MainWindow::CopyCurrentResult() {
+    if (SelectedResultFailed()) {
+        return;
+    }
     const ReportList* results = generate_->Results();
     QGuiApplication::clipboard()->setText(
         results->CellText(results->SelectedRow(), kResultColumnText));
@@ -198,6 +210,9 @@ void MainWindow::CopyAllResults() {
 }
 
 void MainWindow::ShowCurrentResultQr() {
+    if (SelectedResultFailed()) {
+        return;
+    }
     const ReportList* results = generate_->Results();
     ShowQr(results->CellText(results->SelectedRow(), kResultColumnText));
 }
@@ -242,8 +257,14 @@ void MainWindow::SearchHistory(const QString& text) {
     const std::optional<std::vector<history::HistoryEntry>> entries =
         historyKeeper_->Search(text, problem);
     history_->Show(entries.value_or(std::vector<history::HistoryEntry>{}));
+    history_->ShowCount(entries ? historyKeeper_->Count(text, problem) : std::nullopt);
     if (!problem.isEmpty()) {
         ShowStatus(problem);
+    } else if (entries && entries->empty() && !text.isEmpty()) {
+        ShowStatus(kNoMatch);
+    } else if (StatusText() == kNoMatch) {
+        // Said of an earlier search text.
+        ShowStatus(QString());
     }
 }
 
@@ -268,8 +289,16 @@ void MainWindow::DeleteHistoryEntry() {
     if (entry == nullptr) {
         return;
     }
+    // Asked first, as for clearing the history: a record deleted is gone from the file that
+    // brevix-cli shares, and no later step could put it back as it was.
+    const int64_t id = entry->id;
+    if (QMessageBox::question(this, windowTitle(), QStringLiteral("删除这条记录？"),
+                              QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No) != QMessageBox::Yes) {
+        return;
+    }
     QString problem;
-    ShowHistoryChange(historyKeeper_->Remove(entry->id, problem), problem);
+    ShowHistoryChange(historyKeeper_->Remove(id, problem), problem);
 }
 
 void MainWindow::ClearHistory() {
@@ -297,6 +326,9 @@ void MainWindow::ShowHistoryChange(const std::optional<QString>& outcome, const 
 }
 
 void MainWindow::OpenCurrentResult() {
+    if (SelectedResultFailed()) {
+        return;
+    }
     const ReportList* results = generate_->Results();
     OpenIfWebAddress(results->CellText(results->SelectedRow(), kResultColumnText), true);
 }
@@ -309,10 +341,29 @@ void MainWindow::OpenIfWebAddress(const QString& text, bool reportOutcome) {
         }
         return;
     }
-    const bool opened = opener_->OpenWebAddress(*address);
-    if (reportOutcome) {
-        ShowStatus(opened ? QStringLiteral("已打开短网址") : QStringLiteral("无法打开浏览器"));
+    if (!reportOutcome) {
+        opener_->OpenWebAddress(*address, [](bool) {});
+        return;
     }
+    // The opener's answer may come late (it ends when the browser has taken the address):
+    // a failure is always said, a success only over the text that waits for it.
+    const QString opening = QStringLiteral("正在打开浏览器…");
+    ShowStatus(opening);
+    opener_->OpenWebAddress(*address, [this, opening](bool opened) {
+        if (!opened) {
+            ShowStatus(QStringLiteral("无法打开浏览器"));
+        } else if (StatusText() == opening) {
+            ShowStatus(QStringLiteral("已打开短网址"));
+        }
+    });
+}
+
+void MainWindow::OpenFileReporting(const QString& path, const QString& failure) {
+    opener_->OpenFile(path, [this, failure](bool opened) {
+        if (!opened) {
+            ShowStatus(failure);
+        }
+    });
 }
 
 void MainWindow::CentreOnScreen() {
@@ -327,7 +378,10 @@ void MainWindow::CentreOnScreen() {
 void MainWindow::ShowResultMenu() {
     const ReportList* results = generate_->Results();
     const int row = results->SelectedRow();
-    const bool webAddress = WebAddressOf(results->CellText(row, kResultColumnText)).has_value();
+    const bool failed = SelectedResultFailed();
+    const bool webAddress =
+        !failed && WebAddressOf(results->CellText(row, kResultColumnText)).has_value();
+    menu_->SetCopyAndOpenOffered(!failed);
     menu_->SetQrOffered(webAddress);
     menu_->SetVerifyOffered(webAddress && !results->RowLongAddress(row).isEmpty());
     menu_->popup(QCursor::pos());

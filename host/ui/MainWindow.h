@@ -56,7 +56,12 @@ class MainWindow : public QWidget {
 
     void SetAlwaysOnTop(bool onTop);
 
-    // The result list's pop-up commands, on its selected row.
+    // Opens a local file (a plug-in's configuration) with the desktop's opener; `failure` goes
+    // to the status line when it cannot be opened, once the opener has said so.
+    void OpenFileReporting(const QString& path, const QString& failure);
+
+    // The result list's pop-up commands, on its selected row; on a failed row they do nothing
+    // (the menu does not offer them).
     void CopyCurrentResult();
     void OpenCurrentResult();
     // Every row of the result list as "SERVICE<TAB>LONG<TAB>TEXT" lines.
@@ -85,6 +90,8 @@ class MainWindow : public QWidget {
 
   private:
     void ShowResultMenu();
+    // Whether the selected result row is a failure (its text is a message, no address).
+    bool SelectedResultFailed() const;
     void OpenIfWebAddress(const QString& text, bool reportOutcome);
     void ShowQr(const QString& address);
     // The page "历史" and its menu.

@@ -190,6 +190,14 @@ void QtControls::SetCellNote(Control list, int row, int column, const Utf8Text& 
     });
 }
 
+void QtControls::SetCellMark(Control list, int row, int column, RowMark mark) {
+    OnWindow([&] {
+        if (ReportList* rows = Find<ReportList>(list)) {
+            rows->SetCellMark(row, column, mark);
+        }
+    });
+}
+
 void QtControls::SetRowLongAddress(Control list, int row, const Utf8Text& longUrl) {
     OnWindow([&] {
         if (ReportList* rows = Find<ReportList>(list)) {
@@ -282,14 +290,16 @@ void QtControls::CopyToClipboard(const Utf8Text& text) {
     OnWindow([&] { QGuiApplication::clipboard()->setText(QString::fromStdString(text)); });
 }
 
-bool QtControls::OpenWithAssociatedProgram(const Text& path) {
+void QtControls::OpenWithAssociatedProgram(const Text& path, const Text& failure) {
     // A path that does not convert exactly would name another file: open nothing then.
     const std::optional<std::string> utf8 = ExactLocalToUtf8(path);
-    if (!utf8 || utf8->empty()) {
-        return false;
-    }
-    return OnWindow(false,
-                    [&] { return window_.GetOpener().OpenFile(QString::fromStdString(*utf8)); });
+    OnWindow([&] {
+        if (!utf8 || utf8->empty()) {
+            window_.ShowStatus(FromLocal(failure));
+            return;
+        }
+        window_.OpenFileReporting(QString::fromStdString(*utf8), FromLocal(failure));
+    });
 }
 
 PageSettings QtControls::Settings() {

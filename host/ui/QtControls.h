@@ -30,6 +30,7 @@ class QtControls : public WindowControls {
     int AddRow(Control list) override;
     void SetCellText(Control list, int row, int column, const Text& text) override;
     void SetCellNote(Control list, int row, int column, const Utf8Text& note) override;
+    void SetCellMark(Control list, int row, int column, RowMark mark) override;
     void SetRowLongAddress(Control list, int row, const Utf8Text& longUrl) override;
     bool IsRowChecked(Control list, int row) override;
     int ItemCount(Control dropDown) override;
@@ -45,7 +46,7 @@ class QtControls : public WindowControls {
     void RecordShortAddress(const Utf8Text& service, const Utf8Text& longUrl,
                             const Utf8Text& shortUrl, const Utf8Text& verdict) override;
     void CopyToClipboard(const Utf8Text& text) override;
-    bool OpenWithAssociatedProgram(const Text& path) override;
+    void OpenWithAssociatedProgram(const Text& path, const Text& failure) override;
     PageSettings Settings() override;
     void RememberPluginSwitch(const Text& fileName, bool on) override;
     bool AskYesNo(const Text& question) override;

@@ -9,6 +9,8 @@
 #include <QStyleOptionViewItem>
 #include <QToolTip>
 
+#include "RowMarkIcon.h"
+
 namespace brevix {
 
 namespace {
@@ -18,6 +20,8 @@ constexpr int kRowHeight = 18;
 constexpr int kLongAddressRole = Qt::UserRole + 1;
 // Where a cell keeps its note.
 constexpr int kNoteRole = Qt::UserRole + 2;
+// Where a cell keeps its mark, beside the icon that shows it.
+constexpr int kMarkRole = Qt::UserRole + 3;
 
 }  // namespace
 
@@ -114,6 +118,19 @@ void ReportList::SetCellNote(int row, int column, const QString& note) {
     if (QTableWidgetItem* cell = item(row, column)) {
         cell->setData(kNoteRole, note);
     }
+}
+
+void ReportList::SetCellMark(int row, int column, RowMark mark) {
+    if (QTableWidgetItem* cell = item(row, column)) {
+        cell->setData(kMarkRole, static_cast<int>(mark));
+        cell->setIcon(RowMarkIcon(mark));
+    }
+}
+
+RowMark ReportList::CellMark(int row, int column) const {
+    const QTableWidgetItem* cell = item(row, column);
+    const QVariant mark = cell == nullptr ? QVariant() : cell->data(kMarkRole);
+    return mark.isValid() ? static_cast<RowMark>(mark.toInt()) : RowMark::kNone;
 }
 
 void ReportList::SetRowLongAddress(int row, const QString& longUrl) {

@@ -4,6 +4,8 @@
 #include <QTableWidget>
 #include <vector>
 
+#include "WindowControls.h"
+
 namespace brevix {
 
 struct ReportColumn {
@@ -39,6 +41,11 @@ class ReportList : public QTableWidget {
     void SetCellToolTip(int row, int column, const QString& text);
     // A note the cell's tooltip shows under its text.
     void SetCellNote(int row, int column, const QString& note);
+
+    // A mark beside the cell's text (RowMarkIcon); the text stays as it is.
+    void SetCellMark(int row, int column, RowMark mark);
+    // The cell's mark; kNone for a cell without one or that does not exist.
+    RowMark CellMark(int row, int column) const;
 
     // The long address a row of results was made from; empty for a row without one.
     void SetRowLongAddress(int row, const QString& longUrl);

@@ -151,6 +151,7 @@ void InMemoryControls::ClearRows(Control list) {
     Of(list).rows.clear();
     Of(list).rowChecks.clear();
     Of(list).notes.clear();
+    Of(list).marks.clear();
     Of(list).longAddresses.clear();
     Of(list).current = -1;
 }
@@ -179,6 +180,18 @@ void InMemoryControls::SetCellText(Control list, int row, int column, const Text
 void InMemoryControls::SetCellNote(Control list, int row, int column, const Utf8Text& note) {
     Request request(*this);
     Of(list).notes[{row, column}] = note;
+}
+
+void InMemoryControls::SetCellMark(Control list, int row, int column, RowMark mark) {
+    Request request(*this);
+    Of(list).marks[{row, column}] = mark;
+}
+
+RowMark InMemoryControls::CellMark(Control list, int row, int column) {
+    Lock lock(mutex_);
+    const auto& marks = Of(list).marks;
+    const auto found = marks.find({row, column});
+    return found == marks.end() ? RowMark::kNone : found->second;
 }
 
 Utf8Text InMemoryControls::CellNote(Control list, int row, int column) {
@@ -245,10 +258,12 @@ std::vector<Utf8Text> InMemoryControls::Copied() {
     return copied_;
 }
 
-bool InMemoryControls::OpenWithAssociatedProgram(const Text& path) {
+void InMemoryControls::OpenWithAssociatedProgram(const Text& path, const Text& failure) {
     Request request(*this);
     openedPaths_.push_back(path);
-    return openable_;
+    if (!openable_) {
+        statusHistory_.push_back(failure);
+    }
 }
 
 PageSettings InMemoryControls::Settings() {

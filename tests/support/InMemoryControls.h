@@ -31,6 +31,7 @@ class InMemoryControls : public WindowControls {
     int AddRow(Control list) override;
     void SetCellText(Control list, int row, int column, const Text& text) override;
     void SetCellNote(Control list, int row, int column, const Utf8Text& note) override;
+    void SetCellMark(Control list, int row, int column, RowMark mark) override;
     void SetRowLongAddress(Control list, int row, const Utf8Text& longUrl) override;
     bool IsRowChecked(Control list, int row) override;
     int ItemCount(Control dropDown) override;
@@ -46,7 +47,8 @@ class InMemoryControls : public WindowControls {
     void RecordShortAddress(const Utf8Text& service, const Utf8Text& longUrl,
                             const Utf8Text& shortUrl, const Utf8Text& verdict) override;
     void CopyToClipboard(const Utf8Text& text) override;
-    bool OpenWithAssociatedProgram(const Text& path) override;
+    // Records the path; without a program for it, `failure` goes to the status line.
+    void OpenWithAssociatedProgram(const Text& path, const Text& failure) override;
     PageSettings Settings() override;
     void RememberPluginSwitch(const Text& fileName, bool on) override;
     bool AskYesNo(const Text& question) override;
@@ -80,6 +82,8 @@ class InMemoryControls : public WindowControls {
     std::vector<bool> RowChecks(Control list);
     // The note of a cell; empty when it has none.
     Utf8Text CellNote(Control list, int row, int column);
+    // The mark of a cell; kNone when it has none.
+    RowMark CellMark(Control list, int row, int column);
     // The long address of each row (empty where none was set).
     std::vector<Utf8Text> LongAddresses(Control list);
     TextList Questions();
@@ -111,6 +115,7 @@ class InMemoryControls : public WindowControls {
         std::vector<RowCells> rows;
         std::vector<bool> rowChecks;                    // the switch of each row
         std::map<std::pair<int, int>, Utf8Text> notes;  // by row and column
+        std::map<std::pair<int, int>, RowMark> marks;   // by row and column
         std::map<int, Utf8Text> longAddresses;          // by row
     };
 

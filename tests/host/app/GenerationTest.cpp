@@ -12,6 +12,7 @@
 
 #include "AppTestSupport.h"
 #include "LoopbackServer.h"
+#include "RunTexts.h"
 #include "ScopedEnv.h"
 #include "ShownText.h"
 #include "StatusTexts.h"
@@ -43,6 +44,22 @@ std::vector<RowCells> SingleResults(const Text& longUrl) {
             {"Beta", Answer("Beta", 1, kBetaIni, longUrl)},
             {"Gamma", Answer("Gamma", 1, kGammaIni, longUrl)}};
 }
+
+// The status texts without those that count a run's answers on the way ("正在生成：N/M").
+TextList WithoutProgress(const TextList& statuses) {
+    const Text progress = Utf8ToLocal("正在生成：");
+    TextList ended;
+    for (const Text& status : statuses) {
+        if (!status.starts_with(progress)) {
+            ended.push_back(status);
+        }
+    }
+    return ended;
+}
+
+// The status line after a single run in which the three fixtures answered, none with a short
+// address.
+const Text kThreeFailed = SingleDoneText(0, 3);
 
 // The status line after a batch that ran through every line.
 Text BatchDone(int shortened, int failed) {
@@ -97,14 +114,14 @@ TEST_F(GenerationTest, SingleModeShortensTheFirstLineThroughEveryPlugin) {
         SCOPED_TRACE(testing::Message() << "box: " << c.box);
         controls.SetRows(Control::ResultList, {{"old", "row"}});
         rowsAtStatus.clear();
-        const size_t statusesBefore = controls.StatusHistory().size();
+        const size_t statusesBefore = WithoutProgress(controls.StatusHistory()).size();
 
         Generate(c.box);
 
         EXPECT_EQ(controls.Rows(Control::ResultList), SingleResults(c.longUrl));
-        const TextList statuses = controls.StatusHistory();
+        const TextList statuses = WithoutProgress(controls.StatusHistory());
         ASSERT_EQ(statuses.size(), statusesBefore + 1);
-        EXPECT_EQ(statuses.back(), StatusText(status::kAllGenerated));
+        EXPECT_EQ(statuses.back(), kThreeFailed);
         EXPECT_EQ(rowsAtStatus.back(), 3u) << "the status comes after the last row";
     }
 }
@@ -152,6 +169,50 @@ TEST_F(GenerationTest, EveryRowKeepsItsLongAddressAndABatchEndsWithItsTally) {
     Generate("short:x\r\nignored");
     EXPECT_EQ(controls.LongAddresses(Control::ResultList), std::vector<Utf8Text>(3, "short:x"));
     EXPECT_EQ(controls.Status(), StatusText(status::kAllGenerated));
+}
+
+TEST_F(GenerationTest, TheStatusLineCountsTheAnswersAndEndsWithTheFailures) {
+    Generate("short:x");
+    EXPECT_EQ(controls.StatusHistory(),
+              (TextList{ProgressText(0, 3), ProgressText(1, 3), ProgressText(2, 3),
+                        ProgressText(3, 3), StatusText(status::kAllGenerated)}));
+    EXPECT_EQ(controls.CellMark(Control::ResultList, 0, kResultColumnText), RowMark::kNone)
+        << "a short address nobody checked";
+
+    controls.SetChecked(Control::BatchSwitch, true);
+    controls.SetCurrentIndex(Control::BatchPlugin, 0);
+    const size_t before = controls.StatusHistory().size();
+    Generate("short:a\r\nb");
+    const TextList statuses = controls.StatusHistory();
+    EXPECT_EQ(
+        TextList(statuses.begin() + static_cast<std::ptrdiff_t>(before), statuses.end()),
+        (TextList{ProgressText(0, 2), ProgressText(1, 2), ProgressText(2, 2), BatchDone(1, 1)}));
+    EXPECT_EQ(controls.CellMark(Control::ResultList, 1, kResultColumnText), RowMark::kFailed);
+}
+
+TEST(ResultMarks, EachOutcomeHasItsMark) {
+    const struct {
+        bool shortened;
+        std::optional<LinkVerdict> verdict;
+        RowMark mark;
+    } cases[] = {
+        {true, std::nullopt, RowMark::kNone},
+        {true, LinkVerdict::kVerified, RowMark::kVerified},
+        {true, LinkVerdict::kThroughPage, RowMark::kWarning},
+        {true, LinkVerdict::kUnverified, RowMark::kWarning},
+        {false, LinkVerdict::kElsewhere, RowMark::kFailed},
+        {false, std::nullopt, RowMark::kFailed},
+        {false, LinkVerdict::kVerified, RowMark::kFailed},  // no address, whatever the check
+    };
+    for (const auto& c : cases) {
+        ShortenResult result;
+        result.shortened = c.shortened;
+        if (c.verdict) {
+            result.check = LinkCheck{*c.verdict, {}};
+        }
+        EXPECT_EQ(MarkOf(result), c.mark)
+            << c.shortened << " " << static_cast<int>(c.verdict.value_or(LinkVerdict::kVerified));
+    }
 }
 
 TEST_F(GenerationTest, NothingToGenerateWith) {
@@ -262,7 +323,7 @@ TEST_F(PromptGenerationTest, CancellingStartsNothing) {
     Generate("http://a/");
     EXPECT_EQ(controls.TextQuestions().size(), 1u);
     EXPECT_EQ(controls.Rows(Control::ResultList), (std::vector<RowCells>{{"old", "row"}}));
-    EXPECT_TRUE(controls.StatusHistory().empty());
+    EXPECT_TRUE(WithoutProgress(controls.StatusHistory()).empty());
     EXPECT_TRUE(server.Requests().empty());
 }
 
@@ -365,7 +426,7 @@ TEST_F(GenerationTest, ANewerRunSupersedesARunningOne) {
     WaitForWorkers();
 
     EXPECT_EQ(controls.Rows(Control::ResultList), SingleResults("slow:two"));
-    EXPECT_EQ(controls.StatusHistory(), TextList{StatusText(status::kAllGenerated)});
+    EXPECT_EQ(WithoutProgress(controls.StatusHistory()), TextList{kThreeFailed});
 
     // Plug-ins run in processes of their own, so the log may show the older run's
     // call that was already on its way after the newer run's first one; beyond that
@@ -430,12 +491,12 @@ TEST_F(ParallelGenerationTest, SingleModeWritesEachRowAsItsAnswerComes) {
     ASSERT_TRUE(WaitForResults({gamma})) << "all three calls are under way at once";
     gates.Open("Alpha", "1");
     ASSERT_TRUE(WaitForResults({gamma, alpha}));
-    EXPECT_TRUE(controls.StatusHistory().empty());
+    EXPECT_TRUE(WithoutProgress(controls.StatusHistory()).empty());
     gates.Open("Beta", "1");
     WaitForWorkers();
 
     EXPECT_EQ(Results(), (std::vector<RowCells>{gamma, alpha, beta}));
-    EXPECT_EQ(controls.StatusHistory(), TextList{StatusText(status::kAllGenerated)});
+    EXPECT_EQ(WithoutProgress(controls.StatusHistory()), TextList{kThreeFailed});
     EXPECT_EQ(rowsAtStatus.back(), 3u);
 }
 
@@ -448,7 +509,7 @@ TEST_F(ParallelGenerationTest, ANewerRunSupersedesOneThatWaitsOnAPlugin) {
         test::Gates gates;
         SetThreads(threads);
         controls.SetRows(Control::ResultList, {});
-        const size_t statusesBefore = controls.StatusHistory().size();
+        const size_t statusesBefore = WithoutProgress(controls.StatusHistory()).size();
         controls.SetEditText(Control::LongUrlBox, "gate:one");
         logic.OnGenerateClicked();
         // Alpha answers first; Beta (and Gamma, with three threads) wait.
@@ -473,7 +534,7 @@ TEST_F(ParallelGenerationTest, ANewerRunSupersedesOneThatWaitsOnAPlugin) {
         std::vector<RowCells> results = Results();
         std::sort(results.begin(), results.end());
         EXPECT_EQ(results, SingleResults("two"));
-        EXPECT_EQ(controls.StatusHistory().size(), statusesBefore + 1);
+        EXPECT_EQ(WithoutProgress(controls.StatusHistory()).size(), statusesBefore + 1);
     }
 }
 
@@ -490,7 +551,7 @@ TEST_F(ParallelGenerationTest, ARefreshInTheMiddleMixesNothing) {
     std::vector<RowCells> results = Results();
     std::sort(results.begin(), results.end());
     EXPECT_EQ(results, SingleResults("slow:u"));
-    EXPECT_EQ(controls.StatusHistory(), TextList{StatusText(status::kAllGenerated)});
+    EXPECT_EQ(WithoutProgress(controls.StatusHistory()), TextList{kThreeFailed});
 }
 
 TEST_F(ParallelGenerationTest, BatchModeKeepsTheOrderOfTheLines) {

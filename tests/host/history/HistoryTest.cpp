@@ -88,6 +88,8 @@ void ExpectFindsTheSame(HistoryStore& store) {
     for (const auto& c : cases) {
         std::string problem;
         EXPECT_EQ(ShortUrls(store.Search(c.text, 100, &problem)), c.found) << c.text << problem;
+        EXPECT_EQ(store.Count(c.text, &problem), static_cast<int64_t>(c.found.size()))
+            << c.text << problem;
     }
     EXPECT_EQ(ShortUrls(store.Search("example", 2, nullptr)),
               (std::vector<std::string>{"https://da.gd/q", "https://v.gd/parts"}));
@@ -207,6 +209,9 @@ TEST_F(HistoryTest, DenseHitsFindWhatLikeFindsInTheSameOrder) {
         const std::vector<int64_t> expected = IdsHoldingByLike(path_, c.text, c.limit);
         EXPECT_GE(expected.size(), c.atLeast) << c.text;
         EXPECT_EQ(ids, expected) << c.text;
+        if (c.limit == -1) {
+            EXPECT_EQ(store->Count(c.text, &problem), static_cast<int64_t>(ids.size())) << c.text;
+        }
     }
 }
 

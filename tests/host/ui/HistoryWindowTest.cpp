@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -50,7 +51,7 @@ class HistoryWindow : public testing::Test {
         shown.window().Tabs()->setCurrentIndex(0);
         shown.window().GenerateTab()->LongAddress()->setPlainText(longUrl);
         QTest::mouseClick(shown.window().GenerateTab()->GenerateButton(), Qt::LeftButton);
-        ASSERT_TRUE(shown.WaitForStatus(QStringLiteral("网址已全部生成完毕")));
+        ASSERT_TRUE(shown.WaitForSingleRunEnd());
         shown.window().FlushHistory();
     }
     // The page "历史" shown with `search` typed: its short addresses, top to bottom.
@@ -87,9 +88,45 @@ TEST_F(HistoryWindow, KeepsEveryShortAddressMadeAcrossARestart) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://s.example/two"));
     emit page.openChosen();
     EXPECT_EQ(shown.opened, QStringList({"http://s.example/two"}));
+    QuestionAnswerer yes(true);
     emit page.deleteChosen();
     EXPECT_EQ(shown.window().StatusText(), QStringLiteral("记录已删除"));
     EXPECT_EQ(Found(shown), QStringList({"http://s.example/one"}));
+}
+
+TEST_F(HistoryWindow, DeletingAsksFirstAndThePageSaysHowManyMatch) {
+    ShownProgram shown(folder_.LocalPath());
+    Generate(shown, QStringLiteral("raw:http://s.example/one"));
+    Generate(shown, QStringLiteral("raw:http://s.example/two"));
+    HistoryPage& page = *shown.window().History();
+    const auto count = [&page] { return page.CountLabel()->text(); };
+    ASSERT_EQ(Found(shown).size(), 2);
+    EXPECT_EQ(count(), QStringLiteral("共 2 条"));
+    EXPECT_EQ(Found(shown, QStringLiteral("two")).size(), 1);
+    EXPECT_EQ(count(), QStringLiteral("共 1 条"));
+
+    // No match: the page says so, and a later search that matches takes the word back.
+    EXPECT_EQ(Found(shown, QStringLiteral("nowhere")), QStringList());
+    EXPECT_EQ(count(), QStringLiteral("共 0 条"));
+    EXPECT_EQ(shown.window().StatusText(), QStringLiteral("没有匹配的记录"));
+    Found(shown, QStringLiteral("one"));
+    EXPECT_NE(shown.window().StatusText(), QStringLiteral("没有匹配的记录"));
+
+    // A slip of the mouse costs nothing: "No" keeps the entry.
+    Found(shown);
+    page.Entries()->selectRow(0);
+    {
+        QuestionAnswerer no(false);
+        emit page.deleteChosen();
+        EXPECT_EQ(no.Asked(), QStringList({"删除这条记录？"}));
+    }
+    EXPECT_EQ(Found(shown).size(), 2);
+    page.Entries()->selectRow(0);
+    QuestionAnswerer yes(true);
+    emit page.deleteChosen();
+    EXPECT_EQ(yes.Asked(), QStringList({"删除这条记录？"}));
+    EXPECT_EQ(Found(shown), QStringList({"http://s.example/one"}));
+    EXPECT_EQ(count(), QStringLiteral("共 1 条"));
 }
 
 TEST_F(HistoryWindow, ScrolledToItsEndThePageShowsTheNextOlderEntries) {

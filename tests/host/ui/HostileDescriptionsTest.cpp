@@ -97,7 +97,7 @@ class HostileDescriptions : public testing::Test {
         GeneratePage& page = *window().GenerateTab();
         page.LongAddress()->setPlainText(QStringLiteral("http://a.example/long"));
         QTest::mouseClick(page.GenerateButton(), Qt::LeftButton);
-        EXPECT_TRUE(WaitForStatus(window(), QStringLiteral("网址已全部生成完毕")));
+        EXPECT_TRUE(WaitForSingleRunEnd(window()));
         return ByName(*page.Results(), 1, nullptr);
     }
 

@@ -9,16 +9,23 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QWheelEvent>
 #include <QWindow>
 
+#include <map>
+
 #include "AboutDocument.h"
+#include "AboutPage.h"
 #include "BrevixVersion.h"
 #include "GeneratePage.h"
 #include "LoopbackServer.h"
+#include "QtControls.h"
 #include "ReportList.h"
 #include "ResultMenu.h"
+#include "ScopedEnv.h"
 #include "WindowTestSupport.h"
 #include "Workers.h"
 
@@ -46,6 +53,148 @@ void ChooseFromMenu(MainWindow& window, ReportList& list, QPoint point, const QS
         }
     }
     EXPECT_FALSE(menu->isVisible());
+}
+
+// Right-clicks the list's row and reads which of the menu's items are offered; the menu is
+// closed again.
+std::map<QString, bool> OfferedAt(MainWindow& window, ReportList& list, int row) {
+    const QPoint point = list.visualRect(list.model()->index(row, 0)).center();
+    QTest::mouseClick(list.viewport(), Qt::RightButton, Qt::NoModifier, point);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, point, list.viewport()->mapToGlobal(point));
+    QApplication::sendEvent(list.viewport(), &request);
+    ResultMenu* menu = window.Menu();
+    EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+    std::map<QString, bool> offered;
+    for (const QAction* action : menu->actions()) {
+        offered[action->text()] = action->isEnabled();
+    }
+    menu->hide();
+    return offered;
+}
+
+TEST(ResultMenuCommands, AFailedRowOffersNothingButCopyAll) {
+    ShownWindow shown;
+    ReportList& results = *shown.window.GenerateTab()->Results();
+    AddResult(results, QStringLiteral("da.gd"), QStringLiteral("连接服务失败：da.gd"));
+    results.SetRowLongAddress(0, QStringLiteral("http://long.example/a"));
+    results.SetCellMark(0, 1, RowMark::kFailed);
+    AddResult(results, QStringLiteral("is.gd"), QStringLiteral("https://is.gd/a"));
+    results.SetRowLongAddress(1, QStringLiteral("http://long.example/a"));
+    results.SetCellMark(1, 1, RowMark::kVerified);
+
+    const auto everyItem = [](bool addressItems) {
+        return std::map<QString, bool>{{QStringLiteral("复制网址"), addressItems},
+                                       {QStringLiteral("打开网址"), addressItems},
+                                       {QStringLiteral("二维码"), addressItems},
+                                       {QStringLiteral("验证短网址"), addressItems},
+                                       {QStringLiteral("复制全部"), true}};
+    };
+    EXPECT_EQ(OfferedAt(shown.window, results, 0), everyItem(false));
+    EXPECT_EQ(OfferedAt(shown.window, results, 1), everyItem(true));
+
+    // Reached some other way, the commands leave a failed row alone all the same.
+    results.selectRow(0);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    shown.window.ShowStatus(QString());
+    shown.window.CopyCurrentResult();
+    shown.window.OpenCurrentResult();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_TRUE(shown.opened.isEmpty());
+    EXPECT_EQ(shown.window.StatusText(), QString());
+
+    shown.window.CopyAllResults();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("da.gd\thttp://long.example/a\t连接服务失败：da.gd\n"
+                             "is.gd\thttp://long.example/a\thttps://is.gd/a\n"));
+}
+
+TEST(ResultRows, EachMarkShowsItsOwnIconBesideTheSameText) {
+    ShownWindow shown;
+    QtControls controls(shown.window);
+    const ReportList& results = *shown.window.GenerateTab()->Results();
+    const RowMark marks[] = {RowMark::kNone, RowMark::kVerified, RowMark::kWarning,
+                             RowMark::kFailed};
+    std::vector<QImage> pictures;
+    for (const RowMark mark : marks) {
+        const int row = controls.AddRow(Control::ResultList);
+        controls.SetCellText(Control::ResultList, row, kResultColumnText, "http://s.example/a");
+        controls.SetCellMark(Control::ResultList, row, kResultColumnText, mark);
+        const QModelIndex cell = results.model()->index(row, kResultColumnText);
+        EXPECT_EQ(cell.data(Qt::DisplayRole).toString(), QStringLiteral("http://s.example/a"));
+        EXPECT_EQ(results.CellMark(row, kResultColumnText), mark);
+        const QIcon icon = cell.data(Qt::DecorationRole).value<QIcon>();
+        EXPECT_EQ(icon.isNull(), mark == RowMark::kNone) << static_cast<int>(mark);
+        pictures.push_back(icon.pixmap(12, 12).toImage());
+    }
+    EXPECT_NE(pictures[1], pictures[2]);
+    EXPECT_NE(pictures[1], pictures[3]);
+    EXPECT_NE(pictures[2], pictures[3]);
+}
+
+// The desktop's opener as PATH finds it: a stand-in xdg-open that keeps what it was given and
+// ends with `exitStatus`; none at all without one.
+class StandinDesktopOpener {
+  public:
+    explicit StandinDesktopOpener(std::optional<int> exitStatus) {
+        if (exitStatus) {
+            QFile script(dir_.filePath(QStringLiteral("xdg-open")));
+            EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\nprintf %s \"$1\" > \"%1\"\nexit %2\n")
+                             .arg(Given(), QString::number(*exitStatus))
+                             .toUtf8());
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+        }
+    }
+    QString Given() const { return dir_.filePath(QStringLiteral("given")); }
+    QString Argument() const {
+        QFile given(Given());
+        return given.open(QIODevice::ReadOnly) ? QString::fromUtf8(given.readAll()) : QString();
+    }
+
+  private:
+    QTemporaryDir dir_;
+    ScopedEnv path_{"PATH", dir_.path().toStdString()};
+};
+
+TEST(DesktopOpener, TheOpenersExitStatusSaysWhetherItOpened) {
+    struct Case {
+        std::optional<int> exitStatus;  // nothing: no opener on PATH
+        QString said;
+    };
+    const Case cases[] = {
+        {0, QStringLiteral("已打开短网址")},
+        {3, QStringLiteral("无法打开浏览器")},  // xdg-open: no browser to take it
+        {std::nullopt, QStringLiteral("无法打开浏览器")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exitStatus.value_or(-1));
+        StandinDesktopOpener opener(c.exitStatus);
+        ShownWindow shown;
+        shown.window.SetOpener(std::make_unique<DesktopOpener>());
+        ReportList& results = *shown.window.GenerateTab()->Results();
+        AddResult(results, QStringLiteral("Tern"), QStringLiteral("http://t.example/a?b=中"));
+        const QPoint row = results.visualRect(results.model()->index(0, 0)).center();
+        ChooseFromMenu(shown.window, results, row, QStringLiteral("打开网址"));
+        EXPECT_TRUE(WaitForStatus(shown.window, c.said)) << shown.window.StatusText().toStdString();
+        if (c.exitStatus) {
+            EXPECT_EQ(opener.Argument(), QStringLiteral("http://t.example/a?b=%E4%B8%AD"));
+        }
+
+        // A plug-in's configuration file, by the same opener.
+        shown.window.ShowStatus(QString());
+        const QString failure = QStringLiteral("无法打开配置文件：plover.ini");
+        shown.window.OpenFileReporting(QStringLiteral("/插件/plover.ini"), failure);
+        if (c.exitStatus == 0) {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return opener.Argument() == QStringLiteral("/插件/plover.ini"); }));
+            ASSERT_TRUE(RunQueuedCalls(shown.window));
+            EXPECT_EQ(shown.window.StatusText(), QString());
+        } else {
+            EXPECT_TRUE(WaitForStatus(shown.window, failure))
+                << shown.window.StatusText().toStdString();
+        }
+    }
 }
 
 TEST(ResultMenuCommands, CopyPutsTheSelectedRowsTextOnTheClipboard) {
@@ -218,8 +367,9 @@ TEST(AboutPage, ScrollBarMovesTheDocumentTopToFiveMinusPosition) {
     const int last = bar->maximum();
     EXPECT_GE(last, 300);
     EXPECT_EQ(bar->value(), 1);
-    EXPECT_EQ(bar->pageStep(), 10);
-    EXPECT_EQ(bar->singleStep(), 1);
+    // A line of text a step, and a view's height less a line a page.
+    EXPECT_EQ(bar->pageStep(), 290);
+    EXPECT_EQ(bar->singleStep(), 20);
     EXPECT_TRUE(bar->hasTracking());
 
     struct Step {
@@ -227,9 +377,9 @@ TEST(AboutPage, ScrollBarMovesTheDocumentTopToFiveMinusPosition) {
         int position;
     };
     const Step steps[] = {
-        {QAbstractSlider::SliderSingleStepAdd, 2}, {QAbstractSlider::SliderPageStepAdd, 12},
-        {QAbstractSlider::SliderToMaximum, last},  {QAbstractSlider::SliderPageStepAdd, last},
-        {QAbstractSlider::SliderToMinimum, 1},     {QAbstractSlider::SliderSingleStepSub, 1},
+        {QAbstractSlider::SliderSingleStepAdd, 21}, {QAbstractSlider::SliderPageStepAdd, 311},
+        {QAbstractSlider::SliderToMaximum, last},   {QAbstractSlider::SliderPageStepAdd, last},
+        {QAbstractSlider::SliderToMinimum, 1},      {QAbstractSlider::SliderSingleStepSub, 1},
     };
     for (const Step& step : steps) {
         bar->triggerAction(step.action);
@@ -265,6 +415,40 @@ TEST(AboutPage, TheThanksListCanBeScrolledIntoView) {
     EXPECT_LE(lineBottom, view->height()) << "the view cuts the document off";
     EXPECT_LE(view->y() + lineBottom, group->height()) << "the last line stays below the box";
     EXPECT_GE(view->y() + lineBottom, group->height() - 40) << "scrolled far past the end";
+}
+
+TEST(AboutPage, TheWheelAndTheKeysScrollTheDocument) {
+    ShownWindow shown;
+    shown.window.Tabs()->setCurrentWidget(shown.window.About());
+    auto* bar = Named<QScrollBar>(shown.window, QStringLiteral("关于_滚动条"));
+    auto* view = Named<QTextBrowser>(shown.window, QStringLiteral("关于_说明"));
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }));
+    const int top = bar->minimum();
+    // Where the document stands at position 0: it is moved to this less the position.
+    const int documentTop = 5;
+
+    // One notch down: a few lines, and the document follows the bar.
+    const QPointF at(50, 50);
+    QWheelEvent notch(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &notch);
+    EXPECT_GE(bar->value() - top, 40);
+    EXPECT_LE(bar->value() - top, 120);
+    EXPECT_EQ(view->y(), documentTop - bar->value());
+
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(view->y(), documentTop - bar->maximum());
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_EQ(bar->value(), top);
+    QTest::keyClick(view, Qt::Key_PageDown);
+    EXPECT_GE(bar->value() - top, 200) << "a page is most of the view's height";
+    const int page = bar->value();
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_GT(bar->value(), page);
+    QTest::keyClick(view, Qt::Key_PageUp);
+    EXPECT_LT(bar->value(), page);
 }
 
 TEST(AboutPage, DocumentHoldsItsTextsAndTheLinkGoesThroughTheOpener) {

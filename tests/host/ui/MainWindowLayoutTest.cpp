@@ -70,7 +70,8 @@ const ControlRow kControls[] = {
      true},
     {u"关于_分组框", "QGroupBox", {8, 34, 260, 310}, u"", true, true},
     {u"关于_滚动条", "QScrollBar", {273, 34, 16, 310}, nullptr, true, true},
-    {u"历史_搜索", "QLineEdit", {6, 38, 284, 25}, u"", true, true},
+    {u"历史_搜索", "QLineEdit", {6, 38, 204, 25}, u"", true, true},
+    {u"历史_数量", "QLabel", {214, 38, 76, 25}, nullptr, true, true},
     {u"历史_列表", "brevix::ReportList", {6, 70, 284, 274}, nullptr, true, true},
 };
 

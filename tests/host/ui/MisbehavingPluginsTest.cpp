@@ -82,7 +82,7 @@ TEST_F(MisbehavingPlugins, EveryOtherRowIsThereAndNoRunnerOutlivesTheWindow) {
 
     // "throw" makes the exception fixture throw; the others take it as any address.
     Generate(QStringLiteral("throw"));
-    ASSERT_TRUE(WaitForStatus(QStringLiteral("网址已全部生成完毕")));
+    ASSERT_TRUE(WaitForSingleRunEnd(window()));
     const QMap<QString, QString> answers = ByName(*window().GenerateTab()->Results(), 1);
     ASSERT_EQ(answers.size(), 8);
     EXPECT_EQ(answers.value("Alpha"), "Alpha|0||throw");
@@ -118,12 +118,12 @@ TEST_F(HungRun, ANewerRunIsNotHeldUpAndTheOlderRunsLateAnswersAreDropped) {
     Generate(QStringLiteral("first"));
     // The older run is inside the hanging call.
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(HangMark()); }, 30'000));
-    EXPECT_NE(window().StatusText(), QStringLiteral("网址已全部生成完毕"));
+    EXPECT_FALSE(window().StatusText().startsWith(kSingleRunDone));
 
     // "answer:" makes the hanging fixture answer at once: the newer run must not wait for the
     // older call, which still holds its copy of the library.
     Generate(QStringLiteral("answer:second"));
-    ASSERT_TRUE(WaitForStatus(QStringLiteral("网址已全部生成完毕")));
+    ASSERT_TRUE(WaitForSingleRunEnd(window()));
     const QMap<QString, QString> answers = ByName(*window().GenerateTab()->Results(), 1);
     ASSERT_EQ(answers.size(), 8);
     EXPECT_EQ(answers.value("Hang"), "second");

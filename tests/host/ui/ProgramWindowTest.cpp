@@ -140,7 +140,7 @@ TEST(ProgramWindow, SingleGenerationShortensTheFirstLineThroughEveryPlugin) {
     shown.window().Tabs()->setCurrentIndex(0);
     page.LongAddress()->setPlainText(QStringLiteral("http://long.example/路径?😀\nsecond line"));
     QTest::mouseClick(page.GenerateButton(), Qt::LeftButton);
-    ASSERT_TRUE(shown.WaitForStatus(QStringLiteral("网址已全部生成完毕")));
+    ASSERT_TRUE(shown.WaitForSingleRunEnd());
 
     const ReportList& plugins = *shown.window().PluginTab()->PluginList();
     const ReportList& results = *page.Results();

@@ -82,7 +82,7 @@ class PromptDialog : public testing::Test {
 TEST_F(PromptDialog, TheAnswerReachesTheService) {
     DialogAnswerer answerer(QStringLiteral("我的"));
     QTest::mouseClick(page().GenerateButton(), Qt::LeftButton);
-    ASSERT_TRUE(WaitForStatus(window(), QStringLiteral("网址已全部生成完毕")));
+    ASSERT_TRUE(WaitForSingleRunEnd(window()));
     EXPECT_EQ(answerer.Title(), QStringLiteral("短名称"));
     EXPECT_EQ(answerer.Label(), QStringLiteral("短名称："));
     EXPECT_EQ(Column(*page().Results(), 1).count(QStringLiteral("https://s.example/named")), 1);
@@ -95,7 +95,7 @@ TEST_F(PromptDialog, CancellingStartsNothing) {
     {
         DialogAnswerer answerer(QStringLiteral("x"));
         QTest::mouseClick(page().GenerateButton(), Qt::LeftButton);
-        ASSERT_TRUE(WaitForStatus(window(), QStringLiteral("网址已全部生成完毕")));
+        ASSERT_TRUE(WaitForSingleRunEnd(window()));
     }
     const QStringList results = Column(*page().Results(), 1);
     ASSERT_EQ(results.size(), 4);

@@ -179,14 +179,22 @@ TEST(QtControls, LongAddressKeepsWhatGbkCannotHoldPercentEncoded) {
 TEST(QtControls, ConfigurationFileGoesToTheOpenerAsAUtf8Path) {
     ShownWindow shown;
     QtControls controls(shown.window);
-    EXPECT_TRUE(controls.OpenWithAssociatedProgram(Gbk("/插件/DLL/plover.ini")));
-    EXPECT_FALSE(controls.OpenWithAssociatedProgram(""));
-    EXPECT_FALSE(controls.OpenWithAssociatedProgram("/bad/\x81"));  // not GBK: opens nothing
+    const Text failure = Gbk("无法打开配置文件：plover.ini");
+    shown.window.ShowStatus(QString());
+    controls.OpenWithAssociatedProgram(Gbk("/插件/DLL/plover.ini"), failure);
+    EXPECT_EQ(shown.window.StatusText(), QString()) << "opened: nothing to say";
+    controls.OpenWithAssociatedProgram("", failure);
+    EXPECT_EQ(shown.window.StatusText(), QStringLiteral("无法打开配置文件：plover.ini"));
+    shown.window.ShowStatus(QString());
+    controls.OpenWithAssociatedProgram("/bad/\x81", failure);  // not GBK: opens nothing
+    EXPECT_EQ(shown.window.StatusText(), QStringLiteral("无法打开配置文件：plover.ini"));
     EXPECT_EQ(shown.opened, QStringList{QStringLiteral("file:/插件/DLL/plover.ini")});
 
     // A desktop with nothing that opens the file.
+    shown.window.ShowStatus(QString());
     shown.window.SetOpener(std::make_unique<RecordingOpener>(shown.opened, false));
-    EXPECT_FALSE(controls.OpenWithAssociatedProgram(Gbk("/插件/DLL/plover.ini")));
+    controls.OpenWithAssociatedProgram(Gbk("/插件/DLL/plover.ini"), failure);
+    EXPECT_EQ(shown.window.StatusText(), QStringLiteral("无法打开配置文件：plover.ini"));
 }
 
 }  // namespace

@@ -477,7 +477,7 @@ TEST(SettingsWindow, SwitchesSkipAPluginAndKeepTheBatchMappingRight) {
         QTest::mouseClick(generate.BatchSwitch(), Qt::LeftButton);
         shown.window().ShowStatus(QString());
         QTest::mouseClick(generate.GenerateButton(), Qt::LeftButton);
-        ASSERT_TRUE(shown.WaitForStatus(QStringLiteral("网址已全部生成完毕")));
+        ASSERT_TRUE(shown.WaitForSingleRunEnd());
         EXPECT_EQ(generate.Results()->rowCount(), 2);
         for (int row = 0; row < 2; ++row) {
             EXPECT_NE(generate.Results()->CellText(row, 0), QStringLiteral("Alpha"));

@@ -41,13 +41,13 @@ class RecordingOpener : public Opener {
   public:
     explicit RecordingOpener(QStringList& opened, bool opens = true)
         : opened_(opened), opens_(opens) {}
-    bool OpenWebAddress(const QUrl& address) override {
+    void OpenWebAddress(const QUrl& address, Outcome done) override {
         opened_ << address.toString();
-        return opens_;
+        done(opens_);
     }
-    bool OpenFile(const QString& path) override {
+    void OpenFile(const QString& path, Outcome done) override {
         opened_ << QStringLiteral("file:") + path;
-        return opens_;
+        done(opens_);
     }
 
   private:
@@ -66,6 +66,17 @@ inline bool RunQueuedCalls(QObject& context) {
 // Waits up to `timeoutMs` for the status line to read `text`.
 inline bool WaitForStatus(MainWindow& window, const QString& text, int timeoutMs = 30'000) {
     return QTest::qWaitFor([&] { return window.StatusText() == text; }, timeoutMs);
+}
+
+// The text that ends a run of single mode: alone when every row succeeded, else followed by
+// the tally of failures.
+inline const QString kSingleRunDone = QStringLiteral("网址已全部生成完毕");
+
+// Waits up to `timeoutMs` for the status line to say that a run of single mode has ended,
+// whatever its rows.
+inline bool WaitForSingleRunEnd(MainWindow& window, int timeoutMs = 30'000) {
+    return QTest::qWaitFor([&] { return window.StatusText().startsWith(kSingleRunDone); },
+                           timeoutMs);
 }
 
 // Shows the page "插件", clicks 插件_刷新 and waits for the text that ends a refresh; the
@@ -107,6 +118,9 @@ struct ShownProgram {
     MainWindow& window() { return program.Window(); }
     bool WaitForStatus(const QString& text, int timeoutMs = 30'000) {
         return test::WaitForStatus(window(), text, timeoutMs);
+    }
+    bool WaitForSingleRunEnd(int timeoutMs = 30'000) {
+        return test::WaitForSingleRunEnd(window(), timeoutMs);
     }
 
     ProgramWindow program;
