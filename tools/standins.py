@@ -23,7 +23,8 @@ short address. One whose query holds "standin-cut=1" is kept cut at its first "&
 service does that was sent the address unencoded: its short address leads elsewhere. One
 whose query holds "standin-dead=1" gets a short address that answers 404, as one the service
 has forgotten; one with "standin-home=1" a short address that redirects to the service's own
-home page (/s/, a page), as a service does for an expired keyword.
+home page (/s/, a page), as a service does for an expired keyword; one with "standin-page=1"
+a short address that answers with a page of its own (a preview) instead of a redirect.
 
 With --descriptions-from DIR --descriptions-to DIR it also writes copies of the description
 files (*.sxcu) of the first folder whose RequestURL names one of those services into the
@@ -71,7 +72,7 @@ class ShortLinks:
         query = urllib.parse.urlsplit(long_url or "").query
         if "standin-cut=1" in query.split("&"):
             long_url = long_url.split("&", 1)[0]
-        for fault in ("dead", "home"):
+        for fault in ("dead", "home", "page"):
             if f"standin-{fault}=1" in query.split("&"):
                 long_url = fault
         with self._lock:
@@ -151,6 +152,8 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
             self.reply(404, "没有这个短网址\n")
         elif long_url == "home":
             self.reply(302, "", extra=[("Location", "/s/")])
+        elif long_url == "page":
+            self.reply(200, "<html>预览</html>", "text/html; charset=utf-8")
         else:
             # A header is ASCII: blanks and other characters travel percent-encoded as UTF-8.
             location = urllib.parse.quote(long_url, safe=":/?#[]@!$&'()*+,;=%~")

@@ -257,7 +257,14 @@ void MainWindow::SearchHistory(const QString& text) {
     const std::optional<std::vector<history::HistoryEntry>> entries =
         historyKeeper_->Search(text, problem);
     history_->Show(entries.value_or(std::vector<history::HistoryEntry>{}));
-    history_->ShowCount(entries ? historyKeeper_->Count(text, problem) : std::nullopt);
+    // A page that is not full holds every match: only a full one needs counting.
+    std::optional<int64_t> count;
+    if (entries) {
+        count = entries->size() < HistoryKeeper::kPageEntries
+                    ? std::optional<int64_t>(static_cast<int64_t>(entries->size()))
+                    : historyKeeper_->Count(text, problem);
+    }
+    history_->ShowCount(count);
     if (!problem.isEmpty()) {
         ShowStatus(problem);
     } else if (entries && entries->empty() && !text.isEmpty()) {

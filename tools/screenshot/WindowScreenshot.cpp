@@ -1,13 +1,18 @@
 // Takes a picture of the window after one session, as a user would click it:
 //   brevix_screenshot --out FILE.png [--page 生成|插件|设定|关于|历史|二维码] [--plugins FOLDER]
-// Presses "刷新" on the page "插件" and, once the list is filled, "生成" on the page "生成";
+//                     [--batch SERVICE --long LINES]
+// Presses "刷新" on the page "插件" and, once the list is filled, "生成" on the page "生成" (with
+// --batch, in batch mode through SERVICE, the box holding LINES, "\n" between lines);
 // when the results are in, shows the page asked for (default "生成") and saves the window as
 // a PNG with QWidget::grab(). "二维码" saves the QR dialog of the first short address instead. The
 // plug-ins come from FOLDER, by default the build's DLL folder. Exit code 0 when saved, 1 when the
 // session or the saving failed, 2 for bad arguments.
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -50,8 +55,13 @@ int PageIndex(const QTabWidget& tabs, const QString& caption) {
 // Clicks through the session step by step, each step once the previous one is done.
 class Session : public QObject {
   public:
-    Session(brevix::MainWindow& window, int page, QString out)
-        : window_(window), page_(page), out_(std::move(out)) {
+    Session(brevix::MainWindow& window, int page, QString out, QString batchService,
+            QString longLines)
+        : window_(window),
+          page_(page),
+          out_(std::move(out)),
+          batchService_(std::move(batchService)),
+          longLines_(std::move(longLines)) {
         connect(&poll_, &QTimer::timeout, this, &Session::Step);
         poll_.start(kPollMilliseconds);
         QTimer::singleShot(kGiveUpMilliseconds, this, [this] { Finish(false, "timed out"); });
@@ -73,6 +83,9 @@ class Session : public QObject {
                 if (status == FromUtf8(brevix::status::kAllPluginsLoaded)) {
                     window_.Tabs()->setCurrentWidget(window_.GenerateTab());
                     const bool anyPlugin = window_.PluginTab()->PluginList()->rowCount() > 0;
+                    if (anyPlugin && !batchService_.isEmpty()) {
+                        ChooseBatch();
+                    }
                     if (anyPlugin) {
                         window_.GenerateTab()->GenerateButton()->click();
                     }
@@ -80,7 +93,9 @@ class Session : public QObject {
                 }
                 break;
             case Stage::kWaitForResults:
-                if (status == FromUtf8(brevix::status::kAllGenerated)) {
+                // Single mode's end, with or without its tally; batch mode's.
+                if (status.startsWith(FromUtf8(brevix::status::kAllGenerated)) ||
+                    status.startsWith(QStringLiteral("批量生成完毕"))) {
                     stage_ = Stage::kPicture;
                 }
                 break;
@@ -99,6 +114,13 @@ class Session : public QObject {
                 Finish(window_.grab().save(out_, "PNG"), "cannot write the picture");
                 break;
         }
+    }
+
+    void ChooseBatch() {
+        brevix::GeneratePage& generate = *window_.GenerateTab();
+        generate.BatchSwitch()->setChecked(true);
+        generate.BatchPlugin()->setCurrentIndex(generate.BatchPlugin()->findText(batchService_));
+        generate.LongAddress()->setPlainText(longLines_);
     }
 
     // Opens the QR dialog of the first result that is a web address, and saves it once drawn.
@@ -133,6 +155,8 @@ class Session : public QObject {
     brevix::MainWindow& window_;
     const int page_;
     const QString out_;
+    const QString batchService_;
+    const QString longLines_;
     QTimer poll_;
     Stage stage_ = Stage::kRefresh;
     int exitCode_ = 1;
@@ -154,7 +178,13 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption plugins(QStringLiteral("plugins"),
                                      QStringLiteral("Plug-in folder (default: the build's)."),
                                      QStringLiteral("folder"), QStringLiteral(BREVIX_PLUGIN_DIR));
-    parser.addOptions({out, page, plugins});
+    const QCommandLineOption batch(QStringLiteral("batch"),
+                                   QStringLiteral("Generate in batch mode through this service."),
+                                   QStringLiteral("service"));
+    const QCommandLineOption longLines(QStringLiteral("long"),
+                                       QStringLiteral("Long addresses for --batch, one a line."),
+                                       QStringLiteral("lines"));
+    parser.addOptions({out, page, plugins, batch, longLines});
     parser.process(app);
 
     if (!parser.isSet(out)) {
@@ -169,7 +199,8 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     window.show();
-    Session session(window, pageIndex, parser.value(out));
+    Session session(window, pageIndex, parser.value(out), parser.value(batch),
+                    parser.value(longLines).replace(QStringLiteral("\\n"), QStringLiteral("\n")));
     const int loopResult = QApplication::exec();
     return loopResult != 0 ? loopResult : session.ExitCode();
 }

@@ -99,8 +99,7 @@ TEST_F(DescriptionEndToEnd, AServiceUnderMaintenanceShowsTheGistAndItsWordsInThe
     Refresh();
     generate().LongAddress()->setPlainText(QStringLiteral("http://down.invalid/"));
     QTest::mouseClick(generate().GenerateButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return window().StatusText() == QStringLiteral("网址已全部生成完毕"); }, 60'000));
+    ASSERT_TRUE(WaitForSingleRunEnd(window(), 60'000));
 
     const ReportList& results = *generate().Results();
     int checked = 0;
