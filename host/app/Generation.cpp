@@ -5,6 +5,7 @@
 
 #include "AsciiText.h"
 #include "Charset.h"
+#include "LongAddress.h"
 #include "ServicePrompt.h"
 #include "ShownText.h"
 #include "StatusTexts.h"
@@ -20,6 +21,44 @@ Text BatchDoneText(size_t shortened, size_t failed) {
     return Utf8ToLocal("批量生成完毕：" + std::to_string(shortened) + " 个成功，" +
                        std::to_string(failed) + " 个失败");
 }
+
+// The line's job as the line allows: refused, or with only the address it holds.
+void ApplyLine(ShortenJob& job, const LineAddress& line) {
+    if (line.use == LineUse::kRefused) {
+        job.refusal = Utf8Text(kInvalidAddress);
+    }
+    job.longUrl = line.address;
+}
+
+// Lines of which only the web address was taken, said at the end of the run.
+class TakenAddresses {
+  public:
+    void Note(size_t lineNumber, const LineAddress& line) {
+        if (line.use != LineUse::kExtracted) {
+            return;
+        }
+        if (count_++ == 0) {
+            firstLine_ = lineNumber;
+            firstAddress_ = line.address;
+        }
+    }
+
+    // `status` (GBK) with "，第 N 行只取其中的网址：ADDRESS" after it (or how many lines).
+    Text AddedTo(Text status) const {
+        if (count_ == 0) {
+            return status;
+        }
+        const std::string line = "第 " + std::to_string(firstLine_) + " 行";
+        return status + Utf8ToLocal(count_ == 1 ? "，" + line + "只取其中的网址：" + firstAddress_
+                                                : "，" + line + "等 " + std::to_string(count_) +
+                                                      " 行只取其中的网址");
+    }
+
+  private:
+    size_t count_ = 0;
+    size_t firstLine_ = 0;
+    Utf8Text firstAddress_;
+};
 
 }  // namespace
 
@@ -50,6 +89,7 @@ void Generation::GenerateShortUrls() {
     PageSettings settings;
     Utf8Text text;
     std::vector<ShortenJob> jobs;
+    LineAddress firstLine;             // single mode's line, as it is used
     std::vector<ServiceEntry> chosen;  // the services the run goes through
     controls_.RunAsOneStep([&] {
         if (!IsLatest(run)) {
@@ -66,8 +106,10 @@ void Generation::GenerateShortUrls() {
         // Single mode works on the list as it is now: a refresh meanwhile
         // cannot pair one row's path with another row's name.
         if (!batch) {
+            firstLine = AddressOfLine(Utf8LineOf(text, 1));
             jobs = SwitchedOnJobs(Utf8LineOf(text, 1));
-            for (const ShortenJob& job : jobs) {
+            for (ShortenJob& job : jobs) {
+                ApplyLine(job, firstLine);
                 chosen.push_back(job.service);
             }
         } else if (std::optional<ShortenJob> job = BatchJob({})) {
@@ -102,7 +144,7 @@ void Generation::GenerateShortUrls() {
     if (batch) {
         RunBatch(run, text, settings, answer);
     } else {
-        RunSingle(run, std::move(jobs), settings);
+        RunSingle(run, std::move(jobs), settings, firstLine);
     }
 }
 
@@ -156,8 +198,8 @@ ShorteningSession::Options Generation::SessionOptions(uint64_t run, const PageSe
     return options;
 }
 
-void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs,
-                           const PageSettings& settings) {
+void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs, const PageSettings& settings,
+                           const LineAddress& line) {
     if (jobs.empty()) {
         controls_.RunAsOneStep([&] {
             if (IsLatest(run)) {
@@ -170,6 +212,8 @@ void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs,
     options.order = ResultOrder::AsAnswered;
     options.servicesDistinct = true;
     ShorteningSession session(std::move(options));
+    TakenAddresses taken;
+    taken.Note(1, line);
     size_t next = 0;
     std::optional<Utf8Text> firstShort;  // the first short address to arrive
     session.Run(
@@ -192,7 +236,8 @@ void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs,
         });
     controls_.RunAsOneStep([&] {
         if (IsLatest(run)) {
-            controls_.ShowStatus(unlimitedHosts_->AddedTo(StatusText(status::kAllGenerated)));
+            controls_.ShowStatus(
+                unlimitedHosts_->AddedTo(taken.AddedTo(StatusText(status::kAllGenerated))));
             if (settings.copyWhenDone && firstShort) {
                 controls_.CopyToClipboard(*firstShort);
             }
@@ -218,6 +263,7 @@ void Generation::RunBatch(uint64_t run, const Utf8Text& text, const PageSettings
     };
     ShorteningSession session(std::move(options));
     size_t next = 0;
+    TakenAddresses taken;     // read on the lane that asks the source, at the end here
     Utf8Text shortAddresses;  // one a line
     session.Run(
         [&]() -> std::optional<ShortenJob> {
@@ -229,6 +275,9 @@ void Generation::RunBatch(uint64_t run, const Utf8Text& text, const PageSettings
             controls_.RunAsOneStep([&] { job = BatchJob(lines[next]); });
             choiceTaken = !job;
             if (job) {
+                const LineAddress line = AddressOfLine(lines[next]);
+                ApplyLine(*job, line);
+                taken.Note(next + 1, line);
                 job->promptAnswer = promptAnswer;
             }
             ++next;
@@ -257,9 +306,9 @@ void Generation::RunBatch(uint64_t run, const Utf8Text& text, const PageSettings
             controls_.CopyToClipboard(shortAddresses);
         }
         // The tally also replaces a rate limit's waiting text.
-        controls_.ShowStatus(unlimitedHosts_->AddedTo(choiceTaken
-                                                          ? StatusText(status::kChooseBatchPlugin)
-                                                          : BatchDoneText(shortened, failed)));
+        controls_.ShowStatus(unlimitedHosts_->AddedTo(
+            choiceTaken ? StatusText(status::kChooseBatchPlugin)
+                        : taken.AddedTo(BatchDoneText(shortened, failed))));
     });
 }
 
