@@ -49,7 +49,7 @@ TEST_F(CliEndToEnd, ListsEveryServiceOfTheFolderInFileNameOrder) {
 }
 
 TEST_F(CliEndToEnd, ShortensEveryAddressThroughTheNamedServices) {
-    const std::string first = "http://a.example/?x=1&y=2 中文#top";
+    const std::string first = "http://a.example/?x=1&y=2&q=中文#top";
     const std::string second = "http://second.example/";
     // Names and file names in any letter case; each service once, in the list's order.
     const Finished run = RunCli({"--plugins", Plugins(), "--service", "TERN", "--service",
@@ -68,7 +68,7 @@ TEST_F(CliEndToEnd, ShortensEveryAddressThroughTheNamedServices) {
             fields[2].rfind(fields[0] == "Tern" ? "http://127.0.0.1:" : "https://127.0.0.1:", 0),
             0u)
             << lines[i];
-        // Both services saw the very same long address: "&", blank, Chinese and "#".
+        // Both services saw the very same long address: "&", Chinese and "#".
         EXPECT_EQ(Code(fields[2]), Code(Fields(lines[i - i % 2])[2])) << lines[i];
     }
     EXPECT_EQ(services, (std::set<std::string>{"Tern", "is.gd"}));

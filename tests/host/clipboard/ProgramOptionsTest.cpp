@@ -86,7 +86,8 @@ TEST(ProgramOptions, HelpPrintsTheUsageAndOpensNoWindow) {
 }
 
 TEST(ProgramOptions, AnUnknownOptionIsNamedAndOpensNoWindow) {
-    for (const std::string& wrong : {"--shorten-clipbaord", "shorten", "-x"}) {
+    for (const std::string& wrong :
+         std::vector<std::string>{"--shorten-clipbaord", "shorten", "-x"}) {
         SCOPED_TRACE(wrong);
         const Ended run = RunWithoutDisplay({wrong});
         EXPECT_EQ(run.status, 2);

@@ -2,6 +2,8 @@
 // its one address, and text that is no address reaches no service. A description file points
 // at a recording loopback service, beside the fixture libraries.
 #include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
