@@ -5,6 +5,7 @@
 
 #include "AsciiText.h"
 #include "Charset.h"
+#include "LongAddress.h"
 #include "RunTexts.h"
 #include "ServicePrompt.h"
 #include "ShownText.h"
@@ -14,6 +15,47 @@
 #include "Workers.h"
 
 namespace brevix {
+namespace {
+
+// The line's job as the line allows: refused, or with only the address it holds.
+void ApplyLine(ShortenJob& job, const LineAddress& line) {
+    if (line.use == LineUse::kRefused) {
+        job.refusal = Utf8Text(kInvalidAddress);
+    }
+    job.longUrl = line.address;
+}
+
+// Lines of which only the web address was taken, said at the end of the run.
+class TakenAddresses {
+  public:
+    void Note(size_t lineNumber, const LineAddress& line) {
+        if (line.use != LineUse::kExtracted) {
+            return;
+        }
+        if (count_++ == 0) {
+            firstLine_ = lineNumber;
+            firstAddress_ = line.address;
+        }
+    }
+
+    // `status` (GBK) with "，第 N 行只取其中的网址：ADDRESS" after it (or how many lines).
+    Text AddedTo(Text status) const {
+        if (count_ == 0) {
+            return status;
+        }
+        const std::string line = "第 " + std::to_string(firstLine_) + " 行";
+        return status + Utf8ToLocal(count_ == 1 ? "，" + line + "只取其中的网址：" + firstAddress_
+                                                : "，" + line + "等 " + std::to_string(count_) +
+                                                      " 行只取其中的网址");
+    }
+
+  private:
+    size_t count_ = 0;
+    size_t firstLine_ = 0;
+    Utf8Text firstAddress_;
+};
+
+}  // namespace
 
 Generation::Generation(WindowControls& controls)
     : controls_(controls), unlimitedHosts_(std::make_unique<UnlimitedHostNotes>()) {}
@@ -42,6 +84,7 @@ void Generation::GenerateShortUrls() {
     PageSettings settings;
     Utf8Text text;
     std::vector<ShortenJob> jobs;
+    LineAddress firstLine;             // single mode's line, as it is used
     std::vector<ServiceEntry> chosen;  // the services the run goes through
     controls_.RunAsOneStep([&] {
         if (!IsLatest(run)) {
@@ -58,8 +101,10 @@ void Generation::GenerateShortUrls() {
         // Single mode works on the list as it is now: a refresh meanwhile
         // cannot pair one row's path with another row's name.
         if (!batch) {
+            firstLine = AddressOfLine(Utf8LineOf(text, 1));
             jobs = SwitchedOnJobs(Utf8LineOf(text, 1));
-            for (const ShortenJob& job : jobs) {
+            for (ShortenJob& job : jobs) {
+                ApplyLine(job, firstLine);
                 chosen.push_back(job.service);
             }
         } else if (std::optional<ShortenJob> job = BatchJob({})) {
@@ -99,7 +144,7 @@ void Generation::GenerateShortUrls() {
     if (batch) {
         RunBatch(run, text, settings, answer);
     } else {
-        RunSingle(run, std::move(jobs), settings);
+        RunSingle(run, std::move(jobs), settings, firstLine);
     }
 }
 
@@ -157,8 +202,8 @@ ShorteningSession::Options Generation::SessionOptions(uint64_t run, const PageSe
     return options;
 }
 
-void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs,
-                           const PageSettings& settings) {
+void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs, const PageSettings& settings,
+                           const LineAddress& line) {
     if (jobs.empty()) {
         controls_.RunAsOneStep([&] {
             if (IsLatest(run)) {
@@ -172,6 +217,8 @@ void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs,
     options.servicesDistinct = true;
     ShorteningSession session(std::move(options));
     const size_t total = jobs.size();
+    TakenAddresses taken;
+    taken.Note(1, line);
     size_t next = 0;
     size_t shortened = 0;  // rows written, by outcome
     size_t failed = 0;
@@ -212,7 +259,7 @@ void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs,
             controls_.CopyToClipboard(std::string(TrimAsciiSpace(copied->text)));
             done += StatusText("，") + CopiedServiceText(copied->job.serviceName);
         }
-        controls_.ShowStatus(unlimitedHosts_->AddedTo(done));
+        controls_.ShowStatus(unlimitedHosts_->AddedTo(taken.AddedTo(done)));
     });
 }
 
@@ -235,6 +282,7 @@ void Generation::RunBatch(uint64_t run, const Utf8Text& text, const PageSettings
     ShorteningSession session(std::move(options));
     size_t next = 0;
     // One line for each line answered, empty for a failure: the lines match the long ones.
+    TakenAddresses taken;  // read on the lane that asks the source, at the end here
     Utf8Text shortAddresses;
     size_t answered = 0;
     session.Run(
@@ -247,6 +295,9 @@ void Generation::RunBatch(uint64_t run, const Utf8Text& text, const PageSettings
             controls_.RunAsOneStep([&] { job = BatchJob(lines[next]); });
             choiceTaken = !job;
             if (job) {
+                const LineAddress line = AddressOfLine(lines[next]);
+                ApplyLine(*job, line);
+                taken.Note(next + 1, line);
                 job->promptAnswer = promptAnswer;
             }
             ++next;
@@ -279,7 +330,7 @@ void Generation::RunBatch(uint64_t run, const Utf8Text& text, const PageSettings
             controls_.CopyToClipboard(shortAddresses);
             done += StatusText("，") + CopiedLinesText(answered, failed);
         }
-        controls_.ShowStatus(unlimitedHosts_->AddedTo(done));
+        controls_.ShowStatus(unlimitedHosts_->AddedTo(taken.AddedTo(done)));
     });
 }
 

@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include "LongAddress.h"
 #include "ShorteningSession.h"
 #include "Text.h"
 #include "WindowControls.h"
@@ -39,9 +40,11 @@ class Generation {
     void OnGenerateClicked();
 
     // One run: single mode (first line through every switched-on plug-in) or
-    // batch mode (every line through the chosen plug-in). When a chosen description
-    // needs a text of the user's ({prompt} without a default), the user is asked once
-    // and the answer goes with every call; a cancelled question starts nothing. For a
+    // batch mode (every line through the chosen plug-in). A line that cannot be an address
+    // is refused before any call ("网址无效"); of a line of chat only its one web address
+    // goes. When a chosen description needs a text of the user's ({prompt} without a
+    // default), the user is asked once and the answer goes with every call; a cancelled
+    // question starts nothing. For a
     // worker thread only: it waits for control operations that the GUI thread carries out.
     void GenerateShortUrls();
 
@@ -53,7 +56,10 @@ class Generation {
     // The status line counts the answers as they come and ends with the tally of failures. With
     // "生成后自动复制" the first verified short address (verification off or none verified: the
     // first to arrive) goes on the clipboard at the end, and the status line names its service.
-    void RunSingle(uint64_t run, std::vector<ShortenJob> jobs, const PageSettings& settings);
+    // `line` is the first line as it was used: the status line says when only its web address
+    // was taken.
+    void RunSingle(uint64_t run, std::vector<ShortenJob> jobs, const PageSettings& settings,
+                   const LineAddress& line);
     // Every line through the chosen plug-in, each job with `promptAnswer`; with "生成后自动复制"
     // one line for each line at the end, the short address or empty for a failure, so that
     // the copied lines match the long ones.

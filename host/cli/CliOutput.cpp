@@ -1,5 +1,7 @@
 #include "CliOutput.h"
 
+#include <ctime>
+
 #include <nlohmann/json.hpp>
 
 #include "AsciiText.h"
@@ -64,6 +66,44 @@ std::string JsonResultLine(std::string_view service, std::string_view longUrl,
     if (!verdict.empty()) {
         line["verified"] = verdict;
     }
+    return JsonLine(line);
+}
+
+std::string LocalIsoTime(int64_t secondsSince1970) {
+    const std::time_t seconds = secondsSince1970;
+    std::tm local{};
+    if (localtime_r(&seconds, &local) == nullptr) {
+        return {};
+    }
+    char text[40];
+    if (std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local) == 0) {
+        return {};
+    }
+    std::string time(text);
+    // strftime writes "+0800"; ISO 8601's extended form, "+08:00", is what scripts read.
+    if (time.size() >= 5) {
+        time.insert(time.size() - 2, ":");
+    }
+    return time;
+}
+
+std::string HistoryLine(std::string_view service, std::string_view longUrl,
+                        std::string_view shortUrl, std::string_view verdict, int64_t madeAt) {
+    return OneField(service) + '\t' + OneField(longUrl) + '\t' +
+           OneField(TrimAsciiSpace(shortUrl)) + '\t' + OneField(verdict) + '\t' +
+           LocalIsoTime(madeAt) + '\n';
+}
+
+std::string JsonHistoryLine(std::string_view service, std::string_view longUrl,
+                            std::string_view shortUrl, std::string_view verdict, int64_t madeAt) {
+    nlohmann::ordered_json line;
+    line["service"] = service;
+    line["url"] = longUrl;
+    line["short"] = TrimAsciiSpace(shortUrl);
+    if (!verdict.empty()) {
+        line["verified"] = verdict;
+    }
+    line["time"] = LocalIsoTime(madeAt);
     return JsonLine(line);
 }
 

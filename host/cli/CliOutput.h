@@ -2,6 +2,7 @@
 
 // The lines that brevix-cli writes on standard output (UTF-8).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,18 @@ std::string OneField(std::string_view text);
 // `verdict` (--verify) a fourth field says where the short address was found to lead.
 std::string ResultLine(std::string_view service, std::string_view longUrl, std::string_view result,
                        bool shortened, std::optional<std::string_view> verdict = std::nullopt);
+
+// A history entry's line: SERVICE<TAB>LONG ADDRESS<TAB>SHORT ADDRESS<TAB>VERDICT (empty when
+// it was not verified)<TAB>TIME and a line break; the time is ISO 8601 in local time
+// ("2026-12-18T10:20:30+08:00"), always the fifth and last field.
+std::string HistoryLine(std::string_view service, std::string_view longUrl,
+                        std::string_view shortUrl, std::string_view verdict, int64_t madeAt);
+// The same as a JSON object: the result line's keys and "time".
+std::string JsonHistoryLine(std::string_view service, std::string_view longUrl,
+                            std::string_view shortUrl, std::string_view verdict, int64_t madeAt);
+
+// "2026-12-18T10:20:30+08:00": seconds since 1970 in the local time zone.
+std::string LocalIsoTime(int64_t secondsSince1970);
 
 // What a failed call's result field says: its message, or "插件未返回结果" when it has none
 // (an empty field would read as nothing at all).

@@ -30,6 +30,7 @@
 #include "HistoryStore.h"
 #include "HistoryWriter.h"
 #include "HostSlots.h"
+#include "LongAddress.h"
 #include "ResumeFile.h"
 #include "ServiceCall.h"
 #include "ServiceChoice.h"
@@ -171,13 +172,10 @@ int ListHistory(const CliOptions& options) {
     std::string lines;
     bool written = true;
     const auto listEntry = [&](const history::HistoryEntry& entry) {
-        // An entry that was verified says so in a fourth field.
-        lines += options.json ? JsonResultLine(entry.service, entry.longUrl, entry.shortUrl, true,
-                                               entry.verdict)
-                              : ResultLine(entry.service, entry.longUrl, entry.shortUrl, true,
-                                           entry.verdict.empty()
-                                               ? std::nullopt
-                                               : std::optional<std::string_view>(entry.verdict));
+        lines += options.json ? JsonHistoryLine(entry.service, entry.longUrl, entry.shortUrl,
+                                                entry.verdict, entry.madeAt)
+                              : HistoryLine(entry.service, entry.longUrl, entry.shortUrl,
+                                            entry.verdict, entry.madeAt);
         if (lines.size() >= kLinesPerWrite) {
             written = Write(stdout, lines);
             lines.clear();
@@ -230,48 +228,66 @@ std::unique_ptr<history::HistoryWriter> HistoryFor(const CliOptions& options, Pr
     });
 }
 
-// What a line of standard input that holds a NUL byte gets: no address holds one, and what
-// follows it would be lost on the way to a service.
-constexpr const char* kInvalidAddress = "网址无效";
+// A line or an argument as it goes to the services: the address to send, or why nothing is.
+struct GivenAddress {
+    Utf8Text address;
+    std::optional<Utf8Text> refusal;
+};
+
+// The message for an argument that names a file of this machine: its name would otherwise
+// go to a service, as no address at all.
+std::string LocalFileRefusal(const std::string& argument) {
+    return std::string(kInvalidAddress) + "：" + argument + " 是本地文件（读取文件请用 < " +
+           argument + "）";
+}
+
+bool NamesLocalFile(const std::string& argument) {
+    if (argument.empty() || IsShortAddress(argument)) {
+        return false;
+    }
+    std::error_code ignored;
+    const std::filesystem::path path(argument);
+    return std::filesystem::exists(path, ignored) && !std::filesystem::is_directory(path, ignored);
+}
 
 // The jobs of a run: each address, read as it comes, through each chosen service in the
 // services' order, but none for a pair the resume file has answered.
 class JobsOfRun {
   public:
     JobsOfRun(const CliOptions& options, const std::vector<ServiceEntry>& services,
-              const std::vector<Utf8Text>& names, const ResumeFile* resume)
-        : options_(options), services_(services), names_(names), resume_(resume) {}
+              const std::vector<Utf8Text>& names, const ResumeFile* resume, Progress& progress)
+        : options_(options),
+          services_(services),
+          names_(names),
+          resume_(resume),
+          progress_(progress) {}
 
     std::optional<ShortenJob> Next() {
         if (options_.expand) {
-            std::optional<Utf8Text> address = NextAddress();
-            if (!address) {
+            std::optional<GivenAddress> given = NextAddress();
+            if (!given) {
                 return std::nullopt;
             }
-            ShortenJob job{std::move(*address), {}, {}};
+            ShortenJob job{std::move(given->address), {}, {}};
             job.kind = JobKind::kExpand;
-            if (job.longUrl.find('\0') != std::string::npos) {
-                job.refusal = kInvalidAddress;
-            }
+            job.refusal = std::move(given->refusal);
             return job;
         }
         for (;;) {
-            if (url_ && service_ < services_.size()) {
+            if (given_ && service_ < services_.size()) {
                 const size_t service = service_++;
-                if (resume_ &&
-                    resume_->Answered(services_[service].fileName, names_[service], *url_)) {
+                if (resume_ && resume_->Answered(services_[service].fileName, names_[service],
+                                                 given_->address)) {
                     continue;
                 }
-                ShortenJob job{*url_, services_[service], names_[service]};
+                ShortenJob job{given_->address, services_[service], names_[service]};
                 job.promptAnswer = options_.promptAnswer;
-                if (url_->find('\0') != std::string::npos) {
-                    job.refusal = kInvalidAddress;
-                }
+                job.refusal = given_->refusal;
                 return job;
             }
-            url_ = NextAddress();
+            given_ = NextAddress();
             service_ = 0;
-            if (!url_) {
+            if (!given_) {
                 return std::nullopt;
             }
         }
@@ -281,23 +297,43 @@ class JobsOfRun {
     void Interrupt() { input_.Interrupt(); }
 
   private:
-    std::optional<Utf8Text> NextAddress() {
-        if (options_.urls.empty()) {
-            return input_.Next();
+    // The next line or argument, judged before anything of it leaves the machine.
+    std::optional<GivenAddress> NextAddress() {
+        const bool fromArguments = !options_.urls.empty();
+        std::optional<Utf8Text> text;
+        if (!fromArguments) {
+            text = input_.Next();
+        } else if (nextArgument_ < options_.urls.size()) {
+            text = options_.urls[nextArgument_++];
         }
-        if (nextArgument_ == options_.urls.size()) {
+        if (!text) {
             return std::nullopt;
         }
-        return options_.urls[nextArgument_++];
+        if (fromArguments && NamesLocalFile(*text)) {
+            return GivenAddress{*text, LocalFileRefusal(*text)};
+        }
+        LineAddress line = AddressOfLine(*text);
+        switch (line.use) {
+            case LineUse::kRefused:
+                return GivenAddress{std::move(*text), Utf8Text(kInvalidAddress)};
+            case LineUse::kExtracted:
+                progress_.Say("brevix-cli：“" + OneField(*text) + "”中只取网址：" + line.address +
+                              "\n");
+                return GivenAddress{std::move(line.address), std::nullopt};
+            case LineUse::kAsGiven:
+                break;
+        }
+        return GivenAddress{std::move(*text), std::nullopt};
     }
 
     const CliOptions& options_;
     const std::vector<ServiceEntry>& services_;
     const std::vector<Utf8Text>& names_;
     const ResumeFile* resume_;
+    Progress& progress_;
     StandardInputLines input_;
     size_t nextArgument_ = 0;
-    std::optional<Utf8Text> url_;
+    std::optional<GivenAddress> given_;
     size_t service_ = 0;
 };
 
@@ -405,9 +441,13 @@ int Shorten(const CliOptions& options, const std::vector<ServiceEntry>& services
         names.push_back(WithReplacementCharacters(ServiceName(service)));
     }
     Progress progress(!options.quiet);
+    // A person who started the program without an address would otherwise face a silent wait.
+    if (options.urls.empty() && isatty(STDIN_FILENO) == 1) {
+        progress.Say("每行一个网址，Ctrl-D 结束\n");
+    }
     const UnlimitedHostsSaid unlimitedHostsSaid(progress);
     const std::unique_ptr<history::HistoryWriter> history = HistoryFor(options, progress);
-    JobsOfRun jobs(options, services, names, resume.get());
+    JobsOfRun jobs(options, services, names, resume.get(), progress);
     ResultWriter writer(options, resume.get(), progress);
 
     ShorteningSession::Options sessionOptions;

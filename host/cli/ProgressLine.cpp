@@ -23,7 +23,9 @@ std::string ProgressLine(const ProgressFigures& figures) {
     if (figures.done > 0 && figures.seconds > 0) {
         const double rate = static_cast<double>(figures.done) / figures.seconds;
         line += "  " + OneDecimal(rate) + " 个/秒";
-        if (figures.totalFinal && figures.total >= figures.done) {
+        // While a rate limit holds the calls up, the rate so far tells nothing of the time
+        // left: the wait shows instead.
+        if (figures.totalFinal && figures.total >= figures.done && !figures.waitHost) {
             const double left = static_cast<double>(figures.total - figures.done) / rate;
             line += "  剩余 " + DurationText(std::llround(std::ceil(left)));
         }

@@ -21,7 +21,8 @@ struct ProgressFigures {
 
 // "进度：37/120  4.2 个/秒  剩余 20 秒  失败 2", with "+" after the total while the input
 // still streams, the rate and the time left only once they can be told, and
-// "  等待 HOST 限流：45 秒" when a host is waited for. UTF-8, without a line break.
+// "  等待 HOST 限流：45 秒" in place of the time left when a host is waited for. UTF-8,
+// without a line break.
 std::string ProgressLine(const ProgressFigures& figures);
 
 }  // namespace brevix::cli

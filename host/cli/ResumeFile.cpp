@@ -12,6 +12,7 @@
 #include "CliOutput.h"
 #include "ServicePlaces.h"
 #include "SmallFile.h"
+#include "SystemErrorText.h"
 #include "Utf8Sequence.h"
 #include "WholeWrite.h"
 
@@ -47,7 +48,7 @@ bool HoldsControlOtherThanTab(std::string_view line) {
 
 std::string ProblemText(const OpenedFile& opened) {
     return opened.problem == SmallFileProblem::NotRegularFile ? "不是普通文件"
-                                                              : std::strerror(opened.error);
+                                                              : SystemErrorText(opened.error);
 }
 
 }  // namespace
@@ -116,11 +117,11 @@ std::unique_ptr<ResumeFile> ResumeFile::Open(const std::string& path, bool json,
     std::unique_ptr<ResumeFile> file(new ResumeFile(std::move(opened.fd), json));
     const std::optional<bool> cutAtEnd = file->ReadAnswered();
     if (!cutAtEnd) {
-        problem = "结果文件无法打开：" + path + "（" + std::strerror(errno) + "）";
+        problem = "结果文件无法打开：" + path + "（" + SystemErrorText(errno) + "）";
         return nullptr;
     }
     if (*cutAtEnd && !WriteWhole(file->file_.get(), kCutLineEnd)) {
-        problem = "结果文件无法写入：" + path + "（" + std::strerror(errno) + "）";
+        problem = "结果文件无法写入：" + path + "（" + SystemErrorText(errno) + "）";
         return nullptr;
     }
     return file;

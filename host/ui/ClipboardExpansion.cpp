@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "ClipboardWork.h"
+#include "LongAddress.h"
 #include "ServicePlaces.h"
 #include "ShorteningSession.h"
 
@@ -16,7 +17,8 @@ constexpr std::string_view kFailed = "短网址展开失败";
 }  // namespace
 
 ClipboardAnswer ExpandClipboardText(const std::string& clipboardText) {
-    const std::optional<std::string_view> address = ShortAddressIn(clipboardText);
+    // Also the one address of a line pasted from a chat; text without one is sent nowhere.
+    const std::optional<std::string_view> address = OneWebAddressIn(clipboardText);
     if (!address) {
         return {std::nullopt, std::string(kNoAddress), {}, kClipboardNoAddress};
     }

@@ -7,6 +7,7 @@
 #include "ClipboardWork.h"
 #include "HistoryStore.h"
 #include "HistoryWriter.h"
+#include "LongAddress.h"
 #include "ServiceChoice.h"
 #include "ServiceGist.h"
 #include "ServiceListing.h"
@@ -43,7 +44,8 @@ std::unique_ptr<history::HistoryWriter> HistoryFor(const UserSettings& settings)
 }  // namespace
 
 ClipboardAnswer ShortenClipboardText(const std::string& clipboardText) {
-    const std::optional<std::string_view> address = ShortAddressIn(clipboardText);
+    // Also the one address of a line pasted from a chat; text without one is sent nowhere.
+    const std::optional<std::string_view> address = OneWebAddressIn(clipboardText);
     if (!address) {
         return {std::nullopt, std::string(kNoAddress), {}, kClipboardNoAddress};
     }

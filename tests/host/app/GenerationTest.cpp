@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "LongAddress.h"
 #include "LoopbackServer.h"
 #include "RunTexts.h"
 #include "ScopedEnv.h"
@@ -108,7 +109,6 @@ TEST_F(GenerationTest, SingleModeShortensTheFirstLineThroughEveryPlugin) {
         {"A\r\nB", "A"},
         {"", ""},
         {"\r\nB", ""},
-        {"A\rB\nC", "A\rB\nC"},  // a lone CR or LF is no line break
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "box: " << c.box);
@@ -126,13 +126,30 @@ TEST_F(GenerationTest, SingleModeShortensTheFirstLineThroughEveryPlugin) {
     }
 }
 
+// A lone CR or LF is no line break: "A\rB\nC" is one line, and a line with a control character
+// inside cannot be an address, so no plug-in is called with it.
+TEST_F(GenerationTest, ALineWithAControlCharacterInsideIsRefusedInBothModes) {
+    const Text refused = StatusText(kInvalidAddress);
+    Generate("A\rB\nC");
+    EXPECT_EQ(controls.Rows(Control::ResultList),
+              std::vector<RowCells>({{"Alpha", refused}, {"Beta", refused}, {"Gamma", refused}}));
+    controls.SetChecked(Control::BatchSwitch, true);
+    controls.SetCurrentIndex(Control::BatchPlugin, 1);
+    Generate("A\rB\nC\r\nD");
+    EXPECT_EQ(
+        controls.Rows(Control::ResultList),
+        std::vector<RowCells>({{"Beta", refused}, {"Beta", Answer("Beta", 1, kBetaIni, "D")}}));
+}
+
 TEST_F(GenerationTest, BatchModeShortensEveryLineThroughTheChosenPlugin) {
     struct Case {
         const char* box;
         std::vector<const char*> longUrls;
     } const cases[] = {
-        {"A\r\n\r\nB", {"A", "", "B"}}, {"A\r\nB\r\n", {"A", "B"}}, {"", {}}, {"\r\n", {""}},
-        {"A\rB\nC", {"A\rB\nC"}},
+        {"A\r\n\r\nB", {"A", "", "B"}},
+        {"A\r\nB\r\n", {"A", "B"}},
+        {"", {}},
+        {"\r\n", {""}},
     };
     controls.SetChecked(Control::BatchSwitch, true);
     controls.SetCurrentIndex(Control::BatchPlugin, 1);

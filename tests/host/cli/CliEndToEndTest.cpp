@@ -49,7 +49,7 @@ TEST_F(CliEndToEnd, ListsEveryServiceOfTheFolderInFileNameOrder) {
 }
 
 TEST_F(CliEndToEnd, ShortensEveryAddressThroughTheNamedServices) {
-    const std::string first = "http://a.example/?x=1&y=2 中文#top";
+    const std::string first = "http://a.example/?x=1&y=2&q=中文#top";
     const std::string second = "http://second.example/";
     // Names and file names in any letter case; each service once, in the list's order.
     const Finished run = RunCli({"--plugins", Plugins(), "--service", "TERN", "--service",
@@ -68,7 +68,7 @@ TEST_F(CliEndToEnd, ShortensEveryAddressThroughTheNamedServices) {
             fields[2].rfind(fields[0] == "Tern" ? "http://127.0.0.1:" : "https://127.0.0.1:", 0),
             0u)
             << lines[i];
-        // Both services saw the very same long address: "&", blank, Chinese and "#".
+        // Both services saw the very same long address: "&", Chinese and "#".
         EXPECT_EQ(Code(fields[2]), Code(Fields(lines[i - i % 2])[2])) << lines[i];
     }
     EXPECT_EQ(services, (std::set<std::string>{"Tern", "is.gd"}));
@@ -164,9 +164,9 @@ TEST_F(CliEndToEnd, ShowsProgressOnlyWhenStandardErrorIsATerminal) {
 }
 
 TEST_F(CliEndToEnd, AnyFailedCallMakesTheStatusOne) {
-    // is.gd answers 400 for what is no address; the broken description cannot be read.
+    // is.gd answers 400 for what has no scheme; the broken description cannot be read.
     const Finished run = RunCli({"--json", "--plugins", Plugins(), "--service", "is.gd",
-                                 "--service", "broken.sxcu", "--service", "tern", "no address"});
+                                 "--service", "broken.sxcu", "--service", "tern", "noaddress"});
     EXPECT_EQ(run.status, 1) << run.err << run.out;
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 3u) << run.out;
@@ -257,7 +257,7 @@ TEST_F(CliEndToEnd, QrCodesFollowEachShortAddress) {
     const std::vector<std::string> common = {"--plugins", Plugins(),   "--service",
                                              "tern",      "--service", "is.gd"};
     std::vector<std::string> arguments = common;
-    arguments.insert(arguments.end(), {"--qr", "no address"});
+    arguments.insert(arguments.end(), {"--qr", "noaddress"});
     const Finished text = RunCli(arguments);
     EXPECT_EQ(text.status, 1) << "is.gd refuses what is no address";
     const std::vector<std::string> lines = Lines(text.out);
@@ -308,7 +308,7 @@ TEST_F(CliEndToEnd, KeepsShortAddressesInTheHistory) {
     const std::vector<std::string> through = {"--plugins", Plugins(),   "--service",
                                               "tern",      "--service", "is.gd"};
     std::vector<std::string> arguments = through;
-    arguments.insert(arguments.end(), {"http://first.example/", "no address"});
+    arguments.insert(arguments.end(), {"http://first.example/", "noaddress"});
     const Finished made = RunCli(arguments, "", environment);
     EXPECT_EQ(made.status, 1) << "is.gd refuses what is no address";
     EXPECT_EQ(made.err, "");
@@ -321,17 +321,30 @@ TEST_F(CliEndToEnd, KeepsShortAddressesInTheHistory) {
     EXPECT_EQ(all.status, 0) << all.err;
     const std::vector<std::string> lines = Lines(all.out);
     ASSERT_EQ(lines.size(), 3u) << all.out;
-    EXPECT_EQ(Fields(lines[0])[1], "no address") << "newest first";
+    EXPECT_EQ(Fields(lines[0])[1], "noaddress") << "newest first";
+    // Each line is the result's line, with an empty verdict and the time it was made.
+    std::vector<std::vector<std::string>> kept;
+    for (const std::string& line : lines) {
+        kept.push_back(WithoutTime(line));
+    }
     for (const std::string& line :
          made.out.empty() ? std::vector<std::string>{} : Lines(made.out)) {
-        if (Fields(line)[0] != "is.gd" || Fields(line)[1] != "no address") {
-            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+        if (Fields(line)[0] != "is.gd" || Fields(line)[1] != "noaddress") {
+            std::vector<std::string> fields = Fields(line);
+            fields.emplace_back();
+            EXPECT_NE(std::find(kept.begin(), kept.end(), fields), kept.end()) << line;
         }
     }
+    // The time is the local one, in whatever zone the user's TZ names.
+    std::vector<std::string> eastern = environment;
+    eastern.push_back("TZ=CST-8");
+    EXPECT_TRUE(Lines(RunCli({"--history"}, "", eastern).out).front().ends_with("+08:00"));
     const Finished found = RunCli({"--history", "--json", "FIRST.example"}, "", environment);
     ASSERT_EQ(Lines(found.out).size(), 2u) << found.out;
     for (const std::string& line : Lines(found.out)) {
-        EXPECT_EQ(nlohmann::ordered_json::parse(line).value("url", ""), "http://first.example/");
+        const nlohmann::ordered_json entry = nlohmann::ordered_json::parse(line);
+        EXPECT_EQ(entry.value("url", ""), "http://first.example/");
+        EXPECT_TRUE(IsIsoTime(entry.value("time", ""))) << line;
     }
     EXPECT_EQ(RunCli({"--history", "left.out"}, "", environment).out, "");
 
@@ -403,7 +416,10 @@ TEST_F(CliEndToEnd, AReaderThatGoesAwayCostsNoHistoryEntryOfWhatWasPrinted) {
 
     const Finished kept =
         RunCli({"--history", "line0.example"}, "", {"XDG_DATA_HOME=" + data.path().string()});
-    EXPECT_EQ(kept.out, first + "\n");
+    ASSERT_EQ(Lines(kept.out).size(), 1u) << kept.out;
+    std::vector<std::string> printed = Fields(first);
+    printed.emplace_back();  // no verdict
+    EXPECT_EQ(WithoutTime(Lines(kept.out)[0]), printed);
 }
 
 TEST_F(CliEndToEnd, NoServiceToAskIsAFailure) {

@@ -40,7 +40,7 @@ TEST_F(CliLinks, VerifyingProvesARightLinkAndFailsOneThatLeadsElsewhere) {
     EXPECT_EQ(object["verified"], "已验证");
     const Finished history = RunCli({"--history", "a.example"});
     ASSERT_EQ(Lines(history.out).size(), 1u) << history.out;
-    EXPECT_EQ(Fields(Lines(history.out)[0]), proven);
+    EXPECT_EQ(WithoutTime(Lines(history.out)[0]), proven);
     EXPECT_EQ(RunCli({"--history", "b.example"}).out, "");
 }
 

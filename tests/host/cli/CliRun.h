@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,6 +48,23 @@ inline std::vector<std::string> Fields(const std::string& line) {
         fields.push_back(line.substr(start, tab - start));
     }
     fields.push_back(line.substr(start));
+    return fields;
+}
+
+// "2026-12-18T10:20:30+08:00": a time in ISO 8601 with its offset, as --history writes it.
+inline bool IsIsoTime(const std::string& text) {
+    static const std::regex kIsoTime(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)");
+    return std::regex_match(text, kIsoTime);
+}
+
+// A --history line's first four fields (the verdict empty when none was asked); nothing when
+// its fifth and last field is no time (IsIsoTime).
+inline std::vector<std::string> WithoutTime(const std::string& line) {
+    std::vector<std::string> fields = Fields(line);
+    if (fields.size() != 5 || !IsIsoTime(fields[4])) {
+        return {};
+    }
+    fields.pop_back();
     return fields;
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "LoopbackServer.h"
 #include "TempDir.h"
@@ -39,6 +40,8 @@ class HeldService {
         }
         released_.notify_all();
     }
+    // Every request that reached the service.
+    std::vector<RecordedRequest> Requests() const { return server_.Requests(); }
     // Writes a description file of the service named `name`, asked at /NAME?url=..., into the
     // folder DLL of `dir`; that folder.
     std::string Describe(const TempDir& dir, const std::string& name) const {

@@ -41,12 +41,12 @@ TEST(ProgressLine, TellsRateTimeLeftAndFailuresOnceTheyCanBeTold) {
     }
 }
 
-TEST(ProgressLine, NamesTheHostWaitedFor) {
+TEST(ProgressLine, NamesTheHostWaitedForInPlaceOfTheTimeLeft) {
     ProgressFigures figures = Figures(3, 9, true, 0, 3);
     figures.waitHost = "is.gd";
     figures.waitSeconds = 45;
-    EXPECT_EQ(ProgressLine(figures),
-              "进度：3/9  1.0 个/秒  剩余 6 秒  失败 0  等待 is.gd 限流：45 秒");
+    // The rate before the wait would promise 6 seconds more.
+    EXPECT_EQ(ProgressLine(figures), "进度：3/9  1.0 个/秒  失败 0  等待 is.gd 限流：45 秒");
     figures.waitSeconds = 61;
     EXPECT_TRUE(ProgressLine(figures).ends_with("  等待 is.gd 限流：1 分 1 秒"));
 }

@@ -199,6 +199,20 @@ TEST_F(ClipboardRun, ShortensTheAddressAndHoldsTheClipboardUntilAnotherProgramTa
     EXPECT_EQ(brevix->Wait(), 0);
 }
 
+TEST_F(ClipboardRun, ALineFromAChatGivesItsOneAddress) {
+    StartNotifications();
+    PutOnClipboard("看这个 https://a.example/chat，很好");
+    const std::unique_ptr<ChildProgram> brevix = StartBrevix();
+    const std::optional<std::string> notice = NextNotice();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->substr(0, notice->find('\t')), kShortened) << *notice;
+    const std::vector<history::HistoryEntry> kept = History();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].longUrl, "https://a.example/chat") << "the address that was sent";
+    PutOnClipboard("taken over");
+    EXPECT_EQ(brevix->Wait(), 0);
+}
+
 TEST_F(ClipboardRun, UsesTheChosenServiceAndKeepsNoHistoryWhenSwitchedOff) {
     StartNotifications();
     for (const bool keep : {true, false}) {

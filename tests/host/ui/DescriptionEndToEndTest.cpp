@@ -76,7 +76,7 @@ TEST_F(DescriptionEndToEnd, RefreshListsEveryShippedDescriptionBesideTheLibrary)
 
 TEST_F(DescriptionEndToEnd, SingleGenerationGivesAShortAddressFromEveryService) {
     Refresh();
-    generate().LongAddress()->setPlainText(QStringLiteral("http://a.example/?x=1&y=2 中文#top"));
+    generate().LongAddress()->setPlainText(QStringLiteral("http://a.example/?x=1&y=2&q=中文#top"));
     QTest::mouseClick(generate().GenerateButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return window().StatusText() == QStringLiteral("网址已全部生成完毕"); }, 60'000));

@@ -78,7 +78,7 @@ TEST_F(EndToEnd, RefreshListsTheShippedPluginsInTheListAndTheDropDown) {
 TEST_F(EndToEnd, SingleGenerationShortensTheAddressWholeThroughEveryService) {
     Refresh();
     generate().LongAddress()->setPlainText(
-        QStringLiteral("http://a.example/?x=1&y=2 中文\nhttp://second.example/"));
+        QStringLiteral("http://a.example/?x=1&y=2&q=中文\nhttp://second.example/"));
     QTest::mouseClick(generate().GenerateButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitForStatus(QStringLiteral("网址已全部生成完毕")));
 
@@ -91,12 +91,12 @@ TEST_F(EndToEnd, SingleGenerationShortensTheAddressWholeThroughEveryService) {
         EXPECT_TRUE(answer.startsWith((secure ? "https" : "http") + loopback))
             << answer.toStdString();
         EXPECT_TRUE(answer.contains(QStringLiteral("/s/"))) << answer.toStdString();
-        // Every service saw the same long address, "&", blank and Chinese included.
+        // Every service saw the same long address, "&" and Chinese included.
         EXPECT_EQ(Code(answer), Code(results.CellText(0, 1))) << answer.toStdString();
     }
     // And that address is the whole first line: the short address leads back to it.
     EXPECT_EQ(Destination(results.CellText(0, 1)),
-              "http://a.example/?x=1&y=2%20%E4%B8%AD%E6%96%87");
+              "http://a.example/?x=1&y=2&q=%E4%B8%AD%E6%96%87");
 }
 
 TEST_F(EndToEnd, BatchGenerationShortensEveryLineThroughTheChosenService) {

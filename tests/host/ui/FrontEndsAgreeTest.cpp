@@ -44,9 +44,9 @@ std::vector<std::vector<std::string>> HistoryRows(const std::string& path) {
 class FrontEndsAgree : public CliWithStandins {};
 
 TEST_F(FrontEndsAgree, OneListGivesTheSameResultsAndHistoryInTheWindowAndOnTheCommandLine) {
-    // Chinese, "&" and "%", an empty line (the window sends it too) and an address the
-    // service refuses.
-    const std::vector<std::string> lines = {"http://a.example/?x=1&y=2 中文", "",
+    // Chinese, "&" and "%", an empty line (the window sends it too) and a text that is no
+    // address (refused alike before any call).
+    const std::vector<std::string> lines = {"http://a.example/?x=1&y=2&q=中文", "",
                                             "http://b.example/100%25", "not an address"};
     std::string text;
     for (const std::string& line : lines) {
