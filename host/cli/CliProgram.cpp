@@ -170,24 +170,29 @@ int ListHistory(const CliOptions& options) {
                      : history::HistoryStore::Open(path, &problem, history::HistoryStore::kBusyWait,
                                                    history::HistoryStore::Access::kReadOnly);
     std::string lines;
-    bool written = true;
+    WriteOutcome written = WriteOutcome::Written;
     const auto listEntry = [&](const history::HistoryEntry& entry) {
         lines += options.json ? JsonHistoryLine(entry.service, entry.longUrl, entry.shortUrl,
                                                 entry.verdict, entry.madeAt)
                               : HistoryLine(entry.service, entry.longUrl, entry.shortUrl,
                                             entry.verdict, entry.madeAt);
         if (lines.size() >= kLinesPerWrite) {
-            written = Write(stdout, lines);
+            written = WriteOut(stdout, lines);
             lines.clear();
         }
-        return written;  // a reader gone ends the search
+        return written == WriteOutcome::Written;  // a reader gone ends the search
     };
     const std::string text = options.urls.empty() ? std::string() : options.urls.front();
     const bool read = store && store->Search(text, kEveryEntry, listEntry, &problem);
-    if (written && !lines.empty()) {
-        written = Write(stdout, lines);
+    if (written == WriteOutcome::Written && !lines.empty()) {
+        written = WriteOut(stdout, lines);
     }
-    if (!written) {
+    // A reader that has read what it wanted (`| head`) ends the listing quietly, as it ends
+    // the other modes.
+    if (written == WriteOutcome::ReaderGone) {
+        return 128 + SIGPIPE;
+    }
+    if (written == WriteOutcome::Failed) {
         return OutputFailed();
     }
     if (!read) {
@@ -233,6 +238,9 @@ struct GivenAddress {
     Utf8Text address;
     std::optional<Utf8Text> refusal;
 };
+
+// A line of standard input longer than any address: skipped, not kept.
+constexpr const char* kLineTooLong = "网址无效：行过长";
 
 // The message for an argument that names a file of this machine: its name would otherwise
 // go to a service, as no address at all.
@@ -302,7 +310,13 @@ class JobsOfRun {
         const bool fromArguments = !options_.urls.empty();
         std::optional<Utf8Text> text;
         if (!fromArguments) {
-            text = input_.Next();
+            std::optional<InputLine> line = input_.Next();
+            if (line && line->tooLong) {
+                return GivenAddress{std::move(line->text) + "…", Utf8Text(kLineTooLong)};
+            }
+            if (line) {
+                text = std::move(line->text);
+            }
         } else if (nextArgument_ < options_.urls.size()) {
             text = options_.urls[nextArgument_++];
         }

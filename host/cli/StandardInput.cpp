@@ -24,22 +24,47 @@ void StandardInputLines::Interrupt() {
     [[maybe_unused]] const ssize_t written = write(wakeWrite_.get(), &wake, 1);
 }
 
-std::optional<std::string> StandardInputLines::Next() {
+namespace {
+
+// What is shown of a line too long to keep.
+constexpr size_t kShownOfLongLine = 64;
+
+}  // namespace
+
+std::optional<InputLine> StandardInputLines::Next() {
     for (;;) {
-        const size_t lineEnd = pending_.find('\n');
-        if (lineEnd == std::string::npos && !ended_ && ReadMore()) {
-            continue;
+        const size_t lineEnd = pending_.find('\n', searched_);
+        if (lineEnd == std::string::npos) {
+            searched_ = pending_.size();
+            if (pending_.size() > kMaxInputLine) {
+                if (!skippedLine_) {
+                    skippedLine_ = pending_.substr(0, kShownOfLongLine);
+                }
+                pending_.clear();
+                searched_ = 0;
+            }
+            if (!ended_ && ReadMore()) {
+                continue;
+            }
         }
         // At the end, what follows the last line break is the last line.
         const size_t taken = lineEnd == std::string::npos ? pending_.size() : lineEnd + 1;
+        if (skippedLine_ || taken > kMaxInputLine + 1) {
+            InputLine line{skippedLine_.value_or(pending_.substr(0, kShownOfLongLine)), true};
+            skippedLine_.reset();
+            pending_.erase(0, taken);
+            searched_ = 0;
+            return line;
+        }
         if (taken == 0) {
             return std::nullopt;
         }
         const std::string line = pending_.substr(0, taken);
         pending_.erase(0, taken);
+        searched_ = 0;
         const std::string_view address = TrimAsciiSpace(line);
         if (!address.empty()) {
-            return std::string(address);
+            return InputLine{std::string(address)};
         }
     }
 }

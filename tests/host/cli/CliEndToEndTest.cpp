@@ -371,15 +371,21 @@ TEST_F(CliEndToEnd, KeepsShortAddressesInTheHistory) {
     EXPECT_EQ(broken.err, "brevix-cli：历史记录无法打开：文件无法写入\n");
 }
 
-// `brevix-cli ... | head -1`: the reader goes away after the first line. Every line printed
-// has its history entry, and the program ends by its own exit, not by SIGPIPE.
-TEST_F(CliEndToEnd, AReaderThatGoesAwayCostsNoHistoryEntryOfWhatWasPrinted) {
-    TempDir data;
+// brevix-cli with `arguments` into `| head -1`: the reader goes away after the first line.
+struct HeadOne {
+    std::string first;  // the line the reader read
+    int status = -1;    // how brevix-cli ended: its exit status, or -1 when a signal ended it
+};
+
+HeadOne RunIntoHeadOne(const std::vector<std::string>& arguments, const std::string& dataHome) {
+    HeadOne run;
     int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    // A small pipe that 200 result lines overflow: the program certainly writes after the
-    // reader has gone.
-    ASSERT_GT(fcntl(out[0], F_SETPIPE_SZ, 4096), 0);
+    if (pipe(out) != 0) {
+        return run;
+    }
+    // A small pipe that the output overflows: the program certainly writes after the reader
+    // has gone.
+    fcntl(out[0], F_SETPIPE_SZ, 4096);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -387,7 +393,7 @@ TEST_F(CliEndToEnd, AReaderThatGoesAwayCostsNoHistoryEntryOfWhatWasPrinted) {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, out[1]);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> environment = {"XDG_DATA_HOME=" + data.path().string()};
+    std::vector<std::string> environment = {"XDG_DATA_HOME=" + dataHome};
     for (char** variable = environ; *variable != nullptr; ++variable) {
         environment.emplace_back(*variable);
     }
@@ -396,30 +402,41 @@ TEST_F(CliEndToEnd, AReaderThatGoesAwayCostsNoHistoryEntryOfWhatWasPrinted) {
         envp.push_back(variable.data());
     }
     envp.push_back(nullptr);
+    const pid_t pid = StartCli(arguments, actions, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    for (char c = 0; pid > 0 && read(out[0], &c, 1) == 1 && c != '\n';) {
+        run.first += c;
+    }
+    close(out[0]);
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+        run.status = WEXITSTATUS(status);
+    }
+    return run;
+}
+
+// `brevix-cli ... | head -1`: every line printed has its history entry, and the program ends
+// by its own exit, not by SIGPIPE; so does listing the history into `head -1`.
+TEST_F(CliEndToEnd, AReaderThatGoesAwayCostsNoHistoryEntryOfWhatWasPrinted) {
+    TempDir data;
     std::vector<std::string> arguments = {"--plugins", Plugins(), "--service", "tern", "-j", "1"};
     for (int i = 0; i < 200; ++i) {
         arguments.push_back("http://line" + std::to_string(i) + ".example/");
     }
-    const pid_t pid = StartCli(arguments, actions, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    ASSERT_GT(pid, 0);
-    std::string first;
-    for (char c = 0; read(out[0], &c, 1) == 1 && c != '\n';) {
-        first += c;
-    }
-    close(out[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGPIPE);
+    const HeadOne shortening = RunIntoHeadOne(arguments, data.path().string());
+    EXPECT_EQ(shortening.status, 128 + SIGPIPE);
 
     const Finished kept =
         RunCli({"--history", "line0.example"}, "", {"XDG_DATA_HOME=" + data.path().string()});
     ASSERT_EQ(Lines(kept.out).size(), 1u) << kept.out;
-    std::vector<std::string> printed = Fields(first);
+    std::vector<std::string> printed = Fields(shortening.first);
     printed.emplace_back();  // no verdict
     EXPECT_EQ(WithoutTime(Lines(kept.out)[0]), printed);
+
+    const HeadOne listing = RunIntoHeadOne({"--history"}, data.path().string());
+    EXPECT_FALSE(listing.first.empty());
+    EXPECT_EQ(listing.status, 128 + SIGPIPE);
 }
 
 TEST_F(CliEndToEnd, NoServiceToAskIsAFailure) {

@@ -84,6 +84,24 @@ TEST_F(CliInput, OnlyTheAddressOfAChatLineIsSentAndTextThatIsNoAddressNowhere) {
     EXPECT_EQ(service_.Requests().size(), 2u) << "again only the chat line's address";
 }
 
+// Input without a line break (a device of zeros, a binary file by mistake) is skipped to its
+// end as it comes, never kept whole: memory stays flat and the lines after it are read.
+TEST_F(CliInput, ALineLongerThanAnyAddressIsRefusedWithoutBeingKept) {
+    const size_t endless = 64 * 1024 * 1024;
+    std::string input(endless, '\0');
+    input += "\nhttps://example.com/after\n";
+    input += std::string(3 * 1024 * 1024, 'a');  // the last line, without a break
+    const Finished run = RunCli({"--plugins", plugins_, "--no-history"}, input);
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::vector<Row> rows = Rows(run);
+    ASSERT_EQ(rows.size(), 3u) << run.out.substr(0, 500);
+    EXPECT_EQ(rows[0].result, "网址无效：行过长");
+    EXPECT_EQ(rows[1].longUrl, "https://example.com/after");
+    EXPECT_EQ(rows[2].result, "网址无效：行过长");
+    EXPECT_EQ(rows[2].longUrl, std::string(64, 'a') + "…");
+    EXPECT_LT(run.peakKilobytes, 48 * 1024) << "the long line was kept";
+}
+
 TEST_F(CliInput, OnATerminalWithoutAnAddressItSaysHowToGiveThem) {
     PseudoTerminal terminal;
     ASSERT_FALSE(terminal.Side().empty());

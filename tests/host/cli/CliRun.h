@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +79,7 @@ struct Finished {
     int status = -1;
     std::string out;
     std::string err;
+    long peakKilobytes = 0;  // the most memory the process held at once
 };
 
 // Where brevix-cli's standard output goes: a file that the test reads, a full disk, nowhere.
@@ -149,8 +151,10 @@ inline Finished RunCli(const std::vector<std::string>& arguments, const std::str
     Finished finished;
     if (const pid_t pid = StartCli(arguments, actions, envp.data()); pid > 0) {
         int status = 0;
-        waitpid(pid, &status, 0);
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
         finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        finished.peakKilobytes = usage.ru_maxrss;
     }
     posix_spawn_file_actions_destroy(&actions);
     finished.out = ReadAll(out);
