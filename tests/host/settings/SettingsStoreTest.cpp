@@ -337,7 +337,8 @@ TEST_F(SettingsStoreTest, ALinkedFileIsWrittenWhereItLeads) {
 }
 
 // Two programs (real processes) each changing their own key over and over: neither loses the
-// other's change between reading the file and renaming the new one over it.
+// other's change between reading the file and renaming the new one over it. The other program
+// never writes this one's key, so the file holds its last value whenever it looks.
 TEST_F(SettingsStoreTest, TwoProgramsChangingTheirOwnKeysKeepEveryChange) {
     constexpr int kChanges = 200;
     const auto changeOwnKey = [](std::string UserSettings::*key, const std::string& prefix) {
@@ -347,6 +348,9 @@ TEST_F(SettingsStoreTest, TwoProgramsChangingTheirOwnKeysKeepEveryChange) {
             values.*key = prefix + std::to_string(i);
             if (store.Save(values) != Outcome::Saved) {
                 return 1;
+            }
+            if (SettingsStore().Values().*key != values.*key) {
+                return 3;  // the other program wrote this key back to an older value
             }
         }
         return 0;
@@ -487,8 +491,11 @@ TEST_F(SettingsStoreTest, AFileQSettingsWroteWithADelIsRead) {
 
     UserSettings values = store.Values();
     values.autoLoad = true;
+    values.clipboardService = "x\x7f";
     ASSERT_EQ(store.Save(values), Outcome::Saved);
+    EXPECT_NE(FileText().find("service=x\x7f\n"), std::string::npos) << "as QSettings writes it";
     const QSettings reread(path, QSettings::IniFormat);
+    EXPECT_EQ(reread.value("clipboard/service").toString(), QString::fromUtf8("x\x7f"));
     EXPECT_EQ(reread.value("plugins/folder").toString(), folder);
     EXPECT_EQ(reread.value("history/save").toString(), "false");
     EXPECT_EQ(reread.value("plugins/autoLoad").toString(), "true");
