@@ -46,6 +46,10 @@ inline constexpr std::string_view kSettingsUnreadable = "设置文件无法读�
 inline constexpr std::string_view kSettingsReplaced = "设置文件无法读取，已用当前设置替换";
 // A changed setting could not be written.
 inline constexpr std::string_view kSettingsUnwritable = "设置无法保存";
+// A changed setting was not written: the user made the settings file read-only.
+inline constexpr std::string_view kSettingsReadOnly = "设定无法保存：文件只读";
+// A changed setting was not written: the file would grow past what the program reads.
+inline constexpr std::string_view kSettingsTooLarge = "设定无法保存：文件将超过 1 MiB";
 // "线程数：" given something other than a whole number from 1 to 16.
 inline constexpr std::string_view kBadThreadCount = "线程数须为 1 到 16 的整数";
 // A typed plug-in folder whose name the program cannot use.

@@ -307,9 +307,8 @@ void AppendEscaped(std::string& into, std::string_view utf8) {
                 into += c;
                 break;
             default:
-                // QSettings writes DEL as it is; escaped it reads back the same and keeps the
-                // file free of control characters, which the store takes for a broken file.
-                if (static_cast<unsigned char>(c) <= 0x1F || c == 0x7F) {
+                // DEL is written as it is, as QSettings writes it.
+                if (static_cast<unsigned char>(c) <= 0x1F) {
                     hexEscape(static_cast<unsigned char>(c));
                 } else {
                     into += c;

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <vector>
 
 #include "SmallFile.h"
 #include "UniqueFd.h"
@@ -15,11 +17,12 @@
 namespace brevix::settings {
 namespace {
 
-// A file that is not even text is not one the user wrote.
+// A file that is not even text is not one the user wrote. DEL is text: QSettings writes it
+// unescaped.
 bool IsSettingsText(std::string_view text) {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && c != '\n' && c != '\r' && c != '\t') || byte == 0x7F) {
+        if (byte < 0x20 && c != '\n' && c != '\r' && c != '\t') {
             return false;
         }
     }
@@ -49,6 +52,28 @@ SettingsFile ReadSettingsFile(const std::string& path, std::string& text) {
     }
     text = std::move(file.bytes);
     return SettingsFile::Usable;
+}
+
+bool IsReadableSettingsText(std::string_view text) {
+    return text.size() <= kLargestFile && IsSettingsText(text);
+}
+
+bool IsReadOnlyFile(const std::string& path) {
+    struct stat file {};
+    if (stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) {
+        return false;
+    }
+    if (file.st_uid == geteuid()) {
+        return (file.st_mode & S_IWUSR) == 0;
+    }
+    bool inGroup = file.st_gid == getegid();
+    if (!inGroup) {
+        std::vector<gid_t> groups(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)));
+        const int count = getgroups(static_cast<int>(groups.size()), groups.data());
+        groups.resize(static_cast<size_t>(std::max(count, 0)));
+        inGroup = std::ranges::find(groups, file.st_gid) != groups.end();
+    }
+    return (file.st_mode & (inGroup ? S_IWGRP : S_IWOTH)) == 0;
 }
 
 bool ReplaceSettingsFile(const std::string& path, std::string_view text) {

@@ -6,6 +6,7 @@
 
 #include "IniText.h"
 #include "IniValue.h"
+#include "SettingsLock.h"
 
 namespace brevix {
 
@@ -150,11 +151,20 @@ SettingsStore::SettingsStore() {
 SettingsStore::SaveOutcome SettingsStore::Save(const UserSettings& values) {
     values_ = values;
     const std::string path = FilePath();
+    if (path.empty()) {
+        return SaveOutcome::Failed;
+    }
+    const std::optional<settings::SettingsLock> lock = settings::SettingsLock::Take(path);
+    if (!lock) {
+        return SaveOutcome::Failed;
+    }
     std::string text;
-    const SettingsFile state =
-        path.empty() ? SettingsFile::NoFile : settings::ReadSettingsFile(path, text);
+    const SettingsFile state = settings::ReadSettingsFile(path, text);
     if (state == SettingsFile::NoFile) {
         return SaveOutcome::Failed;
+    }
+    if (settings::IsReadOnlyFile(path)) {
+        return SaveOutcome::ReadOnly;
     }
     IniText file(std::move(text));
     // A file that cannot be read is replaced whole, and only now, when the user changed
@@ -173,7 +183,12 @@ SettingsStore::SaveOutcome SettingsStore::Save(const UserSettings& values) {
             changed = true;
         }
     });
-    if (changed && !settings::ReplaceSettingsFile(path, file.Text())) {
+    // A file the next start would throw away is never written.
+    if (changed && file.Text().size() > settings::kLargestFile) {
+        return SaveOutcome::TooLarge;
+    }
+    if (changed && (!settings::IsReadableSettingsText(file.Text()) ||
+                    !settings::ReplaceSettingsFile(path, file.Text()))) {
         return SaveOutcome::Failed;
     }
     onFile_ = values_;

@@ -25,10 +25,14 @@ class SettingsStore {
     enum class SaveOutcome {
         Saved,
         Replaced,  // the file could not be read: it now holds the values in force
-        Failed,    // nothing written; the values are in force all the same, and what did not
-                   // reach the file is written with the next change
+        // Nothing written; the values are in force all the same, and what did not reach the
+        // file is written with the next change that can be.
+        Failed,    // the file cannot be written (or another program's change never ended)
+        ReadOnly,  // the user made the file read-only: it is left as it is
+        TooLarge,  // the file would grow past what is read back at the next start
     };
-    // Takes `values` and writes what differs from the file at once.
+    // Takes `values` and writes what differs from the file at once: reading, editing and
+    // replacing the file under a lock, so that another program's change in between is kept.
     [[nodiscard]] SaveOutcome Save(const UserSettings& values);
 
     // $XDG_CONFIG_HOME/brevix/brevix.ini, else $HOME/.config/brevix/brevix.ini; empty when

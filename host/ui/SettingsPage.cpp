@@ -49,6 +49,22 @@ std::optional<int> ThreadCountOf(const QString& text) {
     return threads;
 }
 
+// What the status line says when a change was not written; nothing when it was.
+std::optional<std::string_view> FailureText(SettingsStore::SaveOutcome outcome) {
+    switch (outcome) {
+        case SettingsStore::SaveOutcome::Failed:
+            return status::kSettingsUnwritable;
+        case SettingsStore::SaveOutcome::ReadOnly:
+            return status::kSettingsReadOnly;
+        case SettingsStore::SaveOutcome::TooLarge:
+            return status::kSettingsTooLarge;
+        case SettingsStore::SaveOutcome::Saved:
+        case SettingsStore::SaveOutcome::Replaced:
+            break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 SettingsPage::SettingsPage(const QSize& tabControlSize, QWidget* parent)
@@ -190,9 +206,10 @@ void SettingsPage::Change(const std::function<void(UserSettings&)>& change) {
     ShowValues();
     if (outcome == SettingsStore::SaveOutcome::Replaced) {
         emit statusMessage(Window(status::kSettingsReplaced));
-    } else if (outcome == SettingsStore::SaveOutcome::Failed && !writeFailureShown_) {
-        writeFailureShown_ = true;
-        emit statusMessage(Window(status::kSettingsUnwritable));
+    } else if (const std::optional<std::string_view> failure = FailureText(outcome);
+               failure && std::ranges::find(failuresShown_, outcome) == failuresShown_.end()) {
+        failuresShown_.push_back(outcome);
+        emit statusMessage(Window(*failure));
     }
 }
 

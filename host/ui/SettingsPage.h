@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "SettingsStore.h"
 #include "TabPage.h"
@@ -88,7 +89,8 @@ class SettingsPage : public TabPage {
     QCheckBox* copyWhenDone_;
     QComboBox* clipboardService_;
     FolderPicker pickFolder_;
-    bool writeFailureShown_ = false;
+    // Each way a change can fail to be written is said once.
+    std::vector<SettingsStore::SaveOutcome> failuresShown_;
     // The refusal each box last gave, until it holds a valid entry.
     QString folderRefusal_;
     QString threadsRefusal_;

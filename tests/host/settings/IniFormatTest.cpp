@@ -51,6 +51,10 @@ TEST(IniFormat, StringsAreWrittenAsQSettingsWritesThemAndReadBack) {
         {"a\x1b"
          "b",
          R"(a\x1b\x62)"},
+        {"a\x7f"
+         "b",
+         "a\x7f"
+         "b"},  // DEL as it is
         {"@at", "@@at"},
         {"@", "@@"},
         {"@Invalid()", "@@Invalid()"},
@@ -137,14 +141,6 @@ TEST(IniFormat, ValuesAreReadAsQSettingsReadsThem) {
 }
 
 TEST(IniFormat, WhatQSettingsWouldNotReadBackIsWrittenSoItReadsBackTheSame) {
-    // QSettings writes DEL as it is; the store takes control characters for a broken file.
-    EXPECT_EQ(IniStringText("a\x7f"
-                            "b"),
-              R"(a\x7f\x62)");
-    EXPECT_EQ(Text(ParseIniValue(IniStringText("a\x7f"
-                                               "b"))),
-              "a\x7f"
-              "b");
     // Bytes that are no UTF-8 cannot be a QString: U+FFFD, as Qt would have made them.
     EXPECT_EQ(IniStringText("a\xff"), R"(a\xfffd)");
     EXPECT_EQ(Text(ParseIniValue(IniStringText("a\xff"))), "a\uFFFD");

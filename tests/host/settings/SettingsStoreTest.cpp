@@ -1,10 +1,18 @@
 // The settings store on real files: files as QSettings wrote them for earlier versions, per-key
 // writes over the file as it is, files that cannot be read (replaced with the next change) or
 // written (what did not reach the file goes there with the next change).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QSettings>
+#include <QString>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +21,7 @@
 #include <vector>
 
 #include "ScopedEnv.h"
+#include "SettingsFile.h"
 #include "SettingsStore.h"
 #include "TempDir.h"
 
@@ -325,6 +334,171 @@ TEST_F(SettingsStoreTest, ALinkedFileIsWrittenWhereItLeads) {
     std::ranges::sort(names);
     EXPECT_EQ(names, (std::vector<std::string>{"brevix", "kept elsewhere.ini"}))
         << "no temporary file left beside it";
+}
+
+// Two programs (real processes) each changing their own key over and over: neither loses the
+// other's change between reading the file and renaming the new one over it. The other program
+// never writes this one's key, so the file holds its last value whenever it looks.
+TEST_F(SettingsStoreTest, TwoProgramsChangingTheirOwnKeysKeepEveryChange) {
+    constexpr int kChanges = 200;
+    const auto changeOwnKey = [](std::string UserSettings::*key, const std::string& prefix) {
+        SettingsStore store;
+        UserSettings values = store.Values();
+        for (int i = 0; i < kChanges; ++i) {
+            values.*key = prefix + std::to_string(i);
+            if (store.Save(values) != Outcome::Saved) {
+                return 1;
+            }
+            if (SettingsStore().Values().*key != values.*key) {
+                return 3;  // the other program wrote this key back to an older value
+            }
+        }
+        return 0;
+    };
+    std::array<int, 2> gate{};
+    ASSERT_EQ(pipe(gate.data()), 0);
+    const auto start = [&](std::string UserSettings::*key, const std::string& prefix) {
+        const pid_t child = fork();
+        if (child == 0) {
+            close(gate[1]);
+            char go = 0;
+            const bool opened = read(gate[0], &go, 1) == 0;  // both start once the gate closes
+            _exit(opened ? changeOwnKey(key, prefix) : 2);
+        }
+        return child;
+    };
+    const std::array<pid_t, 2> children = {start(&UserSettings::folder, "/a"),
+                                           start(&UserSettings::clipboardService, "b")};
+    close(gate[0]);
+    close(gate[1]);
+    for (const pid_t child : children) {
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const UserSettings reread = SettingsStore().Values();
+    EXPECT_EQ(reread.folder, "/a" + std::to_string(kChanges - 1));
+    EXPECT_EQ(reread.clipboardService, "b" + std::to_string(kChanges - 1));
+}
+
+// Another program that holds the lock and never lets go fails the change after a bounded wait.
+TEST_F(SettingsStoreTest, AChangeThatCannotHaveTheLockFailsAndIsWrittenLater) {
+    Write("[history]\nsave=false\n");
+    SettingsStore store;
+    UserSettings values = store.Values();
+    {
+        fs::create_directories(fs::path(path_).parent_path());
+        const int stuck = open((path_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(stuck, 0);
+        ASSERT_EQ(flock(stuck, LOCK_EX), 0);
+        values.autoLoad = true;
+        EXPECT_EQ(store.Save(values), Outcome::Failed);
+        close(stuck);
+    }
+    EXPECT_EQ(FileText(), "[history]\nsave=false\n");
+    values.directDelete = true;
+    EXPECT_EQ(store.Save(values), Outcome::Saved);
+    EXPECT_EQ(SettingsStore().Values(), values);
+}
+
+// A file without write permission (by its mode bits, which hold for root as well) is left as it
+// is, readable or not; once writable again, the next change writes what was left out.
+TEST_F(SettingsStoreTest, AReadOnlyFileIsLeftAsItIs) {
+    const struct {
+        const char* what;
+        std::string_view text;
+    } cases[] = {
+        {"settings", "[history]\nsave=false\n"},
+        {"a file that cannot be read", "[window\nalwaysOnTop=true\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(c.text);
+        ASSERT_EQ(chmod(path_.c_str(), 0444), 0);
+        SettingsStore store;
+        UserSettings values = store.Values();
+        values.autoLoad = true;
+        EXPECT_EQ(store.Save(values), Outcome::ReadOnly);
+        EXPECT_EQ(store.Values(), values) << "in force all the same";
+        EXPECT_EQ(FileText(), c.text);
+        EXPECT_EQ(fs::status(path_).permissions(), fs::perms(0444));
+
+        ASSERT_EQ(chmod(path_.c_str(), 0644), 0);
+        values.alwaysOnTop = true;
+        EXPECT_NE(store.Save(values), Outcome::ReadOnly);
+        EXPECT_TRUE(SettingsStore().Values().autoLoad);
+        fs::remove(path_);
+    }
+}
+
+// A change never makes a file that the next start would throw away: 1 MiB is written, a byte
+// more is refused and the file stays as the user left it.
+TEST_F(SettingsStoreTest, AChangeThatWouldPassTheReadLimitIsRefused) {
+    // "true" becoming "false" adds one byte.
+    const auto fileOfSize = [](size_t size) {
+        const std::string head = "[window]\nalwaysOnTop=true\n\n[history]\nsave=false\n;";
+        return head + std::string(size - head.size() - 1, '#') + "\n";
+    };
+    const struct {
+        size_t size;
+        Outcome outcome;
+    } cases[] = {
+        {settings::kLargestFile - 1, Outcome::Saved},
+        {settings::kLargestFile, Outcome::TooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string text = fileOfSize(c.size);
+        Write(text);
+        SettingsStore store;
+        ASSERT_FALSE(store.ReadFailed());
+        UserSettings values = store.Values();
+        values.alwaysOnTop = false;
+        EXPECT_EQ(store.Save(values), c.outcome);
+        EXPECT_EQ(store.Values(), values) << "in force all the same";
+        const SettingsStore reread;
+        EXPECT_FALSE(reread.ReadFailed());
+        EXPECT_FALSE(reread.Values().saveHistory) << "the user's file is still read";
+        EXPECT_EQ(reread.Values().alwaysOnTop, c.outcome == Outcome::TooLarge);
+        EXPECT_EQ(FileText().size(), c.outcome == Outcome::Saved ? c.size + 1 : c.size);
+    }
+}
+
+// QSettings itself as the judge: what it writes with a DEL in a value is read as it reads it,
+// and a change over that file leaves the value as QSettings reads it.
+TEST_F(SettingsStoreTest, AFileQSettingsWroteWithADelIsRead) {
+    const QString path = QString::fromStdString(path_);
+    const QString folder = QString::fromUtf8(
+        "/插件\x7f"
+        "b\x7f");
+    {
+        fs::create_directories(fs::path(path_).parent_path());
+        QSettings written(path, QSettings::IniFormat);
+        written.setValue("history/save", false);
+        written.setValue("plugins/folder", folder);
+        written.sync();
+        ASSERT_EQ(written.status(), QSettings::NoError);
+    }
+    ASSERT_EQ(FileText(),
+              "[history]\nsave=false\n\n[plugins]\nfolder=/插件\x7f"
+              "b\x7f\n")
+        << "QSettings writes DEL as it is";
+    SettingsStore store;
+    EXPECT_FALSE(store.ReadFailed());
+    EXPECT_FALSE(store.Values().saveHistory);
+    EXPECT_EQ(store.Values().folder, folder.toStdString());
+
+    UserSettings values = store.Values();
+    values.autoLoad = true;
+    values.clipboardService = "x\x7f";
+    ASSERT_EQ(store.Save(values), Outcome::Saved);
+    EXPECT_NE(FileText().find("service=x\x7f\n"), std::string::npos) << "as QSettings writes it";
+    const QSettings reread(path, QSettings::IniFormat);
+    EXPECT_EQ(reread.value("clipboard/service").toString(), QString::fromUtf8("x\x7f"));
+    EXPECT_EQ(reread.value("plugins/folder").toString(), folder);
+    EXPECT_EQ(reread.value("history/save").toString(), "false");
+    EXPECT_EQ(reread.value("plugins/autoLoad").toString(), "true");
 }
 
 }  // namespace

@@ -237,6 +237,43 @@ TEST(SettingsWindow, ASettingsFileThatCannotBeWrittenIsReportedOnce) {
     EXPECT_FALSE(reread.autoLoad);
 }
 
+// A file the user made read-only, or one a change would take past what is read at the next
+// start, is left as it is; the status line says why, once.
+TEST(SettingsWindow, AFileLeftAsItIsSaysWhyOnce) {
+    const QString path = QString::fromStdString(SettingsStore::FilePath());
+    const QByteArray settings = "[history]\nsave=false\n;";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        mode_t mode;
+        std::string_view text;
+    } cases[] = {
+        {"read-only", settings + "\n", 0444, status::kSettingsReadOnly},
+        {"1 MiB", settings + QByteArray((1 << 20) - settings.size() - 1, '#') + "\n", 0644,
+         status::kSettingsTooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetSettings();
+        WriteFile(path, c.bytes);
+        ASSERT_EQ(chmod(path.toLocal8Bit().constData(), c.mode), 0);
+        ShownWindow shown;
+        SettingsPage& page = *shown.window.Settings();
+        ASSERT_FALSE(page.Values().saveHistory);
+        QTest::mouseClick(page.AutoLoad(), Qt::LeftButton);
+        EXPECT_EQ(shown.window.StatusText(), Window(c.text));
+        EXPECT_TRUE(page.Values().autoLoad) << "in force all the same";
+        shown.window.ShowStatus(QString());
+        QTest::mouseClick(page.DirectDelete(), Qt::LeftButton);
+        EXPECT_EQ(shown.window.StatusText(), QString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.bytes);
+        EXPECT_FALSE(SettingsStore().Values().autoLoad);
+    }
+    ForgetSettings();
+}
+
 TEST(SettingsWindow, TheThreadCountTakesAWholeNumberFromOneToSixteen) {
     ShownWindow shown;
     SettingsPage& page = *shown.window.Settings();
