@@ -434,6 +434,9 @@ TEST_F(CliEndToEnd, AReaderThatGoesAwayCostsNoHistoryEntryOfWhatWasPrinted) {
     printed.emplace_back();  // no verdict
     EXPECT_EQ(WithoutTime(Lines(kept.out)[0]), printed);
 
+    // A history longer than the pipe holds.
+    arguments.push_back("--quiet");
+    ASSERT_EQ(RunCli(arguments, "", {"XDG_DATA_HOME=" + data.path().string()}).status, 0);
     const HeadOne listing = RunIntoHeadOne({"--history"}, data.path().string());
     EXPECT_FALSE(listing.first.empty());
     EXPECT_EQ(listing.status, 128 + SIGPIPE);

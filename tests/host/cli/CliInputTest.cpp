@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -87,11 +88,17 @@ TEST_F(CliInput, OnlyTheAddressOfAChatLineIsSentAndTextThatIsNoAddressNowhere) {
 // Input without a line break (a device of zeros, a binary file by mistake) is skipped to its
 // end as it comes, never kept whole: memory stays flat and the lines after it are read.
 TEST_F(CliInput, ALineLongerThanAnyAddressIsRefusedWithoutBeingKept) {
-    const size_t endless = 64 * 1024 * 1024;
-    std::string input(endless, '\0');
-    input += "\nhttps://example.com/after\n";
-    input += std::string(3 * 1024 * 1024, 'a');  // the last line, without a break
-    const Finished run = RunCli({"--plugins", plugins_, "--no-history"}, input);
+    // Written a piece at a time: this process never holds much (its peak counts for the child).
+    const std::string in = (dir_.path() / "endless").string();
+    {
+        std::ofstream file(in, std::ios::binary);
+        const std::string zeros(1024 * 1024, '\0');
+        for (int piece = 0; piece < 64; ++piece) {
+            file << zeros;
+        }
+        file << "\nhttps://example.com/after\n" << std::string(3 * 1024 * 1024, 'a');
+    }
+    const Finished run = RunCliFrom({"--plugins", plugins_, "--no-history"}, in);
     EXPECT_EQ(run.status, 1) << run.err;
     const std::vector<Row> rows = Rows(run);
     ASSERT_EQ(rows.size(), 3u) << run.out.substr(0, 500);

@@ -114,11 +114,23 @@ inline pid_t StartCli(const std::vector<std::string>& arguments,
 // Runs brevix-cli with `arguments`, `input` as its standard input and `moreEnvironment`
 // (NAME=VALUE) on top of this process's environment. Standard error is a file, no terminal,
 // unless `errorTerminal` names one.
+inline Finished RunCliFrom(const std::vector<std::string>& arguments, const std::string& in,
+                           const std::vector<std::string>& moreEnvironment = {},
+                           const std::string& errorTerminal = "", Output output = Output::File);
+
 inline Finished RunCli(const std::vector<std::string>& arguments, const std::string& input = "",
                        const std::vector<std::string>& moreEnvironment = {},
                        const std::string& errorTerminal = "", Output output = Output::File) {
     TempDir files;
-    const std::string in = files.Write("in", input).string();
+    return RunCliFrom(arguments, files.Write("in", input).string(), moreEnvironment, errorTerminal,
+                      output);
+}
+
+// As RunCli, with the file `in` as standard input.
+inline Finished RunCliFrom(const std::vector<std::string>& arguments, const std::string& in,
+                           const std::vector<std::string>& moreEnvironment,
+                           const std::string& errorTerminal, Output output) {
+    TempDir files;
     const std::string out = (files.path() / "out").string();
     const std::string err = (files.path() / "err").string();
     files.Write("out", "");
@@ -154,6 +166,8 @@ inline Finished RunCli(const std::vector<std::string>& arguments, const std::str
         rusage usage{};
         wait4(pid, &status, 0, &usage);
         finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        // The most the program held, or what this process held before the program started
+        // in its place (a spawned child shares this process's memory until its exec).
         finished.peakKilobytes = usage.ru_maxrss;
     }
     posix_spawn_file_actions_destroy(&actions);

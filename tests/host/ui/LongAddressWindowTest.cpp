@@ -59,17 +59,27 @@ TEST_F(LongAddressWindow, SingleModeRefusesTextThatIsNoAddressAndTakesTheAddress
           QStringLiteral("/home/user/list.txt"),
           QStringLiteral("https://a.example/ 和 https://b.example/")}) {
         SCOPED_TRACE(text.toStdString());
-        ASSERT_TRUE(Generate(text, QStringLiteral("网址已全部生成完毕")));
+        page().LongAddress()->setPlainText(text);
+        window().ShowStatus(QString());  // the end of the run before does not count
+        QTest::mouseClick(page().GenerateButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitForSingleRunEnd(window(), 60'000));
         ASSERT_GT(results().rowCount(), 1);
+        EXPECT_EQ(
+            window().StatusText(),
+            QStringLiteral("网址已全部生成完毕：0 个成功，%1 个失败").arg(results().rowCount()));
         for (const QString& cell : Column(results(), 1)) {
             EXPECT_EQ(cell, QStringLiteral("网址无效"));
         }
     }
     EXPECT_TRUE(server_.Requests().empty()) << server_.LastRequest().target;
 
-    ASSERT_TRUE(Generate(
-        QStringLiteral("看这个 https://example.com/a"),
-        QStringLiteral("网址已全部生成完毕，第 1 行只取其中的网址：https://example.com/a")));
+    page().LongAddress()->setPlainText(QStringLiteral("看这个 https://example.com/a"));
+    window().ShowStatus(QString());
+    QTest::mouseClick(page().GenerateButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForSingleRunEnd(window(), 60'000));
+    EXPECT_TRUE(window().StatusText().endsWith(
+        QStringLiteral("，第 1 行只取其中的网址：https://example.com/a")))
+        << window().StatusText().toStdString();
     ASSERT_EQ(server_.Requests().size(), 1u);
     EXPECT_EQ(server_.LastRequest().target, "/api?url=https%3A%2F%2Fexample.com%2Fa");
     const int kw = static_cast<int>(Column(results(), 0).indexOf(QStringLiteral("Kw")));
