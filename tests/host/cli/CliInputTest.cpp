@@ -93,7 +93,7 @@ TEST_F(CliInput, ALineLongerThanAnyAddressIsRefusedWithoutBeingKept) {
     {
         std::ofstream file(in, std::ios::binary);
         const std::string zeros(1024 * 1024, '\0');
-        for (int piece = 0; piece < 64; ++piece) {
+        for (int piece = 0; piece < 256; ++piece) {
             file << zeros;
         }
         file << "\nhttps://example.com/after\n" << std::string(3 * 1024 * 1024, 'a');
@@ -106,7 +106,8 @@ TEST_F(CliInput, ALineLongerThanAnyAddressIsRefusedWithoutBeingKept) {
     EXPECT_EQ(rows[1].longUrl, "https://example.com/after");
     EXPECT_EQ(rows[2].result, "网址无效：行过长");
     EXPECT_EQ(rows[2].longUrl, std::string(64, 'a') + "…");
-    EXPECT_LT(run.peakKilobytes, 48 * 1024) << "the long line was kept";
+    // Half the line: room for a sanitizer's own memory, none for the line.
+    EXPECT_LT(run.peakKilobytes, 128 * 1024) << "the long line was kept";
 }
 
 TEST_F(CliInput, OnATerminalWithoutAnAddressItSaysHowToGiveThem) {
