@@ -18,15 +18,15 @@ struct CurlPartFree {
 using CurlUrl = std::unique_ptr<CURLU, CurlUrlFree>;
 using CurlUrlPart = std::unique_ptr<char, CurlPartFree>;
 
-// The URL parser wants ASCII: bytes of 0x80 and above (a UTF-8 or GBK path) are written as
-// "%XX", as a browser sends them.
-inline std::string AsciiAddressForm(std::string_view text) {
+// `text` with every byte that `escaped` picks written as "%XX".
+template <typename Picks>
+std::string PercentEscaped(std::string_view text, Picks escaped) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80) {
+        if (escaped(byte)) {
             out += '%';
             out += kHex[byte >> 4];
             out += kHex[byte & 15];
@@ -35,6 +35,12 @@ inline std::string AsciiAddressForm(std::string_view text) {
         }
     }
     return out;
+}
+
+// The URL parser wants ASCII: bytes of 0x80 and above (a UTF-8 or GBK path) are written as
+// "%XX", as a browser sends them.
+inline std::string AsciiAddressForm(std::string_view text) {
+    return PercentEscaped(text, [](unsigned char byte) { return byte >= 0x80; });
 }
 
 // `address` read by libcurl with `flags`; null when it cannot be read (or holds a NUL byte,

@@ -23,20 +23,8 @@ std::string_view TrimHeaderBlanks(std::string_view text) {
 // means a blank only to servers that decode forms); control bytes and bytes of 0x80 and above
 // are escaped too, so none reaches a message.
 std::string EscapedLocation(std::string_view location) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(location.size());
-    for (const char c : location) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte >= 0x7F) {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return PercentEscaped(location,
+                          [](unsigned char byte) { return byte <= 0x20 || byte >= 0x7F; });
 }
 
 }  // namespace
