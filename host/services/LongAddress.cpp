@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AsciiText.h"
+#include "SameAddress.h"
 #include "ServicePlaces.h"
 
 namespace brevix {
@@ -38,9 +39,7 @@ bool IsWidePunctuationAt(std::string_view text, size_t at) {
 }
 
 bool StartsWebAddress(std::string_view text, size_t at) {
-    const std::string_view rest = text.substr(at);
-    return StartsWithIgnoringAsciiCase(rest, "http://") ||
-           StartsWithIgnoringAsciiCase(rest, "https://");
+    return webkit::IsWebAddress(text.substr(at));
 }
 
 // Whether a web address may begin at `at` of a line: at its start, after a blank, after a
