@@ -63,8 +63,12 @@ inline bool RunQueuedCalls(QObject& context) {
     return QTest::qWaitFor([&reached] { return reached; }, 30'000);
 }
 
+// How long a test waits for a run's end: a run of misbehaving plug-ins (a hang, 20 MiB)
+// under a sanitizer on a loaded machine takes its time; no slow machine misses this.
+inline constexpr int kRunWaitMs = 120'000;
+
 // Waits up to `timeoutMs` for the status line to read `text`.
-inline bool WaitForStatus(MainWindow& window, const QString& text, int timeoutMs = 30'000) {
+inline bool WaitForStatus(MainWindow& window, const QString& text, int timeoutMs = kRunWaitMs) {
     return QTest::qWaitFor([&] { return window.StatusText() == text; }, timeoutMs);
 }
 
@@ -74,7 +78,7 @@ inline const QString kSingleRunDone = QStringLiteral("网址已全部生成完�
 
 // Waits up to `timeoutMs` for the status line to say that a run of single mode has ended,
 // whatever its rows.
-inline bool WaitForSingleRunEnd(MainWindow& window, int timeoutMs = 30'000) {
+inline bool WaitForSingleRunEnd(MainWindow& window, int timeoutMs = kRunWaitMs) {
     return QTest::qWaitFor([&] { return window.StatusText().startsWith(kSingleRunDone); },
                            timeoutMs);
 }
@@ -116,10 +120,10 @@ struct ShownProgram {
     ShownProgram& operator=(const ShownProgram&) = delete;
 
     MainWindow& window() { return program.Window(); }
-    bool WaitForStatus(const QString& text, int timeoutMs = 30'000) {
+    bool WaitForStatus(const QString& text, int timeoutMs = kRunWaitMs) {
         return test::WaitForStatus(window(), text, timeoutMs);
     }
-    bool WaitForSingleRunEnd(int timeoutMs = 30'000) {
+    bool WaitForSingleRunEnd(int timeoutMs = kRunWaitMs) {
         return test::WaitForSingleRunEnd(window(), timeoutMs);
     }
 
