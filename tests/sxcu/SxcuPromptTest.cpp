@@ -55,6 +55,12 @@ TEST_F(DescribedPrompt, TheAnswerGoesWhereTheDescriptionPutsIt) {
          "a/b c", "/k/a%2Fb%20c", "", none},
         {"header, answered", kHead + R"("RequestMethod":"GET","Headers":{"X-Name":"{prompt}"}})",
          "abc", "/api", "", "abc"},
+        {"an answer that reads as a template is sent as typed",
+         kHead + R"("RequestMethod":"GET","Parameters":{"url":"{input}","alias":"{prompt}"},)"
+                 R"("Headers":{"X-Name":"{prompt}"}})",
+         "{input} {prompt} $input$",
+         "/api?url=http%3A%2F%2Fa%2F&alias=%7Binput%7D%20%7Bprompt%7D%20%24input%24", "",
+         "{input} {prompt} $input$"},
         {"header, empty answer: left out",
          kHead + R"("RequestMethod":"GET","Headers":{"X-Name":"{prompt}"}})", "", "/api", "", none},
         {"form argument, empty answer: left out",

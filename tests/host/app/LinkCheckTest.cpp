@@ -75,6 +75,10 @@ TEST_F(LinkCheckTest, EachReplyToTheShortAddressGivesItsVerdict) {
     paths.Set("/cut", Redirect(301, "https://example.test/page?a=1"));
     paths.Set("/other", Redirect(308, "https://another.test/"));
     paths.Set("/page", CannedReply(200, "<html>广告</html>", {"Content-Type: text/html"}));
+    // A page without end, sent in small pieces: only its first bytes are read.
+    CannedReply endlessPage(200, "<p>广告</p>", {"Content-Type: text/html"});
+    endlessPage.endless = true;
+    paths.Set("/endless-page", endlessPage);
     // An expired keyword: back to the service's own home page.
     paths.Set("/expired", Redirect(302, "/"));
     paths.Set("/", CannedReply(200, "<html>首页</html>", {"Content-Type: text/html"}));
@@ -99,6 +103,7 @@ TEST_F(LinkCheckTest, EachReplyToTheShortAddressGivesItsVerdict) {
         {"/other", LinkVerdict::kElsewhere, "https://another.test/", "指向别处"},
         {"/expired", LinkVerdict::kElsewhere, paths.Url("/"), "指向别处"},
         {"/page", LinkVerdict::kThroughPage, "", "经过中间页"},
+        {"/endless-page", LinkVerdict::kThroughPage, "", "经过中间页"},
         {"/missing", LinkVerdict::kInvalid, "HTTP 404", "无效"},
         {"/gone", LinkVerdict::kInvalid, "HTTP 410", "无效"},
         {"/hop-missing", LinkVerdict::kInvalid, "HTTP 404", "无效"},

@@ -61,6 +61,46 @@ TEST(QrCode, TerminalTextAndPngReadBackAsTheAddress) {
     }
 }
 
+// The error correction level the symbol's format information names: 'L', 'M', 'Q' or 'H', or
+// '?' where the 15 bits are no valid format word. The first copy sits beside the top-left
+// finder: bits 0-5 down column 8, bits 6-8 round the corner, bits 9-14 along row 8.
+char ErrorCorrectionLevel(const QrMatrix& code) {
+    const auto dark = [&](int row, int column) {
+        return code.IsDark(row + kQuietZone, column + kQuietZone) ? 1U : 0U;
+    };
+    unsigned bits = 0;
+    for (int i = 0; i <= 5; ++i) {
+        bits |= dark(i, 8) << i;
+    }
+    bits |= dark(7, 8) << 6;
+    bits |= dark(8, 8) << 7;
+    bits |= dark(8, 7) << 8;
+    for (int i = 9; i < 15; ++i) {
+        bits |= dark(8, 14 - i) << i;
+    }
+    const unsigned word = bits ^ 0x5412U;
+    const unsigned data = word >> 10;
+    // The word must carry the BCH remainder of its five data bits.
+    unsigned remainder = data;
+    for (int i = 0; i < 10; ++i) {
+        remainder = (remainder << 1) ^ ((remainder >> 9) * 0x537U);
+    }
+    if ((word & 0x3FFU) != (remainder & 0x3FFU)) {
+        return '?';
+    }
+    return "MLHQ"[data >> 3];
+}
+
+TEST(QrCode, ErrorCorrectionIsLevelM) {
+    // A code printed small or smudged still reads: level M mends about 15 % of the symbol.
+    for (const std::string& address : kAddresses) {
+        SCOPED_TRACE(address);
+        const std::optional<QrMatrix> code = EncodeQr(address);
+        ASSERT_TRUE(code);
+        EXPECT_EQ(ErrorCorrectionLevel(*code), 'M');
+    }
+}
+
 TEST(QrCode, NothingForWhatMakesNoCode) {
     EXPECT_FALSE(EncodeQr(""));
     EXPECT_FALSE(EncodeQr(std::string("http://a\0b", 10)));

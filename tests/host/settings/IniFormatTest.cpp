@@ -2,11 +2,20 @@
 // tables are what QSettings itself wrote for those values, byte for byte.
 #include <gtest/gtest.h>
 
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "IniText.h"
 #include "IniValue.h"
+#include "TempDir.h"
 
 namespace brevix::settings {
 namespace {
@@ -25,45 +34,47 @@ std::vector<std::string> List(const IniValue& value) {
     return items;
 }
 
+struct StoredString {
+    std::string value;
+    std::string stored;  // as QSettings wrote it
+};
+const StoredString kStrings[] = {
+    {"/home/用户/插件 dir", "/home/用户/插件 dir"},
+    {"é€😀", "é€😀"},
+    {"", ""},
+    {"a,b", R"("a,b")"},
+    {"semi;colon", R"("semi;colon")"},
+    {"eq=ual", R"("eq=ual")"},
+    {" lead", R"(" lead")"},
+    {"trail ", R"("trail ")"},
+    {"  ", R"("  ")"},
+    {R"(a"b)", R"(a\"b)"},
+    {R"("q")", R"(\"q\")"},
+    {R"(a\b)", R"(a\\b)"},
+    {"tab\tx", R"(tab\tx)"},
+    {"new\nline", R"(new\nline)"},
+    {"a\rb", R"(a\rb)"},
+    {"a\x01"
+     "b",
+     R"(a\x1\x62)"},  // a hex digit after a hex escape is escaped too
+    {"a\x1b"
+     "b",
+     R"(a\x1b\x62)"},
+    {"a\x7f"
+     "b",
+     "a\x7f"
+     "b"},  // DEL as it is
+    {"@at", "@@at"},
+    {"@", "@@"},
+    {"@Invalid()", "@@Invalid()"},
+    {"#hash", "#hash"},
+    {"%41", "%41"},
+    {"a\0b1"s, R"(@String(a\0\x62\x31))"},
+    {"@x\0"s, R"(@String(@x\0))"},
+};
+
 TEST(IniFormat, StringsAreWrittenAsQSettingsWritesThemAndReadBack) {
-    const struct {
-        std::string value;
-        std::string stored;
-    } cases[] = {
-        {"/home/用户/插件 dir", "/home/用户/插件 dir"},
-        {"é€😀", "é€😀"},
-        {"", ""},
-        {"a,b", R"("a,b")"},
-        {"semi;colon", R"("semi;colon")"},
-        {"eq=ual", R"("eq=ual")"},
-        {" lead", R"(" lead")"},
-        {"trail ", R"("trail ")"},
-        {"  ", R"("  ")"},
-        {R"(a"b)", R"(a\"b)"},
-        {R"("q")", R"(\"q\")"},
-        {R"(a\b)", R"(a\\b)"},
-        {"tab\tx", R"(tab\tx)"},
-        {"new\nline", R"(new\nline)"},
-        {"a\rb", R"(a\rb)"},
-        {"a\x01"
-         "b",
-         R"(a\x1\x62)"},  // a hex digit after a hex escape is escaped too
-        {"a\x1b"
-         "b",
-         R"(a\x1b\x62)"},
-        {"a\x7f"
-         "b",
-         "a\x7f"
-         "b"},  // DEL as it is
-        {"@at", "@@at"},
-        {"@", "@@"},
-        {"@Invalid()", "@@Invalid()"},
-        {"#hash", "#hash"},
-        {"%41", "%41"},
-        {"a\0b1"s, R"(@String(a\0\x62\x31))"},
-        {"@x\0"s, R"(@String(@x\0))"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kStrings) {
         SCOPED_TRACE(c.stored);
         EXPECT_EQ(IniStringText(c.value), c.stored);
         const IniValue read = ParseIniValue(c.stored);
@@ -72,31 +83,98 @@ TEST(IniFormat, StringsAreWrittenAsQSettingsWritesThemAndReadBack) {
     }
 }
 
+struct StoredList {
+    std::vector<std::string> items;
+    std::string stored;  // as QSettings wrote it
+};
+const StoredList kLists[] = {
+    {{}, "@Invalid()"},
+    {{"a.dll"}, "a.dll"},  // one item is written as a plain string
+    {{""}, ""},
+    {{"", ""}, ", "},
+    {{"a.dll", "b,c.dll"}, R"(a.dll, "b,c.dll")"},
+    {{"a,b.dll"}, R"("a,b.dll")"},
+    {{"a, b"}, R"("a, b")"},
+    {{"a", "b", "c"}, "a, b, c"},
+    {{R"(x"y)", R"(b\c)", "插件.dll", "@x"}, R"(x\"y, b\\c, 插件.dll, @@x)"},
+    {{"@Invalid()"}, "@@Invalid()"},
+    {{" sp ", "t\tb"}, R"(" sp ", t\tb)"},
+    {{"x\0"
+      "9"s,
+      "y"},
+     R"(@String(x\0\x39), y)"},
+};
+
 TEST(IniFormat, ListsAreWrittenAsQSettingsWritesThemAndReadBack) {
-    const struct {
-        std::vector<std::string> items;
-        std::string stored;
-    } cases[] = {
-        {{}, "@Invalid()"},
-        {{"a.dll"}, "a.dll"},  // one item is written as a plain string
-        {{""}, ""},
-        {{"", ""}, ", "},
-        {{"a.dll", "b,c.dll"}, R"(a.dll, "b,c.dll")"},
-        {{"a,b.dll"}, R"("a,b.dll")"},
-        {{"a, b"}, R"("a, b")"},
-        {{"a", "b", "c"}, "a, b, c"},
-        {{R"(x"y)", R"(b\c)", "插件.dll", "@x"}, R"(x\"y, b\\c, 插件.dll, @@x)"},
-        {{"@Invalid()"}, "@@Invalid()"},
-        {{" sp ", "t\tb"}, R"(" sp ", t\tb)"},
-        {{"x\0"
-          "9"s,
-          "y"},
-         R"(@String(x\0\x39), y)"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kLists) {
         SCOPED_TRACE(c.stored);
         EXPECT_EQ(IniListText(c.items), c.stored);
         EXPECT_EQ(List(ParseIniValue(c.stored)), c.items);
+    }
+}
+
+// Qt's own QSettings as the judge in both directions, over the tables above and over forms it
+// only reads: what it writes reads back here as the same value, and what is written here it
+// reads as the same value.
+class QSettingsJudge {
+  public:
+    // What QSettings writes for `value` as the value of one key.
+    std::string Written(const QVariant& value) const {
+        std::filesystem::remove(path_);
+        {
+            QSettings settings(QString::fromStdString(path_), QSettings::IniFormat);
+            settings.setValue("g/k", value);
+            settings.sync();
+            EXPECT_EQ(settings.status(), QSettings::NoError);
+        }
+        std::ifstream in(path_, std::ios::binary);
+        const std::string file((std::istreambuf_iterator<char>(in)), {});
+        const std::string start = "[g]\nk=";
+        EXPECT_EQ(file.rfind(start, 0), 0u) << file;
+        const size_t end = file.find('\n', start.size());
+        return file.substr(start.size(), end - start.size());
+    }
+
+    // What QSettings reads from a file whose one key holds `stored`.
+    QVariant Read(const std::string& stored) const {
+        std::ofstream(path_, std::ios::binary | std::ios::trunc) << "[g]\nk=" << stored << "\n";
+        const QSettings settings(QString::fromStdString(path_), QSettings::IniFormat);
+        return settings.value("g/k");
+    }
+
+  private:
+    test::TempDir dir_;
+    std::string path_ = (dir_.path() / "judge.ini").string();
+};
+
+QStringList QtList(const std::vector<std::string>& items) {
+    QStringList list;
+    for (const std::string& item : items) {
+        list << QString::fromStdString(item);
+    }
+    return list;
+}
+
+std::vector<std::string> Utf8Items(const QStringList& list) {
+    std::vector<std::string> items;
+    for (const QString& item : list) {
+        items.push_back(item.toStdString());
+    }
+    return items;
+}
+
+TEST(IniFormat, QSettingsReadsWhatIsWrittenAndWhatItWritesIsRead) {
+    const QSettingsJudge qt;
+    for (const auto& c : kStrings) {
+        SCOPED_TRACE(c.stored);
+        const QString value = QString::fromStdString(c.value);
+        EXPECT_EQ(IniStringText(c.value), qt.Written(value));
+        EXPECT_EQ(qt.Read(IniStringText(c.value)).toString(), value);
+    }
+    for (const auto& c : kLists) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(IniListText(c.items), qt.Written(QtList(c.items)));
+        EXPECT_EQ(qt.Read(IniListText(c.items)).toStringList(), QtList(c.items));
     }
 }
 
@@ -108,10 +186,12 @@ TEST(IniFormat, ValuesAreReadAsQSettingsReadsThem) {
         IniValue::Kind kind;
         std::string text;
         std::vector<std::string> items;
+        // QSettings keeps the lone surrogate in its QString, which no UTF-8 holds.
+        bool loneSurrogate = false;
     } cases[] = {
         {R"(\x7528\x6237)", IniValue::Kind::Text, "用户", {"用户"}},
         {R"(\xd83d\xde00\101\q)", IniValue::Kind::Text, "😀A", {"😀A"}},
-        {R"(\xd800z)", IniValue::Kind::Text, "\uFFFDz", {"\uFFFDz"}},
+        {R"(\xd800z)", IniValue::Kind::Text, "\uFFFDz", {"\uFFFDz"}, true},
         {"  true   ", IniValue::Kind::Text, "true", {"true"}},
         {R"(  " true " )", IniValue::Kind::Text, " true ", {" true "}},
         {R"(tail \ )", IniValue::Kind::Text, "tail ", {"tail "}},
@@ -125,12 +205,17 @@ TEST(IniFormat, ValuesAreReadAsQSettingsReadsThem) {
         {"@Invalid()", IniValue::Kind::Invalid, "", {}},
         {"@ByteArray(abc)", IniValue::Kind::Bytes, "abc", {}},
     };
+    const QSettingsJudge qt;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         const IniValue read = ParseIniValue(c.stored);
         EXPECT_EQ(read.kind, c.kind);
         EXPECT_EQ(Text(read), c.text);
         EXPECT_EQ(List(read), c.items);
+        if (c.kind != IniValue::Kind::Bytes && !c.loneSurrogate) {
+            EXPECT_EQ(Utf8Items(qt.Read(c.stored).toStringList()), c.items)
+                << "as QSettings reads it";
+        }
     }
     std::string text;
     std::vector<std::string> items;
