@@ -45,9 +45,11 @@ BENCHMARK(BM_CallInProcess)->Arg(64)->Arg(1 << 20)->UseRealTime();
 
 void BM_CallThroughRunner(benchmark::State& state) {
     const brevix::Text url(static_cast<size_t>(state.range(0)), 'u');
-    brevix::ShortenWithPlugin(kPlugin, false, url);  // the runner starts outside the timing
+    brevix::RunnerPool runners;
+    // The runner starts outside the timing.
+    brevix::ShortenWithPlugin(runners, kPlugin, std::nullopt, url);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(brevix::ShortenWithPlugin(kPlugin, false, url));
+        benchmark::DoNotOptimize(brevix::ShortenWithPlugin(runners, kPlugin, std::nullopt, url));
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
@@ -59,11 +61,12 @@ BENCHMARK(BM_CallThroughRunner)->Arg(64)->Arg(1 << 20)->UseRealTime();
 // (this process only) leaves out.
 void BM_StartRunnerAndCall(benchmark::State& state) {
     const double before = ReapedChildrenCpuSeconds();
+    brevix::RunnerPool runners;
     for (auto _ : state) {
-        brevix::EndPluginRunners();
-        benchmark::DoNotOptimize(brevix::QueryPluginInfo(kPlugin));
+        runners.EndAll();
+        benchmark::DoNotOptimize(brevix::QueryPluginInfo(runners, kPlugin));
     }
-    brevix::EndPluginRunners();
+    runners.EndAll();
     state.counters["runner_cpu_us"] = benchmark::Counter(
         (ReapedChildrenCpuSeconds() - before) * 1e6 / static_cast<double>(state.iterations()));
 }
@@ -73,9 +76,12 @@ BENCHMARK(BM_StartRunnerAndCall)->UseRealTime();
 void BM_CallThroughRunnerInLanes(benchmark::State& state) {
     const brevix::Text url(static_cast<size_t>(state.range(0)), 'u');
     const int lane = state.thread_index();
-    brevix::ShortenWithPlugin(kPlugin, false, url, lane);
+    // One pool for both threads, as the lanes of one run share one.
+    static brevix::RunnerPool runners;
+    brevix::ShortenWithPlugin(runners, kPlugin, std::nullopt, url, lane);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(brevix::ShortenWithPlugin(kPlugin, false, url, lane));
+        benchmark::DoNotOptimize(
+            brevix::ShortenWithPlugin(runners, kPlugin, std::nullopt, url, lane));
     }
 }
 BENCHMARK(BM_CallThroughRunnerInLanes)->Arg(64)->Threads(2)->UseRealTime();

@@ -70,7 +70,7 @@ size_t BrevixRefresh(const std::string& folder) {
     brevix::InMemoryControls controls;
     brevix::WindowLogic logic(controls, folder);
     logic.discovery().RefreshPluginList();
-    brevix::EndPluginRunners();
+    logic.Stop();  // its runner ends, so that its CPU time counts
     // A row that failed to load would still be a row.
     for (int row = 0; row < controls.RowCount(brevix::Control::PluginList); ++row) {
         if (controls.CellText(brevix::Control::PluginList, row, brevix::kPluginColumnVersion) !=

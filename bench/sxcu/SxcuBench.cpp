@@ -23,6 +23,12 @@
 
 namespace {
 
+// The runners of every call of the benchmark, kept from one measurement to the next.
+brevix::RunnerPool& Runners() {
+    static brevix::RunnerPool runners;
+    return runners;
+}
+
 using brevix::test::CannedReply;
 using brevix::test::LoopbackServer;
 
@@ -77,11 +83,13 @@ int main(int argc, char** argv) {
     const brevix::Text longUrl = "http://a.example/some/long/path?with=query&and=more";
     const brevix::Text plugin = BREVIX_TERN_PLUGIN;
 
+    brevix::RunnerPool& runners = Runners();
     auto viaDescription = [&] {
-        return brevix::ShortenWithDescriptionFile(description, longUrl).outcome.shortened;
+        return brevix::ShortenWithDescriptionFile(runners, description, longUrl).outcome.shortened;
     };
     auto viaPlugin = [&] {
-        return brevix::ShortenWithPlugin(plugin, false, longUrl).text == "http://t.example/ab";
+        return brevix::ShortenWithPlugin(runners, plugin, std::nullopt, longUrl).text ==
+               "http://t.example/ab";
     };
     auto readOnly = [&] { return brevix::sxcu::ReadDescription(description).ok(); };
 
@@ -119,10 +127,11 @@ int main(int argc, char** argv) {
     const std::string oneLookup = describe("one.sxcu", "{json:m0}");
     const std::string manyLookups = describe("hundred.sxcu", hundred);
     auto viaOne = [&] {
-        return brevix::ShortenWithDescriptionFile(oneLookup, longUrl).outcome.shortened;
+        return brevix::ShortenWithDescriptionFile(Runners(), oneLookup, longUrl).outcome.shortened;
     };
     auto viaMany = [&] {
-        return brevix::ShortenWithDescriptionFile(manyLookups, longUrl).outcome.shortened;
+        return brevix::ShortenWithDescriptionFile(Runners(), manyLookups, longUrl)
+            .outcome.shortened;
     };
     const int bigCalls = std::max(calls / 20, 10);
     MicrosPerCall(5, viaOne);

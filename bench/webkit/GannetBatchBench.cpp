@@ -21,11 +21,13 @@ using brevix::Text;
 // Seconds for `count` shortening calls; negative when one answer was not a short address.
 double Batch(int count, const Text& config) {
     const Text plugin = Text(BREVIX_PLUGIN_DIR) + "/gannet.dll";
+    // Kept from one batch to the next, as a program keeps its runners between calls.
+    static brevix::RunnerPool runners;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < count; ++i) {
         const Text longUrl = "http://a.example/page/" + std::to_string(i);
         const brevix::PluginResult result =
-            brevix::CallPlugin(plugin, brevix::kModeShorten, 1, &config, &longUrl);
+            brevix::CallPlugin(runners, plugin, brevix::kModeShorten, 1, &config, &longUrl);
         if (!result.ok() || result.text.rfind("https://127.0.0.1:", 0) != 0) {
             std::fprintf(stderr, "call %d answered \"%s\" %s\n", i, result.text.c_str(),
                          result.detail.c_str());

@@ -74,11 +74,62 @@ void Generation::OnGenerateClicked() {
 }
 
 void Generation::Stop() {
-    stopped_ = true;
+    std::shared_ptr<ServiceContext> current;
+    {
+        const std::lock_guard lock(runGuard_);
+        stopped_ = true;
+        current = currentRun_;
+    }
+    if (current) {
+        current->Stop();
+    }
+}
+
+std::vector<HostWait> Generation::CurrentWaits() {
+    std::shared_ptr<ServiceContext> current;
+    {
+        const std::lock_guard lock(runGuard_);
+        current = currentRun_;
+    }
+    return current ? current->CurrentWaits() : std::vector<HostWait>();
+}
+
+std::shared_ptr<ServiceContext> Generation::TakeOver(uint64_t run) {
+    auto services = std::make_shared<ServiceContext>();
+    std::shared_ptr<ServiceContext> superseded;
+    {
+        const std::lock_guard lock(runGuard_);
+        if (!IsLatest(run)) {
+            return nullptr;
+        }
+        superseded = std::exchange(currentRun_, services);
+    }
+    // Its own runners and waits only: the newer run's calls are made on `services`.
+    if (superseded) {
+        superseded->Stop();
+    }
+    return services;
+}
+
+void Generation::Finish(const std::shared_ptr<ServiceContext>& services) {
+    const std::lock_guard lock(runGuard_);
+    if (currentRun_ == services) {
+        currentRun_.reset();
+    }
 }
 
 void Generation::GenerateShortUrls() {
     const uint64_t run = ++latestRun_;
+    const std::shared_ptr<ServiceContext> services = TakeOver(run);
+    if (!services) {
+        return;
+    }
+    // However the run ends, its context goes once nothing holds it.
+    struct Finished {
+        Generation& generation;
+        const std::shared_ptr<ServiceContext>& services;
+        ~Finished() { generation.Finish(services); }
+    } finished{*this, services};
     bool started = false;
     bool batch = false;
     PageSettings settings;
@@ -118,7 +169,7 @@ void Generation::GenerateShortUrls() {
     // A description that cannot run without a text of the user's asks for it once; cancelled,
     // the run starts nothing.
     std::optional<Utf8Text> answer;
-    if (const std::optional<ServicePrompt> prompt = FirstPromptOf(chosen, true)) {
+    if (const std::optional<ServicePrompt> prompt = FirstPromptOf(*services, chosen, true)) {
         answer = controls_.AskForText(prompt->title, prompt->defaultAnswer.value_or(Utf8Text()));
         if (!answer) {
             return;
@@ -142,9 +193,9 @@ void Generation::GenerateShortUrls() {
         job.promptAnswer = answer;
     }
     if (batch) {
-        RunBatch(run, text, settings, answer);
+        RunBatch(run, *services, text, settings, answer, chosen);
     } else {
-        RunSingle(run, std::move(jobs), settings, firstLine);
+        RunSingle(run, *services, std::move(jobs), settings, firstLine);
     }
 }
 
@@ -188,10 +239,13 @@ void Generation::AddResultRow(const ShortenResult& result) {
     controls_.SetRowLongAddress(Control::ResultList, row, result.job.longUrl);
 }
 
-ShorteningSession::Options Generation::SessionOptions(uint64_t run, const PageSettings& settings) {
+ShorteningSession::Options Generation::SessionOptions(uint64_t run, const PageSettings& settings,
+                                                      std::vector<ServiceEntry> startAhead) {
     ShorteningSession::Options options;
     options.lanes = settings.threads;
     options.verify = settings.verifyLinks;
+    options.onUnlimitedHost = unlimitedHosts_->Listener();
+    options.startAhead = std::move(startAhead);
     // A superseded run's late answers are no result of the window's.
     options.keep = [this, run](const history::HistoryEntry& entry) {
         if (IsLatest(run)) {
@@ -202,8 +256,8 @@ ShorteningSession::Options Generation::SessionOptions(uint64_t run, const PageSe
     return options;
 }
 
-void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs, const PageSettings& settings,
-                           const LineAddress& line) {
+void Generation::RunSingle(uint64_t run, ServiceContext& services, std::vector<ShortenJob> jobs,
+                           const PageSettings& settings, const LineAddress& line) {
     if (jobs.empty()) {
         controls_.RunAsOneStep([&] {
             if (IsLatest(run)) {
@@ -212,10 +266,16 @@ void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs, const Pag
         });
         return;
     }
-    ShorteningSession::Options options = SessionOptions(run, settings);
+    std::vector<ServiceEntry> called;  // a refused line calls nothing
+    for (const ShortenJob& job : jobs) {
+        if (!job.refusal) {
+            called.push_back(job.service);
+        }
+    }
+    ShorteningSession::Options options = SessionOptions(run, settings, std::move(called));
     options.order = ResultOrder::AsAnswered;
     options.servicesDistinct = true;
-    ShorteningSession session(std::move(options));
+    ShorteningSession session(services, std::move(options));
     const size_t total = jobs.size();
     TakenAddresses taken;
     taken.Note(1, line);
@@ -263,14 +323,15 @@ void Generation::RunSingle(uint64_t run, std::vector<ShortenJob> jobs, const Pag
     });
 }
 
-void Generation::RunBatch(uint64_t run, const Utf8Text& text, const PageSettings& settings,
-                          const std::optional<Utf8Text>& promptAnswer) {
+void Generation::RunBatch(uint64_t run, ServiceContext& services, const Utf8Text& text,
+                          const PageSettings& settings, const std::optional<Utf8Text>& promptAnswer,
+                          const std::vector<ServiceEntry>& chosen) {
     const std::vector<Utf8Text> lines = SplitUtf8Lines(text);
     bool choiceTaken = false;  // a refresh or a switch took the choice away
     size_t shortened = 0;      // rows written, by outcome
     size_t failed = 0;
 
-    ShorteningSession::Options options = SessionOptions(run, settings);
+    ShorteningSession::Options options = SessionOptions(run, settings, chosen);
     // A service's rate limit holds the run up: the status line says for how long.
     options.onWait = [&](const HostWait& wait) {
         controls_.RunAsOneStep([&] {
@@ -279,7 +340,7 @@ void Generation::RunBatch(uint64_t run, const Utf8Text& text, const PageSettings
             }
         });
     };
-    ShorteningSession session(std::move(options));
+    ShorteningSession session(services, std::move(options));
     size_t next = 0;
     // One line for each line answered, empty for a failure: the lines match the long ones.
     TakenAddresses taken;  // read on the lane that asks the source, at the end here
@@ -316,7 +377,7 @@ void Generation::RunBatch(uint64_t run, const Utf8Text& text, const PageSettings
                     controls_.ShowStatus(ProgressText(shortened + failed, lines.size()));
                 }
             });
-            // A superseded run ends by its source: stopping it would end the newer run's calls.
+            // A superseded run was stopped by the newer one; its source gives no further line.
             return true;
         });
     controls_.RunAsOneStep([&] {

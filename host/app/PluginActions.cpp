@@ -9,7 +9,6 @@
 #include "ConfigFile.h"
 #include "FsPath.h"
 #include "PluginFiles.h"
-#include "PluginHost.h"
 #include "StatusTexts.h"
 
 namespace brevix {

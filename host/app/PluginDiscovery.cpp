@@ -56,6 +56,7 @@ void PluginDiscovery::OnRefreshClicked() {
 
 void PluginDiscovery::Stop() {
     stopped_ = true;
+    services_.Stop();
 }
 
 void PluginDiscovery::OnPluginListClicked() {
@@ -125,7 +126,8 @@ void PluginDiscovery::RefreshPluginList() {
     // A chosen folder is searched or nothing is: never the one beside the program.
     const bool readable = !settings.customFolder || IsReadableFolder(folder);
     std::optional<std::vector<ServiceEntry>> listed =
-        readable ? ListServices(folder, settings.threads, superseded) : std::vector<ServiceEntry>();
+        readable ? ListServices(services_, folder, settings.threads, superseded)
+                 : std::vector<ServiceEntry>();
     if (!listed) {
         return;  // some rows were never asked for
     }

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 
+#include "ServiceContext.h"
 #include "Text.h"
 #include "WindowControls.h"
 
@@ -39,7 +40,7 @@ class PluginDiscovery {
     // that is missing or unreadable gives an empty list and says so.
     void RefreshPluginList();
 
-    // The window is closing: the refresh under way stops before its next file and fills
+    // The window is closing: the refresh under way stops at once (its calls end) and fills
     // nothing, and no refresh starts any more.
     void Stop();
 
@@ -61,6 +62,8 @@ class PluginDiscovery {
     std::atomic<bool> stopped_{false};
     std::mutex listedMutex_;
     std::optional<Text> listedFolder_;
+    // The refreshes' calls: their info runners stay up from one refresh to the next.
+    ServiceContext services_;
 };
 
 }  // namespace brevix

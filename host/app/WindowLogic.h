@@ -2,9 +2,9 @@
 
 // Everything the window's buttons and lists start, behind one object that the
 // window owns and feeds its clicks to. Workers started here use this object and
-// the controls: whoever owns them calls Stop, ends the plug-in calls under way and
-// waits for the workers before either goes (ProgramWindow does; tests call
-// WaitForWorkers).
+// the controls: whoever owns them calls Stop, which ends the service calls under
+// way (each run's context, the refreshes' context), and waits for the workers
+// before either goes (ProgramWindow does; tests call WaitForWorkers).
 
 #include "Generation.h"
 #include "PluginActions.h"
@@ -26,7 +26,8 @@ class WindowLogic {
     void OnConfigureClicked() { actions_.OnConfigureClicked(); }
     void OnDeleteClicked() { actions_.OnDeleteClicked(); }
 
-    // The window is closing: runs under way make no further call, and clicks start nothing.
+    // The window is closing: the calls of runs and refreshes under way end at once, and clicks
+    // start nothing.
     void Stop() {
         generation_.Stop();
         discovery_.Stop();

@@ -1,8 +1,10 @@
 #pragma once
 
-// The one place that starts worker threads (refresh and generation). A worker
-// is a detached thread: nothing joins it. Instead, the count of running workers
-// lets their owner wait until none uses what it is about to destroy.
+// The one place that starts worker threads (refresh, generation, verification). A
+// worker is a detached thread: nothing joins it. Instead, the count of running
+// workers lets their owner wait until none uses what it is about to destroy. The
+// count is the process's on purpose: a detached worker outlives whatever started
+// it, and only a count that outlives them all can say when the last one ended.
 
 #include <chrono>
 #include <functional>

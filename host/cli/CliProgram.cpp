@@ -29,11 +29,10 @@
 #include "FsPath.h"
 #include "HistoryStore.h"
 #include "HistoryWriter.h"
-#include "HostSlots.h"
 #include "LongAddress.h"
 #include "ResumeFile.h"
-#include "ServiceCall.h"
 #include "ServiceChoice.h"
+#include "ServiceContext.h"
 #include "ServiceGist.h"
 #include "ServiceListing.h"
 #include "ServicePlaces.h"
@@ -423,21 +422,8 @@ class ResultWriter {
 
 // For the length of a run, "无法限制对 HOST 的并发连接" (once per host, whichever process met
 // it) goes to standard error out of the progress line's way.
-class UnlimitedHostsSaid {
-  public:
-    explicit UnlimitedHostsSaid(Progress& progress)
-        : previous_(webkit::SetUnlimitedHostListener([&progress](const std::string& host) {
-              progress.Say(webkit::UnlimitedHostText(host) + "\n");
-          })) {}
-    ~UnlimitedHostsSaid() { webkit::SetUnlimitedHostListener(std::move(previous_)); }
-    UnlimitedHostsSaid(const UnlimitedHostsSaid&) = delete;
-    UnlimitedHostsSaid& operator=(const UnlimitedHostsSaid&) = delete;
-
-  private:
-    webkit::UnlimitedHostListener previous_;
-};
-
-int Shorten(const CliOptions& options, const std::vector<ServiceEntry>& services) {
+int Shorten(ServiceContext& context, const CliOptions& options,
+            const std::vector<ServiceEntry>& services) {
     // A resume file that cannot be kept stops the run before any call: its results would
     // be done again next time.
     std::unique_ptr<ResumeFile> resume;
@@ -459,7 +445,6 @@ int Shorten(const CliOptions& options, const std::vector<ServiceEntry>& services
     if (options.urls.empty() && isatty(STDIN_FILENO) == 1) {
         progress.Say("每行一个网址，Ctrl-D 结束\n");
     }
-    const UnlimitedHostsSaid unlimitedHostsSaid(progress);
     const std::unique_ptr<history::HistoryWriter> history = HistoryFor(options, progress);
     JobsOfRun jobs(options, services, names, resume.get(), progress);
     ResultWriter writer(options, resume.get(), progress);
@@ -469,6 +454,11 @@ int Shorten(const CliOptions& options, const std::vector<ServiceEntry>& services
     sessionOptions.jobsHeld = kJobsHeldPerCall * static_cast<size_t>(options.jobs);
     sessionOptions.readAhead = true;
     sessionOptions.verify = options.verify;
+    sessionOptions.onUnlimitedHost = [&progress](const std::string& host) {
+        progress.Say(UnlimitedHostNote(host) + "\n");
+    };
+    // Their first lane's runners come up while the first line is read.
+    sessionOptions.startAhead = services;
     if (history) {
         sessionOptions.keep = [&history](const history::HistoryEntry& entry) {
             history->Post(entry);
@@ -476,7 +466,7 @@ int Shorten(const CliOptions& options, const std::vector<ServiceEntry>& services
     }
     std::function<void()> showProgress;
     sessionOptions.onIdle = [&showProgress] { showProgress(); };
-    ShorteningSession session(std::move(sessionOptions));
+    ShorteningSession session(context, std::move(sessionOptions));
     showProgress = [&] {
         const SessionCounts counts = session.Counts();
         ProgressFigures figures;
@@ -484,6 +474,10 @@ int Shorten(const CliOptions& options, const std::vector<ServiceEntry>& services
         figures.total = counts.known;
         figures.totalFinal = counts.sourceEnded;
         figures.failed = counts.failed;
+        if (const std::vector<HostWait> waits = context.CurrentWaits(); !waits.empty()) {
+            figures.waitHost = waits.front().host;
+            figures.waitSeconds = waits.front().secondsLeft;
+        }
         progress.Update(figures);
     };
     // Nothing more is read or started; the session ends the calls under way.
@@ -514,12 +508,9 @@ int Shorten(const CliOptions& options, const std::vector<ServiceEntry>& services
 }  // namespace
 
 int RunCli(int argc, char** argv) {
-    // No runner process outlives the program, whichever way it ends.
-    struct RunnersEnd {
-        ~RunnersEnd() {
-            EndServiceCalls([](std::chrono::milliseconds) { return true; });
-        }
-    } runnersEnd;
+    // Every call of the program is made on it; no runner process outlives it, whichever way
+    // the program ends.
+    ServiceContext context;
     HoldClosedStandardDescriptors();
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const ParsedCommandLine parsed = ParseCommandLine(arguments);
@@ -539,7 +530,7 @@ int RunCli(int argc, char** argv) {
                    : OutputFailed();
     }
     if (options.expand) {
-        return Shorten(options, {});  // no service is asked
+        return Shorten(context, options, {});  // no service is asked
     }
     const std::optional<Text> folder = ChosenFolder(options);
     if (!folder) {
@@ -552,10 +543,10 @@ int RunCli(int argc, char** argv) {
     if (options.list) {
         // Listing is cancelled by nothing: it always ends.
         return ListOnStandardOutput(
-            ListServices(*folder, options.jobs).value_or(std::vector<ServiceEntry>()));
+            ListServices(context, *folder, options.jobs).value_or(std::vector<ServiceEntry>()));
     }
     const std::vector<ServiceEntry> services =
-        ServicesToChooseFrom(*folder, options.services, options.jobs);
+        ServicesToChooseFrom(context, *folder, options.services, options.jobs);
     const ServiceChoice choice = ChooseServices(services, options.services);
     if (choice.unknownName) {
         return UsageError("没有名为“" + *choice.unknownName +
@@ -566,11 +557,7 @@ int RunCli(int argc, char** argv) {
         Write(stderr, "brevix-cli：插件文件夹中没有服务：" + LocalToUtf8(*folder) + "\n");
         return kSomeFailed;
     }
-    // Their first lane's runners come up while the run gets ready and its first line is read.
-    for (const ServiceEntry& service : choice.chosen) {
-        PrepareShortening(service.path);
-    }
-    return Shorten(options, choice.chosen);
+    return Shorten(context, options, choice.chosen);
 }
 
 }  // namespace brevix::cli

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "HostWaits.h"
-
 namespace brevix::cli {
 namespace {
 
@@ -40,12 +38,6 @@ void Progress::Update(ProgressFigures figures) {
         }
     }
     figures.seconds = std::chrono::duration<double>(now - start_).count();
-    // Asked outside the lock: the waits have a lock of their own.
-    const std::vector<HostWait> waits = CurrentHostWaits();
-    if (!waits.empty()) {
-        figures.waitHost = waits.front().host;
-        figures.waitSeconds = waits.front().secondsLeft;
-    }
     const std::lock_guard lock(guard_);
     WriteError("\r" + ProgressLine(figures) + "\033[K");
     drawn_ = true;

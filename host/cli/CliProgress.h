@@ -19,7 +19,7 @@ class Progress {
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
 
-    // Draws the line from these figures (the host waited for and the time are added here),
+    // Draws the line from these figures (the time is added here),
     // unless it was drawn less than a quarter of a second ago.
     void Update(ProgressFigures figures);
     // Before a result goes to standard output: when that is the same terminal, the line

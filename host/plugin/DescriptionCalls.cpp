@@ -8,8 +8,8 @@
 
 namespace brevix {
 
-sxcu::DescriptionScan ListDescription(const Text& path, int lane) {
-    const PluginResult result = CallDescription(path, kModeInfo, nullptr, lane);
+sxcu::DescriptionScan ListDescription(RunnerPool& runners, const Text& path, int lane) {
+    const PluginResult result = CallDescription(runners, path, kModeInfo, nullptr, lane);
     std::optional<DescriptionReport> report;
     if (result.ok()) {
         report = DecodeDescriptionReport(result.text);
@@ -23,11 +23,11 @@ sxcu::DescriptionScan ListDescription(const Text& path, int lane) {
     return scan;
 }
 
-DescriptionAnswer ShortenWithDescriptionFile(const Text& path, const Utf8Text& longUrlUtf8,
-                                             int lane,
+DescriptionAnswer ShortenWithDescriptionFile(RunnerPool& runners, const Text& path,
+                                             const Utf8Text& longUrlUtf8, int lane,
                                              const std::optional<std::string>& promptAnswer) {
     const PluginResult result =
-        CallDescription(path, kModeShorten, &longUrlUtf8, lane, promptAnswer);
+        CallDescription(runners, path, kModeShorten, &longUrlUtf8, lane, promptAnswer);
     DescriptionAnswer answer;
     if (!result.ok()) {
         answer.error = result.error;
@@ -40,11 +40,13 @@ DescriptionAnswer ShortenWithDescriptionFile(const Text& path, const Utf8Text& l
     }
     answer.outcome = {report->flag == 1, std::move(report->first)};
     answer.rateLimit = result.rateLimit;
+    answer.unlimitedHost = result.unlimitedHost;
     return answer;
 }
 
-std::optional<sxcu::PromptQuestion> DescriptionPrompt(const Text& path, int lane) {
-    const PluginResult result = CallDescriptionPrompt(path, lane);
+std::optional<sxcu::PromptQuestion> DescriptionPrompt(RunnerPool& runners, const Text& path,
+                                                      int lane) {
+    const PluginResult result = CallDescriptionPrompt(runners, path, lane);
     std::optional<DescriptionReport> report;
     if (result.ok()) {
         report = DecodeDescriptionReport(result.text);

@@ -8,11 +8,8 @@
 #include <utility>
 
 #include "FsPath.h"
-#include "GbkBytes.h"
-#include "HostSlots.h"
 #include "RequestTimeout.h"
 #include "RunnerMessages.h"
-#include "RunnerPool.h"
 #include "UrlApi.h"
 
 namespace brevix {
@@ -52,13 +49,13 @@ std::optional<std::string> Copy(const Text* text) {
     return text != nullptr ? std::optional<std::string>(*text) : std::nullopt;
 }
 
-PluginResult Call(RunnerRequest request, int lane) {
+PluginResult Call(RunnerPool& runners, RunnerRequest request, int lane) {
     // Info calls are cheap and keep no state worth keeping apart: one runner answers them for
     // every library, so a refresh starts one process, not one per file.
     const RunnerKey key{request.mode == kModeInfo ? std::string() : request.libraryPath, lane};
     const std::chrono::milliseconds limit = TimeLimitOf(request);
     std::string payload;
-    switch (CallInRunner(key, EncodeRequest(request), payload, limit)) {
+    switch (runners.Call(key, EncodeRequest(request), payload, limit)) {
         case RunnerCallOutcome::Answered:
             break;
         case RunnerCallOutcome::NoRunner:
@@ -80,37 +77,37 @@ PluginResult Call(RunnerRequest request, int lane) {
     if (answer->error != PluginLoadError::None) {
         return Failure(answer->error, std::move(answer->text));
     }
-    if (answer->unlimitedHost) {
-        webkit::TellUnlimitedHost(*answer->unlimitedHost);  // once per host for the program
-    }
     PluginResult result;
     result.text = std::move(answer->text);
     result.rateLimit = std::move(answer->rateLimit);
+    result.unlimitedHost = std::move(answer->unlimitedHost);
     return result;
 }
 
 }  // namespace
 
-PluginResult CallPlugin(const Text& pluginPath, int32_t mode, int32_t deployFlag,
-                        const Text* configPath, const Text* longUrl, int lane) {
+PluginResult CallPlugin(RunnerPool& runners, const Text& pluginPath, int32_t mode,
+                        int32_t deployFlag, const Text* configPath, const Text* longUrl, int lane) {
     std::optional<std::string> fsPath = ToFsPath(pluginPath);
     if (!fsPath) {
         return Failure(PluginLoadError::NotFound,
                        "the plug-in path is no valid GBK text or holds a NUL byte");
     }
-    return Call({RunnerWork::Library, mode, deployFlag, std::move(*fsPath), Copy(configPath),
+    return Call(runners,
+                {RunnerWork::Library, mode, deployFlag, std::move(*fsPath), Copy(configPath),
                  Copy(longUrl), std::nullopt},
                 lane);
 }
 
-PluginResult CallDescription(const Text& descriptionPath, int32_t mode, const Text* longUrl,
-                             int lane, const std::optional<std::string>& promptAnswer) {
+PluginResult CallDescription(RunnerPool& runners, const Text& descriptionPath, int32_t mode,
+                             const Text* longUrl, int lane,
+                             const std::optional<std::string>& promptAnswer) {
     RunnerRequest request{RunnerWork::Description, mode,        0, descriptionPath, std::nullopt,
                           Copy(longUrl),           promptAnswer};
-    return Call(std::move(request), lane);
+    return Call(runners, std::move(request), lane);
 }
 
-PluginResult CallDescriptionPrompt(const Text& descriptionPath, int lane) {
+PluginResult CallDescriptionPrompt(RunnerPool& runners, const Text& descriptionPath, int lane) {
     RunnerRequest request{RunnerWork::DescriptionPrompt,
                           kModeInfo,
                           0,
@@ -118,42 +115,30 @@ PluginResult CallDescriptionPrompt(const Text& descriptionPath, int lane) {
                           std::nullopt,
                           std::nullopt,
                           std::nullopt};
-    return Call(std::move(request), lane);
+    return Call(runners, std::move(request), lane);
 }
 
-PluginResult QueryPluginInfo(const Text& pluginPath, int lane) {
-    return CallPlugin(pluginPath, kModeInfo, 0, nullptr, nullptr, lane);
+PluginResult QueryPluginInfo(RunnerPool& runners, const Text& pluginPath, int lane) {
+    return CallPlugin(runners, pluginPath, kModeInfo, 0, nullptr, nullptr, lane);
 }
 
-Text ConfigPathFor(const Text& pluginPath) {
-    constexpr std::string_view kPluginSuffix = ".dll";
-    if (pluginPath.size() >= kPluginSuffix.size() &&
-        gbk::MatchesAt(pluginPath, pluginPath.size() - kPluginSuffix.size(), kPluginSuffix, true)) {
-        return pluginPath.substr(0, pluginPath.size() - kPluginSuffix.size()) + ".ini";
+PluginResult ShortenWithPlugin(RunnerPool& runners, const Text& pluginPath,
+                               const std::optional<Text>& configPath, const Text& longUrl,
+                               int lane) {
+    if (configPath) {
+        return CallPlugin(runners, pluginPath, kModeShorten, 1, &*configPath, &longUrl, lane);
     }
-    return pluginPath + ".ini";
+    return CallPlugin(runners, pluginPath, kModeShorten, 0, nullptr, &longUrl, lane);
 }
 
-PluginResult ShortenWithPlugin(const Text& pluginPath, bool deploy, const Text& longUrl, int lane) {
-    if (deploy) {
-        const Text configPath = ConfigPathFor(pluginPath);
-        return CallPlugin(pluginPath, kModeShorten, 1, &configPath, &longUrl, lane);
-    }
-    return CallPlugin(pluginPath, kModeShorten, 0, nullptr, &longUrl, lane);
-}
-
-void StartRunnerAheadFor(const Text& path, bool description, int lane) {
+void StartRunnerAheadFor(RunnerPool& runners, const Text& path, bool description, int lane) {
     // The key a call of the file is made under (see Call): a description's path is passed on
     // as it is, a library's as a file system path.
     std::optional<std::string> key =
         description ? std::optional<std::string>(path) : ToFsPath(path);
     if (key) {
-        StartRunnerAhead({std::move(*key), lane}, description);
+        runners.StartAhead({std::move(*key), lane}, description);
     }
-}
-
-void EndPluginRunners() {
-    EndRunners();
 }
 
 std::chrono::milliseconds CallTimeLimit() {

@@ -3,7 +3,8 @@
 // The host's only ways into a plug-in. Every call runs in a runner process (brevix-runner,
 // beside the program) that loads the library, calls UrlAPI and sends the answer back, so a
 // plug-in that crashes or hangs costs that call, never the program. A library stays loaded in
-// its runner while the runner lives.
+// its runner while the runner lives. The runners belong to the pool each call is given: its
+// owner decides when they end.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "PluginLoadError.h"
 #include "RateLimitNotice.h"
+#include "RunnerPool.h"
 #include "Text.h"
 
 namespace brevix {
@@ -21,6 +23,9 @@ struct PluginResult {
     std::string detail;  // dlerror() text or similar, for messages
     // The service asked to come back later (see RunnerAnswer::rateLimit); only when ok().
     std::optional<RateLimitNotice> rateLimit;
+    // A host whose requests ran without the connection limit in the runner (see HostSlots.h);
+    // only when ok(). Whoever made the call tells the user.
+    std::optional<std::string> unlimitedHost;
     bool ok() const { return error == PluginLoadError::None; }
 };
 
@@ -32,8 +37,9 @@ struct PluginResult {
 // other modes use the library's own runner of the lane. A call that has not returned after
 // CallTimeLimit() (an info call: ListingTimeLimit()) ends its runner and fails with TimedOut; a
 // runner that dies during the call gives Crashed.
-PluginResult CallPlugin(const Text& pluginPath, int32_t mode, int32_t deployFlag,
-                        const Text* configPath, const Text* longUrl, int lane = 0);
+PluginResult CallPlugin(RunnerPool& runners, const Text& pluginPath, int32_t mode,
+                        int32_t deployFlag, const Text* configPath, const Text* longUrl,
+                        int lane = 0);
 
 // A description file's work (".sxcu", `descriptionPath` in GBK) in a runner, with the same
 // runners, deadlines and failures as a library call, so that no description can crash, stall
@@ -41,34 +47,27 @@ PluginResult CallPlugin(const Text& pluginPath, int32_t mode, int32_t deployFlag
 // calls), kModeShorten shortens `longUrl` (UTF-8, as typed) through it (in the description's
 // own runner of the lane), with `promptAnswer` for its {prompt}. On success the text is the
 // runner's DescriptionReport (RunnerMessages.h); the calls of DescriptionCalls.h take it apart.
-PluginResult CallDescription(const Text& descriptionPath, int32_t mode, const Text* longUrl,
-                             int lane = 0,
+PluginResult CallDescription(RunnerPool& runners, const Text& descriptionPath, int32_t mode,
+                             const Text* longUrl, int lane = 0,
                              const std::optional<std::string>& promptAnswer = std::nullopt);
 
 // What a description file asks the user for, read like its listing (the runner shared by info
 // calls, the listing's time limit); the text is the runner's DescriptionReport.
-PluginResult CallDescriptionPrompt(const Text& descriptionPath, int lane = 0);
+PluginResult CallDescriptionPrompt(RunnerPool& runners, const Text& descriptionPath, int lane = 0);
 
 // Info mode: the plug-in's JSON description of itself.
-PluginResult QueryPluginInfo(const Text& pluginPath, int lane = 0);
+PluginResult QueryPluginInfo(RunnerPool& runners, const Text& pluginPath, int lane = 0);
 
-// The configuration file beside a plug-in: the file name's final ".dll" (any letter case)
-// becomes ".ini"; ".dll" elsewhere in the path is left alone. A name without that ending gets
-// ".ini" appended, so the result never names the plug-in itself.
-Text ConfigPathFor(const Text& pluginPath);
-
-// Shorten mode. With `deploy` the plug-in gets flag 1 and its configuration path, otherwise
-// flag 0 and a null path.
-PluginResult ShortenWithPlugin(const Text& pluginPath, bool deploy, const Text& longUrl,
+// Shorten mode. With a `configPath` the plug-in gets flag 1 and that path, otherwise flag 0 and
+// a null path.
+PluginResult ShortenWithPlugin(RunnerPool& runners, const Text& pluginPath,
+                               const std::optional<Text>& configPath, const Text& longUrl,
                                int lane = 0);
 
 // Starts, without waiting for it, the runner that a shorten call of the library (or, with
 // `description`, the description file) at `path` in `lane` is made in: the first call of a run
 // then finds it up instead of paying for its start.
-void StartRunnerAheadFor(const Text& path, bool description, int lane = 0);
-
-// Ends every runner at once (the window's close). Calls made afterwards start new ones.
-void EndPluginRunners();
+void StartRunnerAheadFor(RunnerPool& runners, const Text& path, bool description, int lane = 0);
 
 // How long one plug-in call may take: the request time-out (RequestTimeout) plus 30 s, so that
 // a plug-in's own network time-out always comes first.

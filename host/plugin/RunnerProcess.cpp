@@ -28,7 +28,9 @@ namespace {
 
 // Runners are started from one thread that lives as long as the program. The kernel sends a
 // child its parent-death signal when the thread that started it ends, not the process, and
-// the worker threads that make most calls end after every run.
+// the worker threads that make most calls end after every run. It stays process-wide although
+// runner pools come and go: it holds no state of any pool, and a thread per pool would have to
+// outlive every runner the pool started, whoever ends it.
 class SpawnThread {
   public:
     static SpawnThread& Instance() {
@@ -103,7 +105,8 @@ struct Spawned {
     uint64_t environment = 0;
 };
 
-// The digest of the environment, worked out again only when its entries moved. setenv(),
+// The digest of the environment, worked out again only when its entries moved. Process-wide
+// like the environment it mirrors: every pool compares its runners with the same one. setenv(),
 // unsetenv() and putenv() put another string in or change the array, and a string they put in
 // is never written to afterwards, so the same entries at the same places hold the same text
 // (only a string handed to putenv() and then changed by its owner would go unseen).

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "FsPath.h"
+#include "GbkBytes.h"
 #include "UniqueFd.h"
 #include "WholeWrite.h"
 
@@ -37,6 +38,15 @@ bool EnsureConfigFile(const Text& configPath) {
         ::unlink(fsPath->c_str());
     }
     return written;
+}
+
+Text ConfigPathFor(const Text& pluginPath) {
+    constexpr std::string_view kPluginSuffix = ".dll";
+    if (pluginPath.size() >= kPluginSuffix.size() &&
+        gbk::MatchesAt(pluginPath, pluginPath.size() - kPluginSuffix.size(), kPluginSuffix, true)) {
+        return pluginPath.substr(0, pluginPath.size() - kPluginSuffix.size()) + ".ini";
+    }
+    return pluginPath + ".ini";
 }
 
 }  // namespace brevix

@@ -1,10 +1,7 @@
 #include "HostWaits.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdlib>
-#include <map>
-#include <mutex>
 
 #include "WaitText.h"
 
@@ -30,24 +27,6 @@ milliseconds FirstBackoff() {
     return first;
 }
 
-struct HostState {
-    Clock::time_point until;  // calls wait until then
-    int streak = 0;           // rate-limited replies in a row
-};
-
-// One board for the process: every lane, service and front end waits on the same hosts.
-struct Board {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::map<std::string, HostState> hosts;
-    bool stopped = false;
-};
-
-Board& TheBoard() {
-    static auto* board = new Board;  // never destroyed: a detached lane may still wait at exit
-    return *board;
-}
-
 int SecondsLeft(Clock::time_point until, Clock::time_point now) {
     const auto left = std::chrono::ceil<seconds>(until - now).count();
     return static_cast<int>(std::max<decltype(left)>(left, 1));
@@ -55,13 +34,12 @@ int SecondsLeft(Clock::time_point until, Clock::time_point now) {
 
 }  // namespace
 
-std::vector<HostWait> CurrentHostWaits() {
-    Board& board = TheBoard();
+std::vector<HostWait> WaitBoard::Current() {
     const Clock::time_point now = Clock::now();
     std::vector<std::pair<Clock::time_point, std::string>> waiting;
     {
-        std::lock_guard lock(board.mutex);
-        for (const auto& [host, state] : board.hosts) {
+        std::lock_guard lock(mutex_);
+        for (const auto& [host, state] : hosts_) {
             if (state.until > now) {
                 waiting.emplace_back(state.until, host);
             }
@@ -75,25 +53,17 @@ std::vector<HostWait> CurrentHostWaits() {
     return waits;
 }
 
-void StopWaiting() {
-    Board& board = TheBoard();
+void WaitBoard::Stop() {
     {
-        std::lock_guard lock(board.mutex);
-        board.stopped = true;
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
     }
-    board.changed.notify_all();
+    changed_.notify_all();
 }
 
-bool WaitsStopped() {
-    Board& board = TheBoard();
-    std::lock_guard lock(board.mutex);
-    return board.stopped;
-}
-
-void ResumeWaiting() {
-    Board& board = TheBoard();
-    std::lock_guard lock(board.mutex);
-    board.stopped = false;
+bool WaitBoard::Stopped() {
+    std::lock_guard lock(mutex_);
+    return stopped_;
 }
 
 std::string HostWaitText(const HostWait& wait) {
@@ -113,11 +83,12 @@ milliseconds WaitAfter(int streak, int retryAfterSeconds, milliseconds firstBack
     return std::min(wait, kLongestWait);
 }
 
-void NoteRateLimited(const RateLimitNotice& notice) {
-    Board& board = TheBoard();
+}  // namespace host_waits
+
+void WaitBoard::NoteRateLimited(const RateLimitNotice& notice) {
     {
-        std::lock_guard lock(board.mutex);
-        HostState& state = board.hosts[notice.host];
+        std::lock_guard lock(mutex_);
+        HostState& state = hosts_[notice.host];
         const Clock::time_point now = Clock::now();
         // Several calls under way meet the same limit at once: one step of the streak.
         if (state.until <= now || state.streak == 0) {
@@ -127,28 +98,26 @@ void NoteRateLimited(const RateLimitNotice& notice) {
             host_waits::WaitAfter(state.streak, notice.retryAfterSeconds, FirstBackoff());
         state.until = std::max(state.until, now + wait);
     }
-    board.changed.notify_all();
+    changed_.notify_all();
 }
 
-void NoteAnswered(const std::string& host) {
-    Board& board = TheBoard();
-    std::lock_guard lock(board.mutex);
-    const auto found = board.hosts.find(host);
-    if (found != board.hosts.end()) {
+void WaitBoard::NoteAnswered(const std::string& host) {
+    std::lock_guard lock(mutex_);
+    const auto found = hosts_.find(host);
+    if (found != hosts_.end()) {
         found->second.streak = 0;
     }
 }
 
-bool WaitForHost(const std::string& host, const WaitObserver& observer) {
-    Board& board = TheBoard();
-    std::unique_lock lock(board.mutex);
+bool WaitBoard::WaitForHost(const std::string& host, const WaitObserver& observer) {
+    std::unique_lock lock(mutex_);
     for (;;) {
-        if (board.stopped) {
+        if (stopped_) {
             return false;
         }
-        const auto found = board.hosts.find(host);
+        const auto found = hosts_.find(host);
         const Clock::time_point now = Clock::now();
-        if (found == board.hosts.end() || found->second.until <= now) {
+        if (found == hosts_.end() || found->second.until <= now) {
             return true;
         }
         const Clock::time_point until = found->second.until;
@@ -159,16 +128,8 @@ bool WaitForHost(const std::string& host, const WaitObserver& observer) {
             lock.lock();
         }
         // Woken at the end, by a stop, or after a second to tell the observer again.
-        board.changed.wait_until(lock, std::min(until, Clock::now() + seconds(1)));
+        changed_.wait_until(lock, std::min(until, Clock::now() + seconds(1)));
     }
 }
 
-void Reset() {
-    Board& board = TheBoard();
-    std::lock_guard lock(board.mutex);
-    board.hosts.clear();
-    board.stopped = false;
-}
-
-}  // namespace host_waits
 }  // namespace brevix

@@ -23,14 +23,16 @@ std::string StatusWord(long status) {
 // One hop within the rate-limit rules: a host that is waited for is waited for first, and a
 // reply that asks to come back later is asked again after the wait (as often as a service
 // call is). A stopped walk gets no reply.
-HopReply AskHop(const std::string& address, const LinkWalkContext& context) {
-    // The program ending its calls (EndServiceCalls) ends every walk too.
-    const std::function<bool()> stopped = [&context] {
-        return (context.stopped && context.stopped()) || WaitsStopped();
+HopReply AskHop(ServiceContext& services, const std::string& address,
+                const LinkWalkContext& context) {
+    WaitBoard& waits = services.Waits();
+    // The context's stop ends every walk on it too.
+    const std::function<bool()> stopped = [&context, &waits] {
+        return (context.stopped && context.stopped()) || waits.Stopped();
     };
     const std::string host = webkit::HostKey(address);
     for (int retry = 0;;) {
-        if (!host_waits::WaitForHost(host, context.onWait) || stopped()) {
+        if (!waits.WaitForHost(host, context.onWait) || stopped()) {
             HopReply none;
             none.failure = webkit::kNoAnswer;
             return none;
@@ -40,10 +42,10 @@ HopReply AskHop(const std::string& address, const LinkWalkContext& context) {
             return reply;
         }
         if (!reply.rateLimit) {
-            host_waits::NoteAnswered(host);
+            waits.NoteAnswered(host);
             return reply;
         }
-        host_waits::NoteRateLimited(*reply.rateLimit);
+        waits.NoteRateLimited(*reply.rateLimit);
         if (retry++ == kRateLimitRetries) {
             return reply;
         }
@@ -70,11 +72,12 @@ bool IsFailedLink(const LinkCheck& check) {
     return check.verdict == LinkVerdict::kElsewhere || check.verdict == LinkVerdict::kInvalid;
 }
 
-LinkCheck VerifyShortLink(std::string_view shortUrl, std::string_view longUrl,
-                          const LinkWalkContext& context) {
+LinkCheck VerifyShortLink(ServiceContext& services, std::string_view shortUrl,
+                          std::string_view longUrl, const LinkWalkContext& context) {
+    const ServiceContext::CallUnderWay underWay(services);
     std::string address(shortUrl);
     for (int hop = 0;; ++hop) {
-        const HopReply reply = AskHop(address, context);
+        const HopReply reply = AskHop(services, address, context);
         if (!reply.answered()) {
             return Unverified(reply.failure);
         }
@@ -133,7 +136,9 @@ std::string VerdictSentence(const LinkCheck& check) {
     return IsFailedLink(check) ? FailedLinkText(check) : VerdictWord(check);
 }
 
-Expansion ExpandLink(std::string_view shortUrl, const LinkWalkContext& context) {
+Expansion ExpandLink(ServiceContext& services, std::string_view shortUrl,
+                     const LinkWalkContext& context) {
+    const ServiceContext::CallUnderWay underWay(services);
     Expansion expansion;
     if (!webkit::IsWebAddress(shortUrl) || !webkit::ComparableAddress(shortUrl)) {
         expansion.failure = "网址无效";
@@ -142,7 +147,7 @@ Expansion ExpandLink(std::string_view shortUrl, const LinkWalkContext& context) 
     std::string address(shortUrl);
     std::set<std::string> seen{*webkit::ComparableAddress(address)};
     for (;;) {
-        const HopReply reply = AskHop(address, context);
+        const HopReply reply = AskHop(services, address, context);
         const bool first = expansion.hops.empty();
         if (!reply.answered()) {
             // A redirect that cannot be read leads nowhere known; a server that does not

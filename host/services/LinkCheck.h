@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "HostWaits.h"
+#include "ServiceContext.h"
 
 namespace brevix {
 
@@ -42,9 +43,10 @@ bool IsFailedLink(const LinkCheck& check);
 // nowhere that can be told.
 inline constexpr int kVerifySameHostHops = 5;
 
-// Asks `shortUrl` where it leads and compares that with `longUrl` (SameAddress).
-LinkCheck VerifyShortLink(std::string_view shortUrl, std::string_view longUrl,
-                          const LinkWalkContext& context);
+// Asks `shortUrl` where it leads and compares that with `longUrl` (SameAddress), under the
+// waits of `services`; its stop ends the walk.
+LinkCheck VerifyShortLink(ServiceContext& services, std::string_view shortUrl,
+                          std::string_view longUrl, const LinkWalkContext& context);
 
 // The verdict as a short word for a column and the history: "已验证", "经过中间页",
 // "无法验证：WHY", "指向别处", "无效".
@@ -71,6 +73,7 @@ struct Expansion {
 
 // Follows `shortUrl` hop by hop as a browser does (GET, a capped body), only http and
 // https, at most kExpandMaxHops redirects; a loop is said as a loop.
-Expansion ExpandLink(std::string_view shortUrl, const LinkWalkContext& context);
+Expansion ExpandLink(ServiceContext& services, std::string_view shortUrl,
+                     const LinkWalkContext& context);
 
 }  // namespace brevix

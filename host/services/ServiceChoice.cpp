@@ -24,14 +24,14 @@ bool Matches(const ServiceEntry& service, const std::string& name) {
 
 }  // namespace
 
-std::vector<ServiceEntry> ServicesToChooseFrom(const Text& folder,
+std::vector<ServiceEntry> ServicesToChooseFrom(ServiceContext& context, const Text& folder,
                                                const std::vector<std::string>& names, int lanes) {
     if (std::optional<std::vector<ServiceEntry>> named =
-            ListNamedServiceFiles(folder, names, lanes)) {
+            ListNamedServiceFiles(context, folder, names, lanes)) {
         return std::move(*named);
     }
     // Listing is cancelled by nothing: it always ends.
-    return ListServices(folder, lanes).value_or(std::vector<ServiceEntry>());
+    return ListServices(context, folder, lanes).value_or(std::vector<ServiceEntry>());
 }
 
 ServiceChoice ChooseServices(const std::vector<ServiceEntry>& services,

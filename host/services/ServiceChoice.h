@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ServiceContext.h"
 #include "ServiceEntry.h"
 #include "Text.h"
 
@@ -18,9 +19,9 @@ struct ServiceChoice {
 };
 
 // The services of `folder` (GBK) that a run naming `names` chooses among, up to `lanes` asked
-// at once: when every name is a file name of the folder, only those files are asked, so that
-// no other file can hold the run up; otherwise every service of the folder.
-std::vector<ServiceEntry> ServicesToChooseFrom(const Text& folder,
+// at once on `context`: when every name is a file name of the folder, only those files are asked,
+// so that no other file can hold the run up; otherwise every service of the folder.
+std::vector<ServiceEntry> ServicesToChooseFrom(ServiceContext& context, const Text& folder,
                                                const std::vector<std::string>& names, int lanes);
 
 // The services that `names` choose, each once, in list order: a name matches a service's

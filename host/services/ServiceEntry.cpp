@@ -11,6 +11,7 @@
 #include "JsonMemberText.h"
 #include "PluginFiles.h"
 #include "PluginHost.h"
+#include "ServiceContext.h"
 #include "StatusTexts.h"
 #include "SxcuService.h"
 
@@ -33,8 +34,9 @@ Text ModificationDate(const Text& path) {
 }
 
 // Nothing in the outer optional: no service; nothing in the inner one: a load failure.
-std::optional<std::optional<ServiceInfo>> DescriptionInfo(const Text& path, int lane) {
-    const sxcu::DescriptionScan scan = ListDescription(path, lane);
+std::optional<std::optional<ServiceInfo>> DescriptionInfo(RunnerPool& runners, const Text& path,
+                                                          int lane) {
+    const sxcu::DescriptionScan scan = ListDescription(runners, path, lane);
     switch (scan.kind) {
         case sxcu::DescriptionKind::NotShortener:
             return std::nullopt;
@@ -49,8 +51,8 @@ std::optional<std::optional<ServiceInfo>> DescriptionInfo(const Text& path, int 
         "true",    true};
 }
 
-std::optional<ServiceInfo> LibraryInfo(const Text& path, int lane) {
-    const PluginResult result = QueryPluginInfo(path, lane);
+std::optional<ServiceInfo> LibraryInfo(RunnerPool& runners, const Text& path, int lane) {
+    const PluginResult result = QueryPluginInfo(runners, path, lane);
     // A file that is no loadable plug-in has no info text to read.
     if (!result.ok()) {
         return std::nullopt;
@@ -67,19 +69,21 @@ bool AsksForConfiguration(const Text& deployText) {
     return deployText == "true";
 }
 
-std::optional<ServiceEntry> ReadServiceEntry(const Text& path, int lane) {
+std::optional<ServiceEntry> ReadServiceEntry(ServiceContext& context, const Text& path, int lane) {
+    const ServiceContext::CallUnderWay underWay(context);
     ServiceEntry entry;
     entry.fileName = LocalToUtf8(FileTitle(path));
     entry.path = path;
     if (IsDescriptionFile(path)) {
         entry.kind = ServiceKind::Description;
-        std::optional<std::optional<ServiceInfo>> info = DescriptionInfo(path, lane);
+        std::optional<std::optional<ServiceInfo>> info =
+            DescriptionInfo(context.Runners(), path, lane);
         if (!info) {
             return std::nullopt;
         }
         entry.info = std::move(*info);
     } else {
-        entry.info = LibraryInfo(path, lane);
+        entry.info = LibraryInfo(context.Runners(), path, lane);
     }
     return entry;
 }

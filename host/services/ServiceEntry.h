@@ -11,6 +11,8 @@
 
 namespace brevix {
 
+class ServiceContext;
+
 enum class ServiceKind {
     Library,      // a plug-in library ("*.dll")
     Description,  // a description file ("*.sxcu")
@@ -51,8 +53,9 @@ bool AsksForConfiguration(const Text& deployText);
 // The entry for the service file at `path` (GBK): a library, or a description file
 // (".sxcu"). Nothing for a description of an uploader that is no URL shortener: such a file
 // is no service. Asked in the info runner of `lane`, within the listing's time limit: a file
-// that does not answer in time is a load failure.
-[[nodiscard]] std::optional<ServiceEntry> ReadServiceEntry(const Text& path, int lane = 0);
+// that does not answer in time is a load failure. The runner is one of `context`.
+[[nodiscard]] std::optional<ServiceEntry> ReadServiceEntry(ServiceContext& context,
+                                                           const Text& path, int lane = 0);
 
 // The entry for a service file whose name GBK cannot hold (`fsPath`: its UTF-8 file system
 // path): a load failure without a path.

@@ -14,7 +14,7 @@ namespace {
 
 // Asks every file of `paths` for its entry, up to `lanes` at once, each lane in its own info
 // runner; the unnamable files follow as load failures.
-std::optional<std::vector<ServiceEntry>> ReadEntries(const TextList& paths,
+std::optional<std::vector<ServiceEntry>> ReadEntries(ServiceContext& context, const TextList& paths,
                                                      const std::vector<std::string>& unnamable,
                                                      int lanes,
                                                      const std::function<bool()>& cancelled) {
@@ -22,7 +22,7 @@ std::optional<std::vector<ServiceEntry>> ReadEntries(const TextList& paths,
     std::vector<std::optional<ServiceEntry>> found(paths.size());
     RunOnLanes(paths.size(), lanes, [&](size_t index, int lane) {
         if (!isCancelled()) {
-            found[index] = ReadServiceEntry(paths[index], lane);
+            found[index] = ReadServiceEntry(context, paths[index], lane);
         }
     });
     if (isCancelled()) {
@@ -48,15 +48,17 @@ bool NamedAmong(std::string_view fileName, const std::vector<std::string>& names
 
 }  // namespace
 
-std::optional<std::vector<ServiceEntry>> ListServices(const Text& folder, int lanes,
+std::optional<std::vector<ServiceEntry>> ListServices(ServiceContext& context, const Text& folder,
+                                                      int lanes,
                                                       const std::function<bool()>& cancelled) {
     std::vector<std::string> unnamable;
     const TextList paths = PluginFiles(folder, &unnamable);
-    return ReadEntries(paths, unnamable, lanes, cancelled);
+    return ReadEntries(context, paths, unnamable, lanes, cancelled);
 }
 
 std::optional<std::vector<ServiceEntry>> ListNamedServiceFiles(
-    const Text& folder, const std::vector<std::string>& fileNames, int lanes) {
+    ServiceContext& context, const Text& folder, const std::vector<std::string>& fileNames,
+    int lanes) {
     std::vector<std::string> unnamable;
     const TextList paths = PluginFiles(folder, &unnamable);
     TextList namedPaths;
@@ -80,7 +82,7 @@ std::optional<std::vector<ServiceEntry>> ListNamedServiceFiles(
     if (fileNames.empty() || !everyNameIsAFile) {
         return std::nullopt;
     }
-    return ReadEntries(namedPaths, namedUnnamable, lanes, {});
+    return ReadEntries(context, namedPaths, namedUnnamable, lanes, {});
 }
 
 Utf8Text ServiceName(const ServiceEntry& service) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ServiceContext.h"
 #include "ServiceEntry.h"
 #include "Text.h"
 
@@ -17,10 +18,11 @@ namespace brevix {
 
 // One entry per service file of `folder` (GBK), in the order of PluginFiles, asking up to
 // `lanes` files at once; a description of another kind of uploader is no service and is left
-// out. Files whose names GBK cannot hold come last, as load failures without a path, so that
-// the user sees why they are missing from the choices. Nothing when `cancelled` says so before
-// every file was asked.
-std::optional<std::vector<ServiceEntry>> ListServices(const Text& folder, int lanes,
+// out; the files are asked in runners of `context`. Files whose names GBK cannot hold come last, as
+// load failures without a path, so that the user sees why they are missing from the choices.
+// Nothing when `cancelled` says so before every file was asked.
+std::optional<std::vector<ServiceEntry>> ListServices(ServiceContext& context, const Text& folder,
+                                                      int lanes,
                                                       const std::function<bool()>& cancelled = {});
 
 // The entries of only those service files of `folder` whose file names (extension included,
@@ -28,7 +30,8 @@ std::optional<std::vector<ServiceEntry>> ListServices(const Text& folder, int la
 // of the folder is loaded. Nothing when `fileNames` is empty or one of them names no service
 // file of the folder: the names are then no file names, and ListServices is the way.
 std::optional<std::vector<ServiceEntry>> ListNamedServiceFiles(
-    const Text& folder, const std::vector<std::string>& fileNames, int lanes);
+    ServiceContext& context, const Text& folder, const std::vector<std::string>& fileNames,
+    int lanes);
 
 // The name a service goes by (UTF-8): its own, or its file name when it has none or failed to
 // load.

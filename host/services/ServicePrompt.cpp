@@ -3,24 +3,29 @@
 #include <utility>
 
 #include "DescriptionCalls.h"
+#include "ServiceContext.h"
 
 namespace brevix {
 
-std::optional<ServicePrompt> PromptOf(const ServiceEntry& service, int lane) {
+std::optional<ServicePrompt> PromptOf(ServiceContext& context, const ServiceEntry& service,
+                                      int lane) {
     if (service.kind != ServiceKind::Description || service.LoadFailed() || service.path.empty()) {
         return std::nullopt;
     }
-    std::optional<sxcu::PromptQuestion> question = DescriptionPrompt(service.path, lane);
+    const ServiceContext::CallUnderWay underWay(context);
+    std::optional<sxcu::PromptQuestion> question =
+        DescriptionPrompt(context.Runners(), service.path, lane);
     if (!question) {
         return std::nullopt;
     }
     return ServicePrompt{std::move(question->title), std::move(question->defaultAnswer)};
 }
 
-std::optional<ServicePrompt> FirstPromptOf(const std::vector<ServiceEntry>& services, bool needed,
+std::optional<ServicePrompt> FirstPromptOf(ServiceContext& context,
+                                           const std::vector<ServiceEntry>& services, bool needed,
                                            int lane) {
     for (const ServiceEntry& service : services) {
-        std::optional<ServicePrompt> prompt = PromptOf(service, lane);
+        std::optional<ServicePrompt> prompt = PromptOf(context, service, lane);
         if (prompt && (!needed || prompt->NeedsAnswer())) {
             return prompt;
         }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "ServiceContext.h"
 #include "ServiceEntry.h"
 #include "Text.h"
 
@@ -17,14 +18,16 @@ struct ServicePrompt {
     bool NeedsAnswer() const { return !defaultAnswer.has_value(); }
 };
 
-// The prompt of `service`, read afresh from its file (in a runner, within the listing's time
-// limit); nothing for a library, a service that failed to load, a description that asks for
-// none, or one that cannot be read now.
-std::optional<ServicePrompt> PromptOf(const ServiceEntry& service, int lane = 0);
+// The prompt of `service`, read afresh from its file (in a runner of `context`, within the
+// listing's time limit); nothing for a library, a service that failed to load, a description that
+// asks for none, or one that cannot be read now.
+std::optional<ServicePrompt> PromptOf(ServiceContext& context, const ServiceEntry& service,
+                                      int lane = 0);
 
 // The first prompt among `services`, in their order, that needs an answer when `needed`,
 // else any; nothing when none asks.
-std::optional<ServicePrompt> FirstPromptOf(const std::vector<ServiceEntry>& services,
+std::optional<ServicePrompt> FirstPromptOf(ServiceContext& context,
+                                           const std::vector<ServiceEntry>& services,
                                            bool needed = false, int lane = 0);
 
 }  // namespace brevix

@@ -1,6 +1,7 @@
 #include "ShorteningSession.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <system_error>
 #include <thread>
@@ -8,16 +9,20 @@
 #include <vector>
 
 #include "AsciiText.h"
-#include "PluginHost.h"
 #include "ServiceCall.h"
 #include "ServiceGist.h"
 
 namespace brevix {
 
-ShorteningSession::ShorteningSession(Options options)
-    : options_(std::move(options)),
+ShorteningSession::ShorteningSession(ServiceContext& context, Options options)
+    : context_(context),
+      options_(std::move(options)),
       capacity_(std::max<size_t>(
-          options_.jobsHeld > 0 ? options_.jobsHeld : static_cast<size_t>(options_.lanes), 1)) {}
+          options_.jobsHeld > 0 ? options_.jobsHeld : static_cast<size_t>(options_.lanes), 1)) {
+    for (const ServiceEntry& service : options_.startAhead) {
+        PrepareShortening(context_, service.path);
+    }
+}
 
 ShorteningSession::~ShorteningSession() = default;
 
@@ -140,8 +145,14 @@ ShortenResult ShorteningSession::Call(size_t number, const ShortenJob& job, int 
         return result;
     }
     const LinkWalkContext walk{options_.onWait, [this] { return stopping_.load(); }};
+    if (job.kind == JobKind::kVerify) {
+        result.check = VerifyShortLink(context_, job.shortUrl, job.longUrl, walk);
+        result.shortened = !IsFailedLink(*result.check);
+        result.text = result.shortened ? job.shortUrl : FailedLinkText(*result.check);
+        return result;
+    }
     if (job.kind == JobKind::kExpand) {
-        Expansion expansion = ExpandLink(job.longUrl, walk);
+        Expansion expansion = ExpandLink(context_, job.longUrl, walk);
         result.shortened = expansion.ok();
         result.text = result.shortened ? std::move(expansion.final) : std::move(expansion.failure);
         result.hops = std::move(expansion.hops);
@@ -149,8 +160,11 @@ ShortenResult ShorteningSession::Call(size_t number, const ShortenJob& job, int 
     }
     // The address as typed, the answer as UTF-8: GBK is ShortenThrough's matter, for libraries.
     ServiceAnswer answer =
-        ShortenThrough(job.service.path, job.service.HasConfiguration(), job.longUrl,
+        ShortenThrough(context_, job.service.path, job.service.HasConfiguration(), job.longUrl,
                        options_.servicesDistinct ? 0 : lane, options_.onWait, job.promptAnswer);
+    if (answer.unlimitedHost) {
+        NoteUnlimitedHost(*answer.unlimitedHost);
+    }
     result.text = std::move(answer.text);
     result.shortened = answer.shortened;
     if (!result.shortened) {
@@ -162,13 +176,25 @@ ShortenResult ShorteningSession::Call(size_t number, const ShortenJob& job, int 
     }
     if (options_.verify) {
         result.text = std::string(TrimAsciiSpace(result.text));
-        result.check = VerifyShortLink(result.text, job.longUrl, walk);
+        result.check = VerifyShortLink(context_, result.text, job.longUrl, walk);
         if (IsFailedLink(*result.check)) {
             result.text = FailedLinkText(*result.check);
             result.shortened = false;
         }
     }
     return result;
+}
+
+void ShorteningSession::NoteUnlimitedHost(const std::string& host) const {
+    if (!context_.FirstUnlimitedNote(host)) {
+        return;
+    }
+    if (options_.onUnlimitedHost) {
+        options_.onUnlimitedHost(host);
+    } else {
+        const std::string line = UnlimitedHostNote(host) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+    }
 }
 
 void ShorteningSession::Lane(int lane, const JobSource& source) {
@@ -288,22 +314,10 @@ void ShorteningSession::Run(const JobSource& source, const ResultSink& sink) {
         Release();
     }
     if (Stopped()) {
-        EndServiceCalls([this](std::chrono::milliseconds wait) {
-            std::unique_lock lock(guard_);
-            return resultsChanged_.wait_for(lock, wait, [this] { return underWay_ == 0; });
-        });
+        context_.Stop();
     }
     // The lanes and the reader end here: each found the session over, or its call ended (the
     // reader's source is the caller's to interrupt when it stops).
-}
-
-void EndServiceCalls(const std::function<bool(std::chrono::milliseconds)>& callersEnded) {
-    StopWaiting();
-    do {
-        EndPluginRunners();
-    } while (!callersEnded(std::chrono::milliseconds(20)));
-    EndPluginRunners();
-    ResumeWaiting();
 }
 
 }  // namespace brevix

@@ -10,6 +10,7 @@
 //
 // The caller's thread hands the results out; the lanes are threads of their own. The source
 // is asked on the lanes, one at a time and in order; the sink is called on the caller's thread.
+// Every call is made on the ServiceContext the session is given, which outlives it.
 
 #include <atomic>
 #include <chrono>
@@ -20,11 +21,13 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "HistoryEntry.h"
 #include "HostWaits.h"
 #include "LinkCheck.h"
+#include "ServiceContext.h"
 #include "ServiceEntry.h"
 #include "Text.h"
 
@@ -33,6 +36,7 @@ namespace brevix {
 enum class JobKind {
     kShorten,  // the address through the service
     kExpand,   // the address is a short one: where it leads (no service)
+    kVerify,   // `shortUrl` is asked whether it leads to the address (no service)
 };
 
 // One address through one service.
@@ -46,6 +50,7 @@ struct ShortenJob {
     JobKind kind = JobKind::kShorten;
     // The answer to a description's {prompt} (a custom name), given once for the run.
     std::optional<Utf8Text> promptAnswer = std::nullopt;
+    Utf8Text shortUrl = {};  // kVerify: the short address made for `longUrl`
 };
 
 struct ShortenResult {
@@ -53,8 +58,8 @@ struct ShortenResult {
     ShortenJob job;
     Utf8Text text;           // the short address (the final one, expanded), or a message
     bool shortened = false;  // `text` is that address
-    // With Options::verify, where the short address was found to lead. A wrong or dead link
-    // is no short address: `text` then says why instead (FailedLinkText).
+    // With Options::verify (and for kVerify), where the short address was found to lead. A wrong or
+    // dead link is no short address: `text` then says why instead (FailedLinkText).
     std::optional<LinkCheck> check;
     std::vector<LinkHopStep> hops;  // an expansion's every hop
     // A failure whose service said something common (ServiceGist.h): `text` is then the gist
@@ -98,19 +103,26 @@ class ShorteningSession {
         HistoryKeeping keep;  // none: the history is not kept
         // Every short address is asked where it leads before it counts (VerifyShortLink).
         bool verify = false;
+        // Hears, once per host and context, of a host whose requests ran without the
+        // connection limit (HostSlots.h); none: standard error hears it.
+        std::function<void(const std::string& host)> onUnlimitedHost;
+        // Services whose calls are sure to come: their first lane's runners are started as the
+        // session is made, so that the first answer does not wait for a runner's start.
+        std::vector<ServiceEntry> startAhead;
         // Called on the caller's thread about this often while no result comes.
         std::function<void()> onIdle;
         std::chrono::milliseconds idleEvery{250};
     };
 
-    explicit ShorteningSession(Options options);
+    ShorteningSession(ServiceContext& context, Options options);
     ~ShorteningSession();
     ShorteningSession(const ShorteningSession&) = delete;
     ShorteningSession& operator=(const ShorteningSession&) = delete;
 
     // Runs until every job of `source` was handed to `sink`, or until stopped. A stopped run
-    // takes no job and hands out no result any more, ends the calls under way and their
-    // rate-limit waits at once (see EndServiceCalls), and returns once its lanes have ended.
+    // takes no job and hands out no result any more, stops its context (ServiceContext::Stop:
+    // the calls under way and their rate-limit waits end at once), and returns once its lanes
+    // have ended.
     void Run(const JobSource& source, const ResultSink& sink);
 
     // Any thread, any time (a signal watcher, the window closing): the run stops.
@@ -134,6 +146,8 @@ class ShorteningSession {
     void Lane(int lane, const JobSource& source);
     // The job's call (and its check) on `lane`.
     ShortenResult Call(size_t number, const ShortenJob& job, int lane) const;
+    // Says that `host` ran without its connection limit, once per host and context.
+    void NoteUnlimitedHost(const std::string& host) const;
     // A lane's next job, asked of the source once the window has room; nothing at the end.
     std::optional<Work> PullFromSource(const JobSource& source);
     // The reader: fills the window from the source.
@@ -153,6 +167,7 @@ class ShorteningSession {
     // Every waiter looks again (a stop, the source's end). Under the guard.
     void WakeAll();
 
+    ServiceContext& context_;
     const Options options_;
     const size_t capacity_;
     mutable std::mutex guard_;
@@ -174,12 +189,5 @@ class ShorteningSession {
     // stopped_, read without the guard by requests that can be cut short.
     std::atomic<bool> stopping_{false};
 };
-
-// Ends the service calls of this program at once, with their rate-limit waits, even a call
-// inside a plug-in that hangs: the one way a front end ends what runs. `callersEnded` waits up
-// to the time it is given for whatever made the calls to finish, and says whether it has; the
-// runners are ended again between its waits, as a call that began just before the end started
-// a fresh one. Afterwards no runner is left and waits may start again.
-void EndServiceCalls(const std::function<bool(std::chrono::milliseconds)>& callersEnded);
 
 }  // namespace brevix

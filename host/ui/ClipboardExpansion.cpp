@@ -16,7 +16,7 @@ constexpr std::string_view kFailed = "短网址展开失败";
 
 }  // namespace
 
-ClipboardAnswer ExpandClipboardText(const std::string& clipboardText) {
+ClipboardAnswer ExpandClipboardText(ServiceContext& services, const std::string& clipboardText) {
     // Also the one address of a line pasted from a chat; text without one is sent nowhere.
     const std::optional<std::string_view> address = OneWebAddressIn(clipboardText);
     if (!address) {
@@ -24,7 +24,7 @@ ClipboardAnswer ExpandClipboardText(const std::string& clipboardText) {
     }
     // The one engine of both front ends, with one job and no history: nothing was made.
     std::optional<ShortenResult> answer;
-    ShorteningSession session(ShorteningSession::Options{});
+    ShorteningSession session(services, ShorteningSession::Options{});
     std::optional<ShortenJob> job = ShortenJob{std::string(*address), {}, {}};
     job->kind = JobKind::kExpand;
     session.Run([&] { return std::exchange(job, std::nullopt); },

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "DesktopNotice.h"
-#include "ShorteningSession.h"
+#include "ServiceContext.h"
 
 namespace brevix {
 
@@ -20,7 +20,7 @@ constexpr std::chrono::minutes kLongestHold{3};
 
 struct ClipboardMode {
     std::string_view option;
-    ClipboardAnswer (*work)(const std::string& clipboardText);
+    ClipboardAnswer (*work)(ServiceContext& services, const std::string& clipboardText);
 };
 
 // One line per mode.
@@ -75,15 +75,14 @@ std::optional<ClipboardWork> ClipboardModeOf(const QStringList& arguments) {
 }
 
 int RunOnClipboard(const ClipboardWork& work) {
-    // No runner process of a plug-in outlives the program.
-    struct RunnersEnd {
-        ~RunnersEnd() {
-            EndServiceCalls([](std::chrono::milliseconds) { return true; });
-        }
-    } runnersEnd;
     QClipboard* clipboard = QGuiApplication::clipboard();
     const QByteArray text = clipboard->text(QClipboard::Clipboard).toUtf8();
-    const ClipboardAnswer answer = work(text.toStdString());
+    const ClipboardAnswer answer = [&] {
+        // The mode's calls end with it: no runner process of a plug-in outlives the work, nor
+        // waits while the clipboard is held.
+        ServiceContext services;
+        return work(services, text.toStdString());
+    }();
     if (answer.replacement) {
         clipboard->setText(FromUtf8(*answer.replacement), QClipboard::Clipboard);
     }

@@ -43,7 +43,7 @@ std::unique_ptr<history::HistoryWriter> HistoryFor(const UserSettings& settings)
 
 }  // namespace
 
-ClipboardAnswer ShortenClipboardText(const std::string& clipboardText) {
+ClipboardAnswer ShortenClipboardText(ServiceContext& services, const std::string& clipboardText) {
     // Also the one address of a line pasted from a chat; text without one is sent nowhere.
     const std::optional<std::string_view> address = OneWebAddressIn(clipboardText);
     if (!address) {
@@ -52,21 +52,28 @@ ClipboardAnswer ShortenClipboardText(const std::string& clipboardText) {
     const UserSettings settings = SettingsStore().Values();
     const Text folder = PluginFolderOf(settings);
     const std::vector<std::string> names = {settings.clipboardService};
-    const ServiceChoice choice = ChooseServices(ServicesToChooseFrom(folder, names, 1), names);
+    const ServiceChoice choice =
+        ChooseServices(ServicesToChooseFrom(services, folder, names, 1), names);
     if (choice.chosen.empty()) {
         return Failure("没有名为“" + settings.clipboardService + "”的服务");
     }
     const ServiceEntry& service = choice.chosen.front();
     std::optional<ShortenResult> answer;
     {
-        // Ended, and so written, before the address is handed out.
-        const std::unique_ptr<history::HistoryWriter> history = HistoryFor(settings);
+        // Keeps what the session made until it is ended, and so written, before the address is
+        // handed out. Set once the history is open; the session is made first, so that the
+        // service's runner comes up while the history opens.
+        std::unique_ptr<history::HistoryWriter> history;
         ShorteningSession::Options options;
         options.verify = settings.verifyLinks;  // a wrong link is no answer here either
-        if (history) {
-            options.keep = [&history](const history::HistoryEntry& entry) { history->Post(entry); };
-        }
-        ShorteningSession session(std::move(options));
+        options.startAhead = {service};
+        options.keep = [&history](const history::HistoryEntry& entry) {
+            if (history) {
+                history->Post(entry);
+            }
+        };
+        ShorteningSession session(services, std::move(options));
+        history = HistoryFor(settings);
         std::optional<ShortenJob> job =
             ShortenJob{std::string(*address), service, ServiceName(service)};
         session.Run([&] { return std::exchange(job, std::nullopt); },

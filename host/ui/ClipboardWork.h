@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "ServiceContext.h"
+
 namespace brevix {
 
 // Exit statuses of a clipboard mode.
@@ -22,15 +24,18 @@ struct ClipboardAnswer {
     int status = kClipboardFailed;
 };
 
-// Takes the clipboard's text (UTF-8, as it was found); runs on the program's thread.
-using ClipboardWork = std::function<ClipboardAnswer(const std::string& clipboardText)>;
+// Takes the clipboard's text (UTF-8, as it was found) and makes its calls on `services`, which
+// the mode owns for the program's run; runs on the program's thread.
+using ClipboardWork =
+    std::function<ClipboardAnswer(ServiceContext& services, const std::string& clipboardText)>;
 
 // --shorten-clipboard: the one web address the clipboard holds, shortened through the service
 // chosen as "剪贴板服务" in the settings, and kept in the history when "保存历史记录" says so.
-ClipboardAnswer ShortenClipboardText(const std::string& clipboardText);
+// The service's runner is started as soon as the service is known, while the history opens.
+ClipboardAnswer ShortenClipboardText(ServiceContext& services, const std::string& clipboardText);
 
 // --expand-clipboard: the one web address the clipboard holds, followed to where it leads; that
 // address goes on the clipboard. Nothing is kept in the history.
-ClipboardAnswer ExpandClipboardText(const std::string& clipboardText);
+ClipboardAnswer ExpandClipboardText(ServiceContext& services, const std::string& clipboardText);
 
 }  // namespace brevix

@@ -20,7 +20,7 @@
 #include "GeneratePage.h"
 #include "HistoryKeeper.h"
 #include "HistoryPage.h"
-#include "LinkCheck.h"
+#include "LinkVerifier.h"
 #include "Opener.h"
 #include "PluginPage.h"
 #include "ProgramLook.h"
@@ -33,7 +33,6 @@
 #include "UiFonts.h"
 #include "WebAddress.h"
 #include "WindowControls.h"
-#include "Workers.h"
 
 namespace brevix {
 
@@ -60,6 +59,7 @@ MainWindow::MainWindow(QWidget* parent)
       status_(new StatusLine(kWelcome)),
       menu_(new ResultMenu(this)),
       opener_(std::make_unique<DesktopOpener>()),
+      verifier_(std::make_unique<LinkVerifier>()),
       historyKeeper_(std::make_unique<HistoryKeeper>(this, [this](const QString& problem) {
           ShowStatus(problem);
           emit historyProblem(problem);
@@ -146,7 +146,13 @@ MainWindow::MainWindow(QWidget* parent)
             [this](const QUrl& address) { OpenIfWebAddress(address.toString(), false); });
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    StopVerifying();
+}
+
+void MainWindow::StopVerifying() {
+    verifier_->Stop();
+}
 
 void MainWindow::ShowStatus(const QString& text) {
     status_->setText(text);
@@ -236,10 +242,8 @@ void MainWindow::RecordShortAddress(const QString& service, const QString& longU
 
 void MainWindow::VerifyLink(const std::string& shortUrl, const std::string& longUrl) {
     ShowStatus(QStringLiteral("正在验证短网址…"));
-    // On a worker: the window stays usable, and closing it ends the request (EndServiceCalls).
-    const bool started = StartWorker([this, shortUrl, longUrl] {
-        const LinkCheck check = VerifyShortLink(shortUrl, longUrl, {});
-        const std::string said = VerdictSentence(check);
+    // On a worker: the window stays usable, and closing it ends the request (StopVerifying).
+    const bool started = verifier_->Verify(shortUrl, longUrl, [this](const std::string& said) {
         QMetaObject::invokeMethod(
             this, [this, said] { ShowStatus(QString::fromStdString(said)); }, Qt::QueuedConnection);
     });

@@ -11,6 +11,8 @@ class QTabWidget;
 
 namespace brevix {
 
+class LinkVerifier;
+
 class AboutPage;
 class HistoryKeeper;
 class GeneratePage;
@@ -80,6 +82,9 @@ class MainWindow : public QWidget {
     // Puts the window's outer frame in the middle of the primary screen.
     void CentreOnScreen();
 
+    // The window is closing: a "验证短网址" under way ends at once and none starts any more.
+    void StopVerifying();
+
   signals:
     // The history could not be kept (said once; shown in the status line as well).
     void historyProblem(const QString& text);
@@ -115,6 +120,7 @@ class MainWindow : public QWidget {
     StatusLine* status_;
     ResultMenu* menu_;
     std::unique_ptr<Opener> opener_;
+    std::unique_ptr<LinkVerifier> verifier_;
     bool shownOnce_ = false;
     // Last: its writer ends first, while everything its reports reach is still there.
     std::unique_ptr<HistoryKeeper> historyKeeper_;

@@ -7,7 +7,6 @@
 #include "GeneratePage.h"
 #include "PluginPage.h"
 #include "ServicePlaces.h"
-#include "ShorteningSession.h"
 #include "Workers.h"
 
 namespace brevix {
@@ -32,15 +31,16 @@ ProgramWindow::ProgramWindow(Text pluginFolder)
 
 ProgramWindow::~ProgramWindow() {
     SetFolderSearchPump({});
-    // A generation or a refresh may still run on a worker, using the logic and the controls:
-    // none may outlive this body. Stopped, they make no further call and write nothing.
+    // A generation, a refresh or a verification may still run on a worker, using the logic
+    // and the controls: none may outlive this body. Stopped, their calls end at once, and they
+    // make no further call and write nothing.
     controls_.Detach();
     logic_.Stop();
-    EndServiceCalls([this](std::chrono::milliseconds wait) {
+    window_.StopVerifying();
+    do {
         // A worker that queued a step before Detach waits for it: it runs here, doing nothing.
         QCoreApplication::sendPostedEvents(&window_, QEvent::MetaCall);
-        return WaitForWorkersFor(wait);
-    });
+    } while (!WaitForWorkersFor(std::chrono::milliseconds(20)));
 }
 
 }  // namespace brevix

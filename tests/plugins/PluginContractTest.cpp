@@ -59,16 +59,18 @@ class EveryPlugin : public ::testing::TestWithParam<PluginCase> {
 };
 
 TEST_P(EveryPlugin, InfoModeGivesTheSevenLineTextWhateverTheOtherArguments) {
-    EXPECT_EQ(Answer(QueryPluginInfo(path())), GetParam().infoText);
+    EXPECT_EQ(Answer(QueryPluginInfo(TestRunners(), path())), GetParam().infoText);
     Text config = "/nonexistent/x.ini";
     Text url = "http://a.example/";
-    EXPECT_EQ(Answer(CallPlugin(path(), kModeInfo, 7, &config, &url)), GetParam().infoText);
+    EXPECT_EQ(Answer(CallPlugin(TestRunners(), path(), kModeInfo, 7, &config, &url)),
+              GetParam().infoText);
 }
 
 TEST_P(EveryPlugin, OtherModesAreRefused) {
     Text url = "http://a.example/";
     for (int32_t mode : {2, -1, 100}) {
-        EXPECT_EQ(Answer(CallPlugin(path(), mode, 1, nullptr, &url)), kBadCommandText)
+        EXPECT_EQ(Answer(CallPlugin(TestRunners(), path(), mode, 1, nullptr, &url)),
+                  kBadCommandText)
             << "mode " << mode;
     }
 }
@@ -135,19 +137,20 @@ TEST_P(EveryPlugin, HostComesFromTheFileBesideTheLibraryUnlessTheVariableIsSet) 
     Text url = "http://a.example/";
 
     ScopedEnv unset(GetParam().hostVariable, "");
-    EXPECT_EQ(Answer(CallPlugin(library, kModeShorten, 0, nullptr, &url)), GetParam().shortAddress);
+    EXPECT_EQ(Answer(CallPlugin(TestRunners(), library, kModeShorten, 0, nullptr, &url)),
+              GetParam().shortAddress);
     EXPECT_EQ(fromFile->Requests().size(), 1u);
     {
         ScopedEnv host(GetParam().hostVariable,
                        "127.0.0.1:" + std::to_string(fromVariable->Port()));
-        EXPECT_EQ(Answer(CallPlugin(library, kModeShorten, 0, nullptr, &url)),
+        EXPECT_EQ(Answer(CallPlugin(TestRunners(), library, kModeShorten, 0, nullptr, &url)),
                   GetParam().shortAddress);
     }
     EXPECT_EQ(fromVariable->Requests().size(), 1u);
     EXPECT_EQ(fromFile->Requests().size(), 1u);
 
     folder.Write(name + ".ini", "[配置]\n;host=127.0.0.1:1\n");
-    EXPECT_EQ(Answer(CallPlugin(library, kModeShorten, 0, nullptr, &url)),
+    EXPECT_EQ(Answer(CallPlugin(TestRunners(), library, kModeShorten, 0, nullptr, &url)),
               Gbk("服务地址未设置（环境变量 ") + GetParam().hostVariable + Gbk(" 或 ") + name +
                   Gbk(".ini 中的 host=）"));
 }

@@ -33,10 +33,17 @@ inline Text Answer(const PluginResult& result) {
     return result.text;
 }
 
+// The runners of the plug-in tests' calls: the test program's own, ended as it ends.
+inline RunnerPool& TestRunners() {
+    static RunnerPool runners;
+    return runners;
+}
+
 // Shorten mode exactly as the host calls it: flag, path pointer, address pointer.
 inline Text Shorten(const std::string& plugin, int32_t deployFlag, const Text* configPath,
                     const Text* longUrl) {
-    return Answer(CallPlugin(PluginPath(plugin), kModeShorten, deployFlag, configPath, longUrl));
+    return Answer(CallPlugin(TestRunners(), PluginPath(plugin), kModeShorten, deployFlag,
+                             configPath, longUrl));
 }
 
 }  // namespace brevix::test

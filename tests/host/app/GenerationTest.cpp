@@ -555,6 +555,30 @@ TEST_F(ParallelGenerationTest, ANewerRunSupersedesOneThatWaitsOnAPlugin) {
     }
 }
 
+// The first run's calls hang in plug-ins whose gates never open: the second run stops it as it
+// starts, so both runs' workers end while the gates stay shut, and only the second run's rows
+// and end text are shown.
+TEST_F(ParallelGenerationTest, ASupersededRunIsStoppedWhileTheNewerOneCompletes) {
+    test::Gates gates;  // opened only as the test ends
+    test::TempDir folder;
+    const auto log = folder.path() / "calls.log";
+    const test::ScopedEnv logVariable("BREVIX_FIXTURE_LOG", log.string());
+    SetThreads(3);
+    controls.SetEditText(Control::LongUrlBox, "gate:never");
+    logic.OnGenerateClicked();
+    // All three calls are inside their plug-ins.
+    ASSERT_TRUE(test::WaitUntil([&] { return LoggedCalls(log).size() == 3; }));
+
+    controls.SetEditText(Control::LongUrlBox, "two");
+    logic.OnGenerateClicked();
+    // Well before the gates' own three minutes would let the first run's calls go.
+    ASSERT_TRUE(WaitForWorkersFor(std::chrono::minutes(1))) << "the older run was not stopped";
+    std::vector<RowCells> results = Results();
+    std::sort(results.begin(), results.end());
+    EXPECT_EQ(results, SingleResults("two"));
+    EXPECT_EQ(WithoutProgress(controls.StatusHistory()), TextList{kThreeFailed});
+}
+
 // A refresh between two steps of a parallel run: every row still pairs a
 // service with its own answer, and the status comes once.
 TEST_F(ParallelGenerationTest, ARefreshInTheMiddleMixesNothing) {

@@ -59,8 +59,7 @@ class Paths {
 
 class LinkCheckTest : public testing::Test {
   protected:
-    void SetUp() override { host_waits::Reset(); }
-    void TearDown() override { host_waits::Reset(); }
+    ServiceContext services_;  // the waits of one test
 
     const test::ScopedEnv backoff_{"BREVIX_RATE_LIMIT_BACKOFF_MS", "10"};
     const test::ScopedEnv timeout_{"BREVIX_HTTP_TIMEOUT", "2"};
@@ -115,7 +114,7 @@ TEST_F(LinkCheckTest, EachReplyToTheShortAddressGivesItsVerdict) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        const LinkCheck check = VerifyShortLink(paths.Url(c.path), kLong, {});
+        const LinkCheck check = VerifyShortLink(services_, paths.Url(c.path), kLong, {});
         EXPECT_EQ(check.verdict, c.verdict);
         EXPECT_EQ(check.detail, c.detail);
         EXPECT_EQ(VerdictWord(check), c.word);
@@ -129,7 +128,7 @@ TEST_F(LinkCheckTest, EachReplyToTheShortAddressGivesItsVerdict) {
 TEST_F(LinkCheckTest, AskingSendsOnlyHeadersOfItsOwnAndFollowsNoOtherHost) {
     Paths paths;
     paths.Set("/s", Redirect(301, "https://another.test/x"));
-    VerifyShortLink(paths.Url("/s"), kLong, {});
+    VerifyShortLink(services_, paths.Url("/s"), kLong, {});
     const std::vector<RecordedRequest> requests = paths.server().Requests();
     ASSERT_EQ(requests.size(), 1u);  // another.test is never asked
     EXPECT_EQ(requests[0].method, "GET");
@@ -144,7 +143,7 @@ TEST_F(LinkCheckTest, ARateLimitedShortAddressIsWaitedForAndAskedAgain) {
         return ++asked == 1 ? CannedReply(429, "slow down", {"Retry-After: 0"})
                             : Redirect(301, kLong);
     });
-    const LinkCheck check = VerifyShortLink(paths.Url("/s"), kLong, {});
+    const LinkCheck check = VerifyShortLink(services_, paths.Url("/s"), kLong, {});
     EXPECT_EQ(check.verdict, LinkVerdict::kVerified);
     EXPECT_EQ(asked, 2);
 }
@@ -153,7 +152,7 @@ TEST_F(LinkCheckTest, AShortAddressThatNeverAnswersCannotBeVerified) {
     const test::ScopedEnv quick("BREVIX_HTTP_TIMEOUT", "1");
     LoopbackServer silent;
     silent.SetReply(NeverAnswered());
-    const LinkCheck check = VerifyShortLink(silent.BaseUrl() + "/s", kLong, {});
+    const LinkCheck check = VerifyShortLink(services_, silent.BaseUrl() + "/s", kLong, {});
     EXPECT_EQ(VerdictWord(check), "无法验证：无应答");
 }
 
@@ -168,8 +167,8 @@ TEST_F(LinkCheckTest, AStoppedWalkEndsAtOnce) {
         }
         stop = true;
     });
-    const LinkCheck check =
-        VerifyShortLink(silent.BaseUrl() + "/s", kLong, {{}, [&] { return stop.load(); }});
+    const LinkCheck check = VerifyShortLink(services_, silent.BaseUrl() + "/s", kLong,
+                                            {{}, [&] { return stop.load(); }});
     stopper.join();
     EXPECT_EQ(check.verdict, LinkVerdict::kUnverified);
 }
@@ -179,7 +178,7 @@ TEST_F(LinkCheckTest, ExpandingFollowsTheChainToItsEnd) {
     paths.Set("/a", Redirect(301, "/b"));  // a relative Location, made absolute
     paths.Set("/b", Redirect(302, paths.Url("/c")));
     paths.Set("/c", CannedReply(200, "end"));
-    const Expansion expansion = ExpandLink(paths.Url("/a"), {});
+    const Expansion expansion = ExpandLink(services_, paths.Url("/a"), {});
     ASSERT_TRUE(expansion.ok()) << expansion.failure;
     EXPECT_EQ(expansion.final, paths.Url("/c"));
     ASSERT_EQ(expansion.hops.size(), 3u);
@@ -197,16 +196,17 @@ TEST_F(LinkCheckTest, ExpandingStopsAtLoopsLongChainsAndOtherSchemes) {
     }
     paths.Set("/h11", CannedReply(200, "end"));
     paths.Set("/file", Redirect(302, "file:///etc/passwd"));
-    EXPECT_EQ(ExpandLink(paths.Url("/a"), {}).failure, "无法展开：跳转成环：" + paths.Url("/a"));
+    EXPECT_EQ(ExpandLink(services_, paths.Url("/a"), {}).failure,
+              "无法展开：跳转成环：" + paths.Url("/a"));
     // Ten redirects are followed; the eleventh is one too many.
-    const Expansion ten = ExpandLink(paths.Url("/h1"), {});
+    const Expansion ten = ExpandLink(services_, paths.Url("/h1"), {});
     EXPECT_TRUE(ten.ok()) << ten.failure;
     EXPECT_EQ(ten.final, paths.Url("/h11"));
-    EXPECT_EQ(ExpandLink(paths.Url("/h0"), {}).failure, "无法展开：跳转超过 10 次");
-    EXPECT_EQ(ExpandLink(paths.Url("/file"), {}).failure,
+    EXPECT_EQ(ExpandLink(services_, paths.Url("/h0"), {}).failure, "无法展开：跳转超过 10 次");
+    EXPECT_EQ(ExpandLink(services_, paths.Url("/file"), {}).failure,
               "无法展开：跳转到不支持的地址：file:///etc/passwd");
-    EXPECT_EQ(ExpandLink(paths.Url("/missing"), {}).failure, "无法展开：HTTP 404");
-    EXPECT_EQ(ExpandLink("ftp://example.test/", {}).failure, "网址无效");
+    EXPECT_EQ(ExpandLink(services_, paths.Url("/missing"), {}).failure, "无法展开：HTTP 404");
+    EXPECT_EQ(ExpandLink(services_, "ftp://example.test/", {}).failure, "网址无效");
 }
 
 // Servers that answer HEAD otherwise than GET (bot shields, some CDNs), odd Locations and
@@ -269,7 +269,7 @@ TEST_F(LinkCheckTest, ExpansionAsksAsABrowserDoesAndReadsEveryLocationAsOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asked);
-        const Expansion expansion = ExpandLink(paths.Url(c.asked), {});
+        const Expansion expansion = ExpandLink(services_, paths.Url(c.asked), {});
         EXPECT_EQ(expansion.final, c.final);
         EXPECT_EQ(expansion.failure, c.failure);
         EXPECT_EQ(expansion.hops.size(), c.hops);
@@ -288,9 +288,9 @@ TEST_F(LinkCheckTest, AControlByteInALocationIsEscapedInTheMessage) {
     paths.Set("/s", Redirect(302, std::string("mailto:a\x01"
                                               "b")));
     paths.Set("/t", Redirect(302, std::string("mailto:a\x7f\x1b[31mb")));
-    EXPECT_EQ(ExpandLink(paths.Url("/s"), {}).failure,
+    EXPECT_EQ(ExpandLink(services_, paths.Url("/s"), {}).failure,
               "无法展开：跳转到不支持的地址：mailto:a%01b");
-    EXPECT_EQ(ExpandLink(paths.Url("/t"), {}).failure,
+    EXPECT_EQ(ExpandLink(services_, paths.Url("/t"), {}).failure,
               "无法展开：跳转到不支持的地址：mailto:a%7F%1B[31mb");
 }
 

@@ -40,9 +40,6 @@ const CannedReply kShortAddress(200, "https://s.example/ok");
 
 class RateLimitTest : public testing::Test {
   protected:
-    RateLimitTest() { host_waits::Reset(); }
-    ~RateLimitTest() override { host_waits::Reset(); }
-
     // A description of the service at `server`, with extra JSON members (",\"A\": 1").
     Text Describe(const LoopbackServer& server, const std::string& extra = "") {
         const std::string name = "service" + std::to_string(++written_) + ".sxcu";
@@ -61,6 +58,7 @@ class RateLimitTest : public testing::Test {
     test::ScopedEnv backoff_{"BREVIX_RATE_LIMIT_BACKOFF_MS", "20"};
     test::TempDir folder_;
     int written_ = 0;
+    ServiceContext services_;  // the calls, waits and learned hosts of one test
 };
 
 TEST(HostWaitsTest, TheWaitIsTheLaterOfRetryAfterAndABackOffThatDoubles) {
@@ -108,11 +106,11 @@ TEST_F(RateLimitTest, RefusalsOfOneBurstLengthenTheWaitOnce) {
     // the others certainly come while the host is waited for: they are one step of the streak
     // and leave the minute as it is. Counted as twenty steps, the back-off would have doubled
     // up to the two-minute cap.
-    host_waits::NoteRateLimited({"burst.example", 60});
+    services_.Waits().NoteRateLimited({"burst.example", 60});
     for (int call = 1; call < 20; ++call) {
-        host_waits::NoteRateLimited({"burst.example", -1});
+        services_.Waits().NoteRateLimited({"burst.example", -1});
     }
-    const std::vector<HostWait> waits = CurrentHostWaits();
+    const std::vector<HostWait> waits = services_.CurrentWaits();
     ASSERT_EQ(waits.size(), 1u);
     EXPECT_LE(waits.front().secondsLeft, 60);
 }
@@ -121,14 +119,14 @@ TEST_F(RateLimitTest, AnAnswerBetweenTwoBurstsStartsTheBackOffAfresh) {
     // Six refusals in a row, each waited out: the back-off doubles from 20 ms to 640 ms.
     const std::string host = "bursts.example";
     for (int refusal = 0; refusal < 6; ++refusal) {
-        host_waits::NoteRateLimited({host, -1});
-        ASSERT_TRUE(host_waits::WaitForHost(host, {}));
+        services_.Waits().NoteRateLimited({host, -1});
+        ASSERT_TRUE(services_.Waits().WaitForHost(host, {}));
     }
     // An answer, then the next burst: its wait is the first back-off again (well under a
     // second), not the seventh of the streak (1280 ms).
-    host_waits::NoteAnswered(host);
-    host_waits::NoteRateLimited({host, -1});
-    const std::vector<HostWait> waits = CurrentHostWaits();
+    services_.Waits().NoteAnswered(host);
+    services_.Waits().NoteRateLimited({host, -1});
+    const std::vector<HostWait> waits = services_.CurrentWaits();
     ASSERT_LE(waits.size(), 1u);
     EXPECT_LE(waits.empty() ? 0 : waits.front().secondsLeft, 1);
 }
@@ -149,18 +147,19 @@ TEST_F(RateLimitTest, ARateLimitedCallWaitsAndAsksAgainOtherFailuresDoNot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        host_waits::Reset();
+        ServiceContext services;  // each case starts without waits
         LoopbackServer server;
         std::atomic<int> asked = 0;
         server.SetHandler(
             [&](const test::RecordedRequest&) { return ++asked == 1 ? c.first : kShortAddress; });
         std::vector<HostWait> told;
         std::mutex toldMutex;
-        const ServiceAnswer answer = ShortenThrough(
-            Describe(server), false, "http://a.example/long", 0, [&](const HostWait& wait) {
-                std::lock_guard lock(toldMutex);
-                told.push_back(wait);
-            });
+        const ServiceAnswer answer =
+            ShortenThrough(services, Describe(server), false, "http://a.example/long", 0,
+                           [&](const HostWait& wait) {
+                               std::lock_guard lock(toldMutex);
+                               told.push_back(wait);
+                           });
         EXPECT_EQ(asked, c.retried ? 2 : 1);
         EXPECT_EQ(answer.shortened, c.retried) << answer.text;
         if (c.retried) {
@@ -190,7 +189,7 @@ TEST_F(RateLimitTest, AHostThatNeverRelentsFailsWithItsOwnWordsAndHoldsUpNoOther
 
     std::atomic<bool> toldOnce = false;
     std::future<ServiceAnswer> refused = std::async(std::launch::async, [&] {
-        return ShortenThrough(stubbornService, false, "http://a.example/long", 0,
+        return ShortenThrough(services_, stubbornService, false, "http://a.example/long", 0,
                               [&](const HostWait&) {
                                   if (!toldOnce.exchange(true)) {
                                       waiting.set_value();
@@ -199,8 +198,9 @@ TEST_F(RateLimitTest, AHostThatNeverRelentsFailsWithItsOwnWordsAndHoldsUpNoOther
     });
     // While the stubborn host is waited for, another host answers at once.
     waiting.get_future().wait();
-    const std::vector<HostWait> waits = CurrentHostWaits();
-    const ServiceAnswer answered = ShortenThrough(otherService, false, "http://a.example/long", 1);
+    const std::vector<HostWait> waits = services_.CurrentWaits();
+    const ServiceAnswer answered =
+        ShortenThrough(services_, otherService, false, "http://a.example/long", 1);
     EXPECT_TRUE(answered.shortened);
     EXPECT_EQ(answered.text, "https://s.example/ok");
     EXPECT_TRUE(std::none_of(waits.begin(), waits.end(),
@@ -219,18 +219,18 @@ TEST_F(RateLimitTest, StoppingEndsAWaitAtOnce) {
     std::promise<void> told;
     std::atomic<bool> toldOnce = false;
     std::future<ServiceAnswer> waiting = std::async(std::launch::async, [&] {
-        return ShortenThrough(service, false, "http://a.example/long", 0, [&](const HostWait&) {
-            if (!toldOnce.exchange(true)) {
-                told.set_value();
-            }
-        });
+        return ShortenThrough(services_, service, false, "http://a.example/long", 0,
+                              [&](const HostWait&) {
+                                  if (!toldOnce.exchange(true)) {
+                                      told.set_value();
+                                  }
+                              });
     });
     told.get_future().wait();
     // The wait is capped at two minutes, however long the service asks for.
-    EXPECT_LE(CurrentHostWaits().front().secondsLeft, 120);
-    StopWaiting();
+    EXPECT_LE(services_.CurrentWaits().front().secondsLeft, 120);
+    services_.Stop();
     EXPECT_EQ(waiting.get().text, status::kWaitStopped);
-    ResumeWaiting();
 }
 
 TEST_F(RateLimitTest, AHostIsNeverAskedMoreOftenAtOnceThanItAllows) {
@@ -271,7 +271,8 @@ TEST_F(RateLimitTest, AHostIsNeverAskedMoreOftenAtOnceThanItAllows) {
             lanes.emplace_back([&, lane] {
                 for (int call = 0; call < 2; ++call) {
                     shortened +=
-                        ShortenThrough(service, false, "http://a.example/", lane).shortened;
+                        ShortenThrough(services_, service, false, "http://a.example/", lane)
+                            .shortened;
                 }
             });
         }
@@ -307,7 +308,7 @@ TEST_F(RateLimitTest, TheWindowsBatchWaitsOutARateLimitAndSaysSo) {
         return CannedReply(200,
                            "https://s.example/" + request.target.substr(request.target.size() - 1));
     });
-    std::optional<ServiceEntry> entry = ReadServiceEntry(Describe(server));
+    std::optional<ServiceEntry> entry = ReadServiceEntry(services_, Describe(server));
     ASSERT_TRUE(entry && !entry->LoadFailed());
 
     InMemoryControls controls;
@@ -346,7 +347,7 @@ TEST_F(RateLimitTest, TheWindowSaysOnceWhenNoFolderCanHoldTheHostSlots) {
 
     LoopbackServer server;
     server.SetReply(kShortAddress);
-    std::optional<ServiceEntry> entry = ReadServiceEntry(Describe(server));
+    std::optional<ServiceEntry> entry = ReadServiceEntry(services_, Describe(server));
     ASSERT_TRUE(entry && !entry->LoadFailed());
     InMemoryControls controls;
     WindowLogic logic{controls, "/nonexistent"};

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "AppTestSupport.h"
+#include "ServiceContext.h"
 #include "ServiceEntry.h"
 #include "TempDir.h"
 
@@ -12,6 +13,7 @@ namespace brevix::test {
 namespace {
 
 TEST(ServiceEntryTest, EachKindOfFileGivesItsEntry) {
+    ServiceContext services;
     TempDir folder;
     CopyFixture("alpha.dll", folder.path(), "alpha.dll");
     CopyFixture("beta.dll", folder.path(), "beta.dll");
@@ -37,7 +39,7 @@ TEST(ServiceEntryTest, EachKindOfFileGivesItsEntry) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = (folder.path() / c.file).string();
-        const std::optional<ServiceEntry> entry = ReadServiceEntry(path);
+        const std::optional<ServiceEntry> entry = ReadServiceEntry(services, path);
         ASSERT_TRUE(entry.has_value());
         EXPECT_EQ(entry->kind, c.kind);
         EXPECT_EQ(entry->fileName, c.file);
@@ -49,7 +51,7 @@ TEST(ServiceEntryTest, EachKindOfFileGivesItsEntry) {
         }
     }
     // Another kind of uploader is no service at all.
-    EXPECT_FALSE(ReadServiceEntry((folder.path() / "images.sxcu").string()).has_value());
+    EXPECT_FALSE(ReadServiceEntry(services, (folder.path() / "images.sxcu").string()).has_value());
 }
 
 TEST(ServiceEntryTest, AFileGbkCannotNameIsALoadFailureWithoutAPath) {

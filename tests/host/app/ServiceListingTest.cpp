@@ -63,6 +63,7 @@ class ServiceListingTest : public testing::Test {
     TempDir folder;
     TempDir marks;
     const std::filesystem::path mark = marks.path() / "loader";
+    ServiceContext services;  // the listing's runners, ended with the test
     ScopedEnv markEnv{"BREVIX_FIXTURE_LOAD_MARK", mark.string()};
     ScopedEnv listingEnv{"BREVIX_LISTING_TIMEOUT", kShortListingSeconds};
 };
@@ -73,7 +74,7 @@ TEST_F(ServiceListingTest, ALibraryWhoseLoadingNeverReturnsCostsItsRowOnly) {
         std::filesystem::remove(mark);
         const auto start = Clock::now();
         const std::optional<std::vector<ServiceEntry>> listed =
-            ListServices(folder.path().string(), lanes);
+            ListServices(services, folder.path().string(), lanes);
         EXPECT_LT(Clock::now() - start, kGenerousLimit);
         ASSERT_TRUE(listed.has_value());
         EXPECT_EQ(Names(*listed),
@@ -86,8 +87,8 @@ TEST_F(ServiceListingTest, ALibraryWhoseLoadingNeverReturnsCostsItsRowOnly) {
 }
 
 TEST_F(ServiceListingTest, NamedFilesAreTheOnlyOnesAsked) {
-    const std::optional<std::vector<ServiceEntry>> named =
-        ListNamedServiceFiles(folder.path().string(), {"ZETA.DLL", "short.SXCU", "alpha.dll"}, 1);
+    const std::optional<std::vector<ServiceEntry>> named = ListNamedServiceFiles(
+        services, folder.path().string(), {"ZETA.DLL", "short.SXCU", "alpha.dll"}, 1);
     ASSERT_TRUE(named.has_value());
     EXPECT_EQ(Names(*named), (std::vector<std::string>{"Alpha", "Short", "Beta"}));
     EXPECT_FALSE(Loader(mark).has_value()) << "the hanging library was loaded";
@@ -96,7 +97,7 @@ TEST_F(ServiceListingTest, NamedFilesAreTheOnlyOnesAsked) {
     // choice to the whole list.
     for (const std::vector<std::string>& names : std::vector<std::vector<std::string>>{
              {}, {"Alpha"}, {"alpha.dll", "Beta"}, {"alpha"}, {"missing.dll"}}) {
-        EXPECT_FALSE(ListNamedServiceFiles(folder.path().string(), names, 1).has_value())
+        EXPECT_FALSE(ListNamedServiceFiles(services, folder.path().string(), names, 1).has_value())
             << names.size() << " names";
     }
     EXPECT_FALSE(Loader(mark).has_value()) << "the hanging library was loaded";

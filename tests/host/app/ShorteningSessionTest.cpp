@@ -7,16 +7,16 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppTestSupport.h"
 #include "HostWaits.h"
 #include "LoopbackServer.h"
-#include "PluginHost.h"
-#include "RunnerPool.h"
 #include "ScopedEnv.h"
 #include "ServiceCall.h"
 #include "TempDir.h"
@@ -49,6 +49,7 @@ class ShorteningSessionTest : public testing::Test {
   protected:
     const ServiceEntry alpha_ = FixtureEntry("Alpha", "false", FixturePlugin("alpha.dll"));
     const ServiceEntry beta_ = FixtureEntry("Beta", "false", FixturePlugin("beta.dll"));
+    ServiceContext services_;  // every call of the test's sessions, ended with the test
 };
 
 TEST_F(ShorteningSessionTest, InTheOrderOfTheJobsOnlyAWindowOfJobsIsTakenWhileTheFirstIsHeld) {
@@ -61,7 +62,7 @@ TEST_F(ShorteningSessionTest, InTheOrderOfTheJobsOnlyAWindowOfJobsIsTakenWhileTh
     ShorteningSession::Options options;
     options.lanes = 2;
     options.jobsHeld = 4;
-    ShorteningSession session(options);
+    ShorteningSession session(services_, options);
     std::vector<std::string> handedOut;
     auto run = std::async(std::launch::async, [&] {
         session.Run([&] { return source.Next(); },
@@ -85,10 +86,9 @@ TEST_F(ShorteningSessionTest, InTheOrderOfTheJobsOnlyAWindowOfJobsIsTakenWhileTh
 }
 
 TEST_F(ShorteningSessionTest, InputThatComesALineAtATimeIsServedByTheFirstLanesRunnerAlone) {
-    EndPluginRunners();
     // The runner a front end starts ahead for the first lane.
-    PrepareShortening(alpha_.path);
-    const std::vector<pid_t> startedAhead = RunnerProcessIds();
+    PrepareShortening(services_, alpha_.path);
+    const std::vector<pid_t> startedAhead = services_.RunnerProcessIds();
     ASSERT_EQ(startedAhead.size(), 1u);
     std::mutex guard;
     std::condition_variable resultHandedOut;
@@ -97,7 +97,7 @@ TEST_F(ShorteningSessionTest, InputThatComesALineAtATimeIsServedByTheFirstLanesR
     ShorteningSession::Options options;
     options.lanes = 4;
     options.readAhead = true;
-    ShorteningSession session(options);
+    ShorteningSession session(services_, options);
     // Each job comes only once the result of the one before was handed out.
     session.Run(
         [&]() -> std::optional<ShortenJob> {
@@ -116,8 +116,8 @@ TEST_F(ShorteningSessionTest, InputThatComesALineAtATimeIsServedByTheFirstLanesR
             return true;
         });
     EXPECT_EQ(handedOut, 8u);
-    EXPECT_EQ(RunnerProcessIds(), startedAhead) << "a lane beyond the first started a runner";
-    EndPluginRunners();
+    EXPECT_EQ(services_.RunnerProcessIds(), startedAhead)
+        << "a lane beyond the first started a runner";
 }
 
 TEST_F(ShorteningSessionTest, ARunWithMoreLanesThanJobsEndsWithItsLastResult) {
@@ -129,7 +129,7 @@ TEST_F(ShorteningSessionTest, ARunWithMoreLanesThanJobsEndsWithItsLastResult) {
         ShorteningSession::Options options;
         options.lanes = 16;
         options.readAhead = true;
-        ShorteningSession session(options);
+        ShorteningSession session(services_, options);
         std::atomic<size_t> handedOut = 0;
         auto run = std::async(std::launch::async, [&] {
             session.Run([&] { return source.Next(); },
@@ -158,7 +158,7 @@ TEST_F(ShorteningSessionTest, AsAnsweredAResultDoesNotWaitForAnOlderOne) {
     options.lanes = 2;
     options.order = ResultOrder::AsAnswered;
     options.servicesDistinct = true;
-    ShorteningSession session(options);
+    ShorteningSession session(services_, options);
     std::mutex guard;
     std::vector<std::string> handedOut;
     auto run = std::async(std::launch::async, [&] {
@@ -193,7 +193,7 @@ TEST_F(ShorteningSessionTest, AShortAddressIsKeptBeforeItIsHandedOutAndAFailureN
         "DestinationType": "URLShortener", "RequestMethod": "GET", "RequestURL": ")" +
                                    server.BaseUrl() + R"(/api", "Parameters": {"url": "{input}"}})")
             .string();
-    const std::optional<ServiceEntry> service = ReadServiceEntry(path);
+    const std::optional<ServiceEntry> service = ReadServiceEntry(services_, path);
     ASSERT_TRUE(service && !service->LoadFailed());
 
     ListedJobs source;
@@ -203,7 +203,7 @@ TEST_F(ShorteningSessionTest, AShortAddressIsKeptBeforeItIsHandedOutAndAFailureN
     std::vector<std::pair<size_t, bool>> handedOut;  // entries kept by then, and the verdict
     ShorteningSession::Options options;
     options.keep = [&](const history::HistoryEntry& entry) { kept.push_back(entry); };
-    ShorteningSession session(options);
+    ShorteningSession session(services_, options);
     session.Run([&] { return source.Next(); },
                 [&](const ShortenResult& result) {
                     handedOut.emplace_back(kept.size(), result.shortened);
@@ -228,7 +228,7 @@ TEST_F(ShorteningSessionTest, ADescriptionGetsTheAddressAsTypedAndALibraryGetsIt
         "Data": "\\{\"url\": \"{input}\"\\}", "RequestURL": ")" +
                                                   server.BaseUrl() + R"(/api"})")
                           .string();
-    const std::optional<ServiceEntry> description = ReadServiceEntry(path);
+    const std::optional<ServiceEntry> description = ReadServiceEntry(services_, path);
     ASSERT_TRUE(description && !description->LoadFailed());
 
     ListedJobs source;
@@ -237,7 +237,7 @@ TEST_F(ShorteningSessionTest, ADescriptionGetsTheAddressAsTypedAndALibraryGetsIt
     std::vector<ShortenResult> results;
     ShorteningSession::Options options;
     options.keep = [&](const history::HistoryEntry& entry) { kept.push_back(entry); };
-    ShorteningSession session(options);
+    ShorteningSession session(services_, options);
     session.Run([&] { return source.Next(); },
                 [&](const ShortenResult& result) {
                     results.push_back(result);
@@ -258,15 +258,15 @@ TEST_F(ShorteningSessionTest, ADescriptionGetsTheAddressAsTypedAndALibraryGetsIt
 }
 
 // A description file in `folder` that sends the long address to `base` + "/api".
-ServiceEntry DescriptionAt(const test::TempDir& folder, const std::string& name,
-                           const std::string& base) {
+ServiceEntry DescriptionAt(ServiceContext& services, const test::TempDir& folder,
+                           const std::string& name, const std::string& base) {
     const Text path = folder
                           .Write(name + ".sxcu", R"({"Version": "14.0.0", "Name": ")" + name +
                                                      R"(", "DestinationType": "URLShortener",
         "RequestMethod": "GET", "RequestURL": ")" + base +
                                                      R"(/api", "Parameters": {"url": "{input}"}})")
                           .string();
-    return ReadServiceEntry(path).value_or(ServiceEntry());
+    return ReadServiceEntry(services, path).value_or(ServiceEntry());
 }
 
 TEST_F(ShorteningSessionTest, FailuresSayWhyInTheWindowsWordsAndKeepTheServicesOwn) {
@@ -311,9 +311,10 @@ TEST_F(ShorteningSessionTest, FailuresSayWhyInTheWindowsWordsAndKeepTheServicesO
         return test::CannedReply(404, "");
     });
     test::TempDir folder;
-    const ServiceEntry live = DescriptionAt(folder, "live", server.BaseUrl());
-    const ServiceEntry closed = DescriptionAt(folder, "closed", closedBase);
-    const ServiceEntry nowhere = DescriptionAt(folder, "nowhere", "http://nonexistent.invalid");
+    const ServiceEntry live = DescriptionAt(services_, folder, "live", server.BaseUrl());
+    const ServiceEntry closed = DescriptionAt(services_, folder, "closed", closedBase);
+    const ServiceEntry nowhere =
+        DescriptionAt(services_, folder, "nowhere", "http://nonexistent.invalid");
 
     ListedJobs source;
     for (const auto& c : cases) {
@@ -323,7 +324,7 @@ TEST_F(ShorteningSessionTest, FailuresSayWhyInTheWindowsWordsAndKeepTheServicesO
         source.jobs.push_back(Job("https://long.example/" + key, service));
     }
     std::vector<ShortenResult> results;
-    ShorteningSession session({});
+    ShorteningSession session(services_, {});
     session.Run([&] { return source.Next(); },
                 [&](const ShortenResult& result) {
                     results.push_back(result);
@@ -342,7 +343,7 @@ TEST_F(ShorteningSessionTest, StopEndsAHungCallAtOnce) {
     test::Gates gates;  // never opened before the stop: the call would hang for minutes
     ListedJobs source;
     source.jobs = {Job("gate:never", alpha_), Job("after", alpha_)};
-    ShorteningSession session({});
+    ShorteningSession session(services_, {});
     std::vector<ShortenResult> handedOut;
     auto run = std::async(std::launch::async, [&] {
         session.Run([&] { return source.Next(); },
@@ -360,7 +361,6 @@ TEST_F(ShorteningSessionTest, StopEndsAHungCallAtOnce) {
 }
 
 TEST_F(ShorteningSessionTest, StopEndsARateLimitWaitAtOnce) {
-    host_waits::Reset();
     // A wait of an hour after the first refusal.
     const test::ScopedEnv backoff("BREVIX_RATE_LIMIT_BACKOFF_MS", "3600000");
     test::LoopbackServer server;
@@ -372,18 +372,69 @@ TEST_F(ShorteningSessionTest, StopEndsARateLimitWaitAtOnce) {
                                                   server.BaseUrl() +
                                                   R"(/api", "Parameters": {"url": "{input}"}})")
                           .string();
-    const std::optional<ServiceEntry> service = ReadServiceEntry(path);
+    const std::optional<ServiceEntry> service = ReadServiceEntry(services_, path);
     ASSERT_TRUE(service);
     ListedJobs source;
     source.jobs = {{"https://long.example/", *service, "Rate"}};
-    ShorteningSession session({});
+    ShorteningSession session(services_, {});
     auto run = std::async(std::launch::async, [&] {
         session.Run([&] { return source.Next(); }, [](const ShortenResult&) { return true; });
     });
-    ASSERT_TRUE(test::WaitUntil([] { return !CurrentHostWaits().empty(); }));
+    ASSERT_TRUE(test::WaitUntil([&] { return !services_.CurrentWaits().empty(); }));
     session.Stop();
     ASSERT_EQ(run.wait_for(std::chrono::minutes(1)), std::future_status::ready);
-    host_waits::Reset();
+}
+
+// Two front ends in one program, each with a context of its own: stopping one ends its calls
+// (even one inside a plug-in that hangs) and leaves the other's calls, runners and waits alone.
+TEST_F(ShorteningSessionTest, StoppingOneContextLeavesAnotherContextsCallsToFinish) {
+    test::Gates gates;
+    test::TempDir logFolder;
+    const std::string log = (logFolder.path() / "calls.log").string();
+    const test::ScopedEnv logVariable("BREVIX_FIXTURE_LOG", log);
+    const auto callsInside = [&] {
+        std::ifstream in(log);
+        size_t begun = 0;
+        for (std::string line; std::getline(in, line);) {
+            begun += line.starts_with("begin ") ? 1 : 0;
+        }
+        return begun;
+    };
+    const auto runOn = [&](ServiceContext& services, const std::string& longUrl) {
+        return std::async(std::launch::async, [&services, longUrl, this] {
+            std::optional<ShortenJob> job = Job(longUrl, alpha_);
+            std::optional<ShortenResult> answer;
+            ShorteningSession session(services, {});
+            session.Run([&] { return std::exchange(job, std::nullopt); },
+                        [&](const ShortenResult& result) {
+                            answer = result;
+                            return true;
+                        });
+            return answer;
+        });
+    };
+    ServiceContext stopped;
+    ServiceContext going;
+    // The same plug-in in the same lane: each context calls it in a runner of its own.
+    auto stoppedRun = runOn(stopped, "gate:stopped");
+    auto goingRun = runOn(going, "gate:going");
+    ASSERT_TRUE(test::WaitUntil([&] { return callsInside() == 2; }));
+    const std::vector<pid_t> goingRunners = going.RunnerProcessIds();
+    ASSERT_EQ(goingRunners.size(), 1u);
+
+    stopped.Stop();  // returns once its call has ended, although its gate never opens
+    ASSERT_EQ(stoppedRun.wait_for(std::chrono::minutes(1)), std::future_status::ready);
+    const std::optional<ShortenResult> cut = stoppedRun.get();
+    ASSERT_TRUE(cut);
+    EXPECT_FALSE(cut->shortened);
+    EXPECT_TRUE(stopped.RunnerProcessIds().empty());
+    EXPECT_EQ(going.RunnerProcessIds(), goingRunners) << "the other context's runner was ended";
+    EXPECT_EQ(goingRun.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+
+    gates.Open("Alpha", "going");
+    const std::optional<ShortenResult> answered = goingRun.get();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->text, "Alpha|0||gate:going");
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ void DateBack(const std::string& file) {
 }
 
 TEST(DescriptionCallTest, AChangedDescriptionIsReadAgainByTheSameRunner) {
-    EndPluginRunners();
+    RunnerPool runners;
     test::LoopbackServer server;
     ASSERT_TRUE(server.IsRunning());
     server.SetHandler([](const test::RecordedRequest& request) {
@@ -44,23 +44,24 @@ TEST(DescriptionCallTest, AChangedDescriptionIsReadAgainByTheSameRunner) {
     DateBack(file);
 
     // Started ahead of the first call, as a run does, the runner makes every call.
-    StartRunnerAheadFor(file, true);
-    const std::vector<pid_t> runners = RunnerProcessIds();
-    ASSERT_EQ(runners.size(), 1u);
-    const DescriptionAnswer first = ShortenWithDescriptionFile(file, "http://long.example/1");
+    StartRunnerAheadFor(runners, file, true);
+    const std::vector<pid_t> started = runners.ProcessIds();
+    ASSERT_EQ(started.size(), 1u);
+    const DescriptionAnswer first =
+        ShortenWithDescriptionFile(runners, file, "http://long.example/1");
     EXPECT_EQ(first.outcome.text, "https://s.example/first");
-    EXPECT_EQ(ShortenWithDescriptionFile(file, "http://long.example/2").outcome.text,
+    EXPECT_EQ(ShortenWithDescriptionFile(runners, file, "http://long.example/2").outcome.text,
               "https://s.example/first");
 
     folder.Write("kept.sxcu", Description(server.BaseUrl(), "/later"));
-    EXPECT_EQ(ShortenWithDescriptionFile(file, "http://long.example/3").outcome.text,
+    EXPECT_EQ(ShortenWithDescriptionFile(runners, file, "http://long.example/3").outcome.text,
               "https://s.example/later");
     // A file broken meanwhile fails the call rather than using what was read before.
     folder.Write("kept.sxcu", "{ not json");
     DateBack(file);
-    EXPECT_FALSE(ShortenWithDescriptionFile(file, "http://long.example/4").outcome.shortened);
-    EXPECT_EQ(RunnerProcessIds(), runners) << "one runner made every call";
-    EndPluginRunners();
+    EXPECT_FALSE(
+        ShortenWithDescriptionFile(runners, file, "http://long.example/4").outcome.shortened);
+    EXPECT_EQ(runners.ProcessIds(), started) << "one runner made every call";
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ std::string Description(const std::string& base, const std::string& request) {
 }
 
 TEST(DescriptionInputTest, EveryPlaceReceivesTheAddressAsTypedEncodedOnce) {
+    RunnerPool runners;
     test::LoopbackServer server;
     ASSERT_TRUE(server.IsRunning());
     server.SetReply(test::CannedReply(200, "https://s.example/abc"));
@@ -84,7 +85,7 @@ TEST(DescriptionInputTest, EveryPlaceReceivesTheAddressAsTypedEncodedOnce) {
         server.ClearRequests();
         const std::string path = folder.Write("place" + std::to_string(++file) + ".sxcu",
                                               Description(server.BaseUrl(), place.request));
-        const DescriptionAnswer answer = ShortenWithDescriptionFile(path, kTyped);
+        const DescriptionAnswer answer = ShortenWithDescriptionFile(runners, path, kTyped);
         EXPECT_EQ(answer.outcome.text, "https://s.example/abc");
         const std::vector<test::RecordedRequest> received = server.Requests();
         if (received.size() != 1) {
@@ -104,10 +105,10 @@ TEST(DescriptionInputTest, EveryPlaceReceivesTheAddressAsTypedEncodedOnce) {
                 << sent.HeaderBlock();
         }
     }
-    EndPluginRunners();
 }
 
 TEST(DescriptionInputTest, TheServicesOwnWordsComeBackAsItSentThem) {
+    RunnerPool runners;
     test::LoopbackServer server;
     ASSERT_TRUE(server.IsRunning());
     server.SetReply(test::CannedReply(400, "链接无效：🙂 𠀀 ꙮ"));
@@ -115,11 +116,10 @@ TEST(DescriptionInputTest, TheServicesOwnWordsComeBackAsItSentThem) {
     const std::string path = folder.Write(
         "words.sxcu",
         Description(server.BaseUrl(), R"("RequestMethod":"GET","RequestURL":"BASE/api")"));
-    const DescriptionAnswer answer = ShortenWithDescriptionFile(path, kTyped);
+    const DescriptionAnswer answer = ShortenWithDescriptionFile(runners, path, kTyped);
     ASSERT_EQ(answer.error, PluginLoadError::None);
     EXPECT_FALSE(answer.outcome.shortened);
     EXPECT_EQ(answer.outcome.text, "服务出错（HTTP 400）：链接无效：🙂 𠀀 ꙮ");
-    EndPluginRunners();
 }
 
 }  // namespace

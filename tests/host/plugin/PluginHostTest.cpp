@@ -33,6 +33,7 @@ bool IsLoaded(const std::string& path) {
 }
 
 TEST(CallPluginTest, InfoModeAnswersWithTheSevenLineInfoTextWhateverTheArguments) {
+    RunnerPool runners;
     const Text expected =
         "{\r\n"
         "    \"API\": \"Echo\",\r\n"
@@ -41,16 +42,17 @@ TEST(CallPluginTest, InfoModeAnswersWithTheSevenLineInfoTextWhateverTheArguments
         "    \"Author\": \"Fixture\",\r\n"
         "    \"Deploy\": true\r\n"
         "}";
-    const PluginResult info = QueryPluginInfo(kEcho);
+    const PluginResult info = QueryPluginInfo(runners, kEcho);
     ASSERT_TRUE(info.ok()) << info.detail;
     EXPECT_EQ(info.text, expected);
 
     const Text config = "/x/y.ini";
     const Text url = "http://example.test/";
-    EXPECT_EQ(CallPlugin(kEcho, kModeInfo, 1, &config, &url).text, expected);
+    EXPECT_EQ(CallPlugin(runners, kEcho, kModeInfo, 1, &config, &url).text, expected);
 }
 
 TEST(CallPluginTest, TextsCrossTheBoundaryAsGivenAndNullIsEmpty) {
+    RunnerPool runners;
     const Text path = "/opt/brevix/DLL/echo.ini";
     const Text url = "http://example.test/a?b=c";
     const Text empty;
@@ -69,30 +71,35 @@ TEST(CallPluginTest, TextsCrossTheBoundaryAsGivenAndNullIsEmpty) {
         {-7, nullptr, &gbkUrl, "-7||" + gbkUrl},
     };
     for (const Row& row : rows) {
-        const PluginResult result = CallPlugin(kEcho, kModeShorten, row.flag, row.config, row.url);
+        const PluginResult result =
+            CallPlugin(runners, kEcho, kModeShorten, row.flag, row.config, row.url);
         ASSERT_TRUE(result.ok()) << result.detail;
         EXPECT_EQ(result.text, row.expected) << "flag " << row.flag;
     }
 }
 
 TEST(CallPluginTest, ModesOtherThanInfoAndShortenAreRefused) {
+    RunnerPool runners;
     const Text url = "http://example.test/";
     for (int32_t mode : {2, -1, 100, INT32_MIN, INT32_MAX}) {
-        const PluginResult result = CallPlugin(kEcho, mode, 0, nullptr, &url);
+        const PluginResult result = CallPlugin(runners, kEcho, mode, 0, nullptr, &url);
         ASSERT_TRUE(result.ok()) << result.detail;
         EXPECT_EQ(result.text, "\xB4\xED\xCE\xF3\xD6\xB8\xC1\xEE") << "mode " << mode;
     }
 }
 
 TEST(CallPluginTest, AnswersAreCopiedWholeAndAnEmptyAnswerIsEmpty) {
+    RunnerPool runners;
     const Text big(1 << 20, 'x');
     const Text longRequest = "raw:" + big;
-    const PluginResult longAnswer = CallPlugin(kEcho, kModeShorten, 0, nullptr, &longRequest);
+    const PluginResult longAnswer =
+        CallPlugin(runners, kEcho, kModeShorten, 0, nullptr, &longRequest);
     ASSERT_TRUE(longAnswer.ok()) << longAnswer.detail;
     EXPECT_EQ(longAnswer.text, big);
 
     const Text emptyRequest = "raw:";
-    const PluginResult emptyAnswer = CallPlugin(kEcho, kModeShorten, 0, nullptr, &emptyRequest);
+    const PluginResult emptyAnswer =
+        CallPlugin(runners, kEcho, kModeShorten, 0, nullptr, &emptyRequest);
     EXPECT_TRUE(emptyAnswer.ok());
     EXPECT_EQ(emptyAnswer.text, "");
 }
@@ -100,8 +107,9 @@ TEST(CallPluginTest, AnswersAreCopiedWholeAndAnEmptyAnswerIsEmpty) {
 // The counter's answers follow each other: one copy of the library served both calls and
 // kept its state between them.
 TEST(CallPluginTest, EachCallGetsItsOwnCopyOfTheAnswerFromALibraryThatStaysLoaded) {
-    const PluginResult first = CallPlugin(kCounter, kModeShorten, 0, nullptr, nullptr);
-    const PluginResult second = CallPlugin(kCounter, kModeShorten, 0, nullptr, nullptr);
+    RunnerPool runners;
+    const PluginResult first = CallPlugin(runners, kCounter, kModeShorten, 0, nullptr, nullptr);
+    const PluginResult second = CallPlugin(runners, kCounter, kModeShorten, 0, nullptr, nullptr);
     ASSERT_TRUE(first.ok() && second.ok());
     ASSERT_EQ(first.text.rfind("call ", 0), 0u);
     ASSERT_EQ(second.text.rfind("call ", 0), 0u);
@@ -109,32 +117,35 @@ TEST(CallPluginTest, EachCallGetsItsOwnCopyOfTheAnswerFromALibraryThatStaysLoade
 }
 
 TEST(CallPluginTest, PluginCodeNeverRunsInTheHostProcess) {
-    ASSERT_TRUE(QueryPluginInfo(kCounter).ok());
-    ASSERT_TRUE(CallPlugin(kCounter, kModeShorten, 0, nullptr, nullptr).ok());
+    RunnerPool runners;
+    ASSERT_TRUE(QueryPluginInfo(runners, kCounter).ok());
+    ASSERT_TRUE(CallPlugin(runners, kCounter, kModeShorten, 0, nullptr, nullptr).ok());
     EXPECT_FALSE(IsLoaded(kCounter));
 }
 
 TEST(CallPluginTest, PathsAreGbkTextsAndLinksLeadToTheirTarget) {
+    RunnerPool runners;
     test::TempDir folder;
     folder.MakeFolder("插件");  // UTF-8 on disk
     folder.Copy(kEcho, "插件/echo.dll");
     const Text gbkPath = folder.path().string() + "/\xB2\xE5\xBC\xFE/echo.dll";
     const Text url = "u";
-    EXPECT_EQ(CallPlugin(gbkPath, kModeShorten, 0, nullptr, &url).text, "0||u");
+    EXPECT_EQ(CallPlugin(runners, gbkPath, kModeShorten, 0, nullptr, &url).text, "0||u");
 
     const Text linked = folder.Link(kEcho, "linked.dll").string();
-    EXPECT_EQ(CallPlugin(linked, kModeShorten, 0, nullptr, &url).text, "0||u");
+    EXPECT_EQ(CallPlugin(runners, linked, kModeShorten, 0, nullptr, &url).text, "0||u");
 
     const PluginResult notGbk =
-        CallPlugin(folder.path().string() + "/\xFF.dll", kModeInfo, 0, nullptr, nullptr);
+        CallPlugin(runners, folder.path().string() + "/\xFF.dll", kModeInfo, 0, nullptr, nullptr);
     EXPECT_EQ(notGbk.error, PluginLoadError::NotFound);
     // A NUL byte would hand dlopen a shorter path: the echo fixture itself.
     const PluginResult withNul =
-        CallPlugin(kEcho + Text("\0.bak", 5), kModeInfo, 0, nullptr, nullptr);
+        CallPlugin(runners, kEcho + Text("\0.bak", 5), kModeInfo, 0, nullptr, nullptr);
     EXPECT_EQ(withNul.error, PluginLoadError::NotFound);
 }
 
 TEST(CallPluginTest, BrokenLibrariesFailWithTheirReasonAndStayUnloaded) {
+    RunnerPool runners;
     test::TempDir folder;
     std::string echoBytes;
     {
@@ -171,7 +182,7 @@ TEST(CallPluginTest, BrokenLibrariesFailWithTheirReasonAndStayUnloaded) {
     }
     const Text url = "u";
     for (const Row& row : rows) {
-        const PluginResult result = CallPlugin(row.path, kModeShorten, 0, nullptr, &url);
+        const PluginResult result = CallPlugin(runners, row.path, kModeShorten, 0, nullptr, &url);
         EXPECT_EQ(result.error, row.expected) << row.name << ": " << result.detail;
         EXPECT_FALSE(result.detail.empty()) << row.name;
         EXPECT_EQ(result.text, "") << row.name;
@@ -181,30 +192,16 @@ TEST(CallPluginTest, BrokenLibrariesFailWithTheirReasonAndStayUnloaded) {
     }
 }
 
-TEST(ConfigPathForTest, OnlyTheFileNamesFinalDllBecomesIni) {
-    const std::pair<Text, Text> rows[] = {
-        {"/opt/DLL/Svc.DLL", "/opt/DLL/Svc.ini"},
-        {"/DLL/X.Dll", "/DLL/X.ini"},
-        {"/opt/a.dll.d/DLL/x.dll", "/opt/a.dll.d/DLL/x.ini"},
-        {"/opt/DLL/x.dll.dll", "/opt/DLL/x.dll.ini"},
-        {"/opt/\xB2\xE5\xBC\xFE/\xCD\xF8\xD6\xB7.dll",
-         "/opt/\xB2\xE5\xBC\xFE/\xCD\xF8\xD6\xB7.ini"},
-        {"/opt/DLL/x.so", "/opt/DLL/x.so.ini"},
-    };
-    for (const auto& [plugin, config] : rows) {
-        EXPECT_EQ(ConfigPathFor(plugin), config) << plugin;
-    }
-}
-
 TEST(ShortenWithPluginTest, OnlyADeployedPluginGetsFlagAndConfigurationPath) {
+    RunnerPool runners;
     test::TempDir folder;
     const Text plugin = folder.Copy(kEcho, "Svc.DLL").string();
     folder.Write("Svc.ini", "[config]\nkey=k\n");
     const Text url = "http://example.test/";
-    EXPECT_EQ(ShortenWithPlugin(plugin, false, url).text, "0||" + url);
-    EXPECT_EQ(ShortenWithPlugin(plugin, true, url).text,
-              "1|" + (folder.path() / "Svc.ini").string() + "|" + url);
-    EXPECT_EQ(ShortenWithPlugin(plugin, false, "").text, "0||");
+    EXPECT_EQ(ShortenWithPlugin(runners, plugin, std::nullopt, url).text, "0||" + url);
+    const Text config = (folder.path() / "Svc.ini").string();
+    EXPECT_EQ(ShortenWithPlugin(runners, plugin, config, url).text, "1|" + config + "|" + url);
+    EXPECT_EQ(ShortenWithPlugin(runners, plugin, std::nullopt, "").text, "0||");
 }
 
 // Calls into one copy of a library come one at a time: otherwise a second call would free the
@@ -212,17 +209,18 @@ TEST(ShortenWithPluginTest, OnlyADeployedPluginGetsFlagAndConfigurationPath) {
 // plug-in at the same time (the fixture answers "overlap"). The link reaches the same library
 // by another path.
 TEST(CallPluginTest, CallsIntoOneLibraryNeverOverlap) {
+    RunnerPool runners;
     test::TempDir folder;
     const Text linked = folder.Link(kSlow, "slow-link.dll").string();
     constexpr int kCalls = 150;
-    const auto caller = [](const Text& path, char tag, int* wrong) {
+    const auto caller = [&runners](const Text& path, char tag, int* wrong) {
         for (int i = 0; i < kCalls; ++i) {
             const Text url = tag + std::to_string(i) + ";";
             Text expected;
             for (int copy = 0; copy < 2000; ++copy) {
                 expected += url;
             }
-            if (CallPlugin(path, kModeShorten, 0, nullptr, &url).text != expected) {
+            if (CallPlugin(runners, path, kModeShorten, 0, nullptr, &url).text != expected) {
                 ++*wrong;
             }
         }
@@ -234,7 +232,7 @@ TEST(CallPluginTest, CallsIntoOneLibraryNeverOverlap) {
     std::thread b(caller, linked, 'b', &wrongB);
     std::thread info([&] {
         for (int i = 0; i < kCalls; ++i) {
-            if (QueryPluginInfo(kSlow).text.find("\"Slow\"") == std::string::npos) {
+            if (QueryPluginInfo(runners, kSlow).text.find("\"Slow\"") == std::string::npos) {
                 ++wrongInfo;
             }
         }

@@ -49,49 +49,50 @@ std::vector<pid_t> Sorted(std::vector<pid_t> ids) {
     return ids;
 }
 
-// The children of this process are exactly the runners the host keeps, and none is a zombie.
-void ExpectOnlyLiveRunners() {
+// The children of this process are exactly the runners `runners` keeps, and none is a zombie.
+void ExpectOnlyLiveRunners(RunnerPool& runners) {
     std::vector<pid_t> children;
     for (const test::ProcessEntry& child : test::ChildProcesses()) {
         EXPECT_NE(child.state, 'Z') << "unreaped child " << child.pid;
         children.push_back(child.pid);
     }
-    EXPECT_EQ(Sorted(children), Sorted(RunnerProcessIds()));
+    EXPECT_EQ(Sorted(children), Sorted(runners.ProcessIds()));
 }
 
-// Every test starts without runners and leaves none behind.
+// Every test starts without runners and leaves none behind: its pool goes with it.
 class RunnerTest : public testing::Test {
   protected:
-    void SetUp() override { EndPluginRunners(); }
     void TearDown() override {
         SetCallTimeLimitFor("fixture_hang.dll", std::nullopt);
         SetCallTimeLimitFor("fixture_hang_info.dll", std::nullopt);
-        EndPluginRunners();
     }
+
+    RunnerPool runners;
 };
 
 TEST_F(RunnerTest, ACrashCostsItsOwnCallAndEveryOtherCallGoesOn) {
     const Text url = "http://example.test/";
-    const PluginResult before = ShortenWithPlugin(kCounter, false, url);
+    const PluginResult before = ShortenWithPlugin(runners, kCounter, std::nullopt, url);
     ASSERT_TRUE(before.ok()) << before.detail;
 
-    const PluginResult infoCrash = QueryPluginInfo(Fixture("fixture_crash_info"));
+    const PluginResult infoCrash = QueryPluginInfo(runners, Fixture("fixture_crash_info"));
     EXPECT_EQ(infoCrash.error, PluginLoadError::Crashed) << infoCrash.detail;
     const PluginResult shortenCrash =
-        ShortenWithPlugin(Fixture("fixture_crash_shorten"), false, url);
+        ShortenWithPlugin(runners, Fixture("fixture_crash_shorten"), std::nullopt, url);
     EXPECT_EQ(shortenCrash.error, PluginLoadError::Crashed) << shortenCrash.detail;
     EXPECT_EQ(shortenCrash.text, "");
 
     // The shared info runner was replaced; the counter's runner never noticed.
-    EXPECT_TRUE(QueryPluginInfo(kEcho).ok());
-    EXPECT_TRUE(QueryPluginInfo(Fixture("fixture_crash_shorten")).ok());
-    EXPECT_EQ(ShortenWithPlugin(Fixture("fixture_crash_info"), false, url).text, "still here");
-    EXPECT_EQ(ShortenWithPlugin(kCounter, false, url).text,
+    EXPECT_TRUE(QueryPluginInfo(runners, kEcho).ok());
+    EXPECT_TRUE(QueryPluginInfo(runners, Fixture("fixture_crash_shorten")).ok());
+    EXPECT_EQ(ShortenWithPlugin(runners, Fixture("fixture_crash_info"), std::nullopt, url).text,
+              "still here");
+    EXPECT_EQ(ShortenWithPlugin(runners, kCounter, std::nullopt, url).text,
               "call " + std::to_string(std::stoi(before.text.substr(5)) + 1));
     // A crashed runner is replaced on the next call, which crashes it again.
-    EXPECT_EQ(ShortenWithPlugin(Fixture("fixture_crash_shorten"), false, url).error,
+    EXPECT_EQ(ShortenWithPlugin(runners, Fixture("fixture_crash_shorten"), std::nullopt, url).error,
               PluginLoadError::Crashed);
-    ExpectOnlyLiveRunners();
+    ExpectOnlyLiveRunners(runners);
 }
 
 TEST_F(RunnerTest, AHungCallIsGivenUpAfterTheTimeLimitAndItsRunnerEnded) {
@@ -100,19 +101,21 @@ TEST_F(RunnerTest, AHungCallIsGivenUpAfterTheTimeLimitAndItsRunnerEnded) {
     SetCallTimeLimitFor("fixture_hang.dll", kLimit);
     SetCallTimeLimitFor("fixture_hang_info.dll", kLimit);
     const auto start = Clock::now();
-    const PluginResult hung = ShortenWithPlugin(kHang, false, "http://example.test/");
+    const PluginResult hung =
+        ShortenWithPlugin(runners, kHang, std::nullopt, "http://example.test/");
     const auto took = Clock::now() - start;
     EXPECT_EQ(hung.error, PluginLoadError::TimedOut) << hung.detail;
     EXPECT_GE(took, kLimit);
     EXPECT_LT(took, kLimit + 60s);  // far below the usual limit of 90 s
 
-    EXPECT_EQ(QueryPluginInfo(Fixture("fixture_hang_info")).error, PluginLoadError::TimedOut);
+    EXPECT_EQ(QueryPluginInfo(runners, Fixture("fixture_hang_info")).error,
+              PluginLoadError::TimedOut);
     // Both hung runners are gone and their places taken by new ones on the next call.
-    ExpectOnlyLiveRunners();
+    ExpectOnlyLiveRunners(runners);
     SetCallTimeLimitFor("fixture_hang.dll", std::nullopt);
     SetCallTimeLimitFor("fixture_hang_info.dll", std::nullopt);
-    EXPECT_EQ(ShortenWithPlugin(kHang, false, "answer:yes").text, "yes");
-    EXPECT_TRUE(QueryPluginInfo(kEcho).ok());
+    EXPECT_EQ(ShortenWithPlugin(runners, kHang, std::nullopt, "answer:yes").text, "yes");
+    EXPECT_TRUE(QueryPluginInfo(runners, kEcho).ok());
 }
 
 TEST_F(RunnerTest, AnInfoCallHasTheListingsOwnShortLimit) {
@@ -129,61 +132,62 @@ TEST_F(RunnerTest, AnInfoCallHasTheListingsOwnShortLimit) {
     // A library whose loading never returns: its runner is ended after the listing's limit.
     const test::ScopedEnv shortListing("BREVIX_LISTING_TIMEOUT", "1");
     const auto start = Clock::now();
-    const PluginResult hung = QueryPluginInfo(Fixture("fixture_hang_load"));
+    const PluginResult hung = QueryPluginInfo(runners, Fixture("fixture_hang_load"));
     EXPECT_EQ(hung.error, PluginLoadError::TimedOut) << hung.detail;
     EXPECT_LT(Clock::now() - start, 60s);  // far below the request's 90 s
-    ExpectOnlyLiveRunners();
-    EXPECT_TRUE(QueryPluginInfo(kEcho).ok());
+    ExpectOnlyLiveRunners(runners);
+    EXPECT_TRUE(QueryPluginInfo(runners, kEcho).ok());
 }
 
 TEST_F(RunnerTest, EachLaneHasItsOwnCopyAndNoCallWaitsForABusyOne) {
-    EXPECT_EQ(ShortenWithPlugin(kCounter, false, "", 0).text, "call 1");
-    EXPECT_EQ(ShortenWithPlugin(kCounter, false, "", 0).text, "call 2");
-    EXPECT_EQ(ShortenWithPlugin(kCounter, false, "", 1).text, "call 1");
-    EndPluginRunners();
+    EXPECT_EQ(ShortenWithPlugin(runners, kCounter, std::nullopt, "", 0).text, "call 1");
+    EXPECT_EQ(ShortenWithPlugin(runners, kCounter, std::nullopt, "", 0).text, "call 2");
+    EXPECT_EQ(ShortenWithPlugin(runners, kCounter, std::nullopt, "", 1).text, "call 1");
+    runners.EndAll();
 
     // The hung call keeps the usual limit, far beyond the test: it ends when its runner does.
     std::atomic<bool> hungCallDone{false};
     std::thread hungCall([&] {
-        EXPECT_FALSE(ShortenWithPlugin(kHang, false, "hang", 0).ok());
+        EXPECT_FALSE(ShortenWithPlugin(runners, kHang, std::nullopt, "hang", 0).ok());
         hungCallDone = true;
     });
     // Its runner exists once the call holds lane 0.
-    while (RunnerProcessIds().empty()) {
+    while (runners.ProcessIds().empty()) {
         std::this_thread::sleep_for(1ms);
     }
-    EXPECT_EQ(ShortenWithPlugin(kHang, false, "answer:lane 1", 1).text, "lane 1");
+    EXPECT_EQ(ShortenWithPlugin(runners, kHang, std::nullopt, "answer:lane 1", 1).text, "lane 1");
     // Lane 0 is busy: another copy answers at once.
-    EXPECT_EQ(ShortenWithPlugin(kHang, false, "answer:lane 0", 0).text, "lane 0");
+    EXPECT_EQ(ShortenWithPlugin(runners, kHang, std::nullopt, "answer:lane 0", 0).text, "lane 0");
     EXPECT_FALSE(hungCallDone) << "a call waited for the hung one";
-    EXPECT_EQ(RunnerProcessIds().size(), 3u);
-    EndPluginRunners();
+    EXPECT_EQ(runners.ProcessIds().size(), 3u);
+    runners.EndAll();
     hungCall.join();
-    ExpectOnlyLiveRunners();
+    ExpectOnlyLiveRunners(runners);
 }
 
 TEST_F(RunnerTest, ARunnerStartedAheadMakesTheCallsOfItsLaneAndOneFoundDeadIsReplaced) {
-    StartRunnerAheadFor(kCounter, false, 0);
-    const std::vector<pid_t> started = RunnerProcessIds();
+    StartRunnerAheadFor(runners, kCounter, false, 0);
+    const std::vector<pid_t> started = runners.ProcessIds();
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(ShortenWithPlugin(kCounter, false, "u", 0).text, "call 1");
-    StartRunnerAheadFor(kCounter, false, 0);  // it has one: nothing more is started
-    EXPECT_EQ(ShortenWithPlugin(kCounter, false, "u", 0).text, "call 2");
-    EXPECT_EQ(RunnerProcessIds(), started) << "a call started a runner of its own";
+    EXPECT_EQ(ShortenWithPlugin(runners, kCounter, std::nullopt, "u", 0).text, "call 1");
+    StartRunnerAheadFor(runners, kCounter, false, 0);  // it has one: nothing more is started
+    EXPECT_EQ(ShortenWithPlugin(runners, kCounter, std::nullopt, "u", 0).text, "call 2");
+    EXPECT_EQ(runners.ProcessIds(), started) << "a call started a runner of its own";
 
     // Killed before its first call, whether it had come up or not: the call starts another.
-    StartRunnerAheadFor(kCounter, false, 1);
-    const std::vector<pid_t> both = RunnerProcessIds();
+    StartRunnerAheadFor(runners, kCounter, false, 1);
+    const std::vector<pid_t> both = runners.ProcessIds();
     ASSERT_EQ(both.size(), 2u);
     const pid_t ahead = both[0] == started[0] ? both[1] : both[0];
     ASSERT_EQ(kill(ahead, SIGKILL), 0);
-    EXPECT_EQ(ShortenWithPlugin(kCounter, false, "u", 1).text, "call 1");
-    EXPECT_EQ(RunnerProcessIds().size(), 2u);
-    ExpectOnlyLiveRunners();
+    EXPECT_EQ(ShortenWithPlugin(runners, kCounter, std::nullopt, "u", 1).text, "call 1");
+    EXPECT_EQ(runners.ProcessIds().size(), 2u);
+    ExpectOnlyLiveRunners(runners);
 }
 
 TEST_F(RunnerTest, ATwentyMegabyteAnswerComesThroughWhole) {
-    const PluginResult answer = ShortenWithPlugin(Fixture("fixture_huge"), false, "start:");
+    const PluginResult answer =
+        ShortenWithPlugin(runners, Fixture("fixture_huge"), std::nullopt, "start:");
     ASSERT_TRUE(answer.ok()) << answer.detail;
     Text expected = "start:";
     while (expected.size() < (size_t{20} << 20)) {
@@ -194,11 +198,11 @@ TEST_F(RunnerTest, ATwentyMegabyteAnswerComesThroughWhole) {
 
 TEST_F(RunnerTest, AnAnswerBeyondTheCapEndsItsRunnerAndNothingMore) {
     const std::string huge = Fixture("fixture_huge");
-    const PluginResult beyond = ShortenWithPlugin(huge, false, "beyond-cap:");
+    const PluginResult beyond = ShortenWithPlugin(runners, huge, std::nullopt, "beyond-cap:");
     EXPECT_EQ(beyond.error, PluginLoadError::Crashed) << beyond.detail;
     EXPECT_EQ(beyond.text, "");
-    EXPECT_TRUE(QueryPluginInfo(huge).ok());
-    ExpectOnlyLiveRunners();
+    EXPECT_TRUE(QueryPluginInfo(runners, huge).ok());
+    ExpectOnlyLiveRunners(runners);
 }
 
 // True once `pid` is gone or a zombie. One that became this process's child (when this
@@ -215,7 +219,8 @@ TEST_F(RunnerTest, ACrashIsSeenAtOnceThoughAChildHoldsTheSocketAndTheChildGoesWi
     SetCallTimeLimitFor("fixture_fork_crash.dll", 60s);
     test::TempDir folder;
     const std::string pidFile = (folder.path() / "child").string();
-    const PluginResult crashed = ShortenWithPlugin(Fixture("fixture_fork_crash"), false, pidFile);
+    const PluginResult crashed =
+        ShortenWithPlugin(runners, Fixture("fixture_fork_crash"), std::nullopt, pidFile);
     SetCallTimeLimitFor("fixture_fork_crash.dll", std::nullopt);
     EXPECT_EQ(crashed.error, PluginLoadError::Crashed) << crashed.detail;
 
@@ -230,7 +235,7 @@ TEST_F(RunnerTest, ACrashIsSeenAtOnceThoughAChildHoldsTheSocketAndTheChildGoesWi
     if (!Ended(child)) {
         kill(child, SIGKILL);
     }
-    ExpectOnlyLiveRunners();
+    ExpectOnlyLiveRunners(runners);
 }
 
 // Waits until `pid` is gone or a zombie, without reaping it; false when `limit` passed first.
@@ -251,29 +256,31 @@ TEST_F(RunnerTest, ARunnerKilledFromOutsideWhileIdleTakesItsPluginsChildWithIt) 
     const std::string plugin = Fixture("fixture_fork_child");
     struct Case {
         const char* name;
-        void (*findDead)(const std::string& library, const std::string& pidFile);
+        void (*findDead)(RunnerPool& pool, const std::string& library,
+                         const std::string& pidFile);
     };
     const Case cases[] = {
         {"the next call",
-         [](const std::string& library, const std::string& pidFile) {
-             EXPECT_EQ(ShortenWithPlugin(library, false, pidFile).text, "forked");
+         [](RunnerPool& pool, const std::string& library, const std::string& pidFile) {
+             EXPECT_EQ(ShortenWithPlugin(pool, library, std::nullopt, pidFile).text, "forked");
          }},
-        {"ending the runners", [](const std::string&, const std::string&) { EndPluginRunners(); }},
+        {"ending the runners",
+         [](RunnerPool& pool, const std::string&, const std::string&) { pool.EndAll(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempDir folder;
         const std::string pidFile = (folder.path() / "child").string();
-        ASSERT_EQ(ShortenWithPlugin(plugin, false, pidFile).text, "forked");
+        ASSERT_EQ(ShortenWithPlugin(runners, plugin, std::nullopt, pidFile).text, "forked");
         pid_t child = 0;
         std::ifstream(pidFile) >> child;
         ASSERT_GT(child, 0);
-        const std::vector<pid_t> runners = RunnerProcessIds();
-        ASSERT_EQ(runners.size(), 1u);
+        const std::vector<pid_t> ids = runners.ProcessIds();
+        ASSERT_EQ(ids.size(), 1u);
 
-        kill(runners.front(), SIGKILL);
-        ASSERT_TRUE(WaitUntilEnded(runners.front(), 30s));
-        c.findDead(plugin, (folder.path() / "next-child").string());
+        kill(ids.front(), SIGKILL);
+        ASSERT_TRUE(WaitUntilEnded(ids.front(), 30s));
+        c.findDead(runners, plugin, (folder.path() / "next-child").string());
 
         const auto giveUp = Clock::now() + 30s;
         while (!Ended(child) && Clock::now() < giveUp) {
@@ -283,7 +290,7 @@ TEST_F(RunnerTest, ARunnerKilledFromOutsideWhileIdleTakesItsPluginsChildWithIt) 
         if (!Ended(child)) {
             kill(child, SIGKILL);
         }
-        EndPluginRunners();
+        runners.EndAll();
     }
 }
 
@@ -298,12 +305,12 @@ TEST_F(RunnerTest, ARunnerHoldsNoDescriptorOfTheProgramButItsSocket) {
     // Descriptors that a careless start would hand on: one without close-on-exec, too.
     const int inherited = open("/dev/zero", O_RDONLY);
     ASSERT_GE(inherited, 0);
-    ASSERT_TRUE(ShortenWithPlugin(kEcho, false, "u").ok());
-    const std::vector<pid_t> runners = RunnerProcessIds();
-    ASSERT_EQ(runners.size(), 1u);
+    ASSERT_TRUE(ShortenWithPlugin(runners, kEcho, std::nullopt, "u").ok());
+    const std::vector<pid_t> ids = runners.ProcessIds();
+    ASSERT_EQ(ids.size(), 1u);
     std::map<int, std::string> descriptors;
     for (const auto& entry :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(runners.front()) + "/fd")) {
+         std::filesystem::directory_iterator("/proc/" + std::to_string(ids.front()) + "/fd")) {
         descriptors[std::stoi(entry.path().filename().string())] = Target(entry.path());
     }
     close(inherited);
@@ -316,34 +323,36 @@ TEST_F(RunnerTest, ARunnerHoldsNoDescriptorOfTheProgramButItsSocket) {
 
 TEST_F(RunnerTest, AnExceptionInsideThePluginIsAnEmptyAnswerAndTheRunnerLivesOn) {
     const std::string plugin = Fixture("fixture_throw");
-    EXPECT_EQ(ShortenWithPlugin(plugin, false, "a").text, "call 1");
-    const PluginResult thrown = ShortenWithPlugin(plugin, false, "throw");
+    EXPECT_EQ(ShortenWithPlugin(runners, plugin, std::nullopt, "a").text, "call 1");
+    const PluginResult thrown = ShortenWithPlugin(runners, plugin, std::nullopt, "throw");
     EXPECT_TRUE(thrown.ok()) << thrown.detail;
     EXPECT_EQ(thrown.text, "");
-    EXPECT_EQ(ShortenWithPlugin(plugin, false, "b").text, "call 3");  // same process
+    EXPECT_EQ(ShortenWithPlugin(runners, plugin, std::nullopt, "b").text,
+              "call 3");  // same process
 }
 
 TEST_F(RunnerTest, EndingTheRunnersLeavesNoChildProcessAndLaterCallsStartAfresh) {
     for (int lane = 0; lane < 3; ++lane) {
-        ASSERT_TRUE(ShortenWithPlugin(kEcho, false, "u", lane).ok());
-        ASSERT_TRUE(QueryPluginInfo(kEcho, lane).ok());
+        ASSERT_TRUE(ShortenWithPlugin(runners, kEcho, std::nullopt, "u", lane).ok());
+        ASSERT_TRUE(QueryPluginInfo(runners, kEcho, lane).ok());
     }
-    EXPECT_EQ(RunnerProcessIds().size(), 6u);
-    ExpectOnlyLiveRunners();
+    EXPECT_EQ(runners.ProcessIds().size(), 6u);
+    ExpectOnlyLiveRunners(runners);
 
-    EndPluginRunners();
+    runners.EndAll();
     EXPECT_TRUE(test::ChildProcesses().empty());
-    EXPECT_TRUE(RunnerProcessIds().empty());
-    EXPECT_EQ(ShortenWithPlugin(kEcho, false, "u").text, "0||u");
+    EXPECT_TRUE(runners.ProcessIds().empty());
+    EXPECT_EQ(ShortenWithPlugin(runners, kEcho, std::nullopt, "u").text, "0||u");
 }
 
 // Run only as a copy of this test program in a folder without brevix-runner (see below):
 // disabled, so that the test list does not offer it on its own.
 TEST(RunnerMissingTest, DISABLED_CallsFailAsNoRunnerAndStartNothing) {
-    const PluginResult result = ShortenWithPlugin(kEcho, false, "u");
+    RunnerPool runners;
+    const PluginResult result = ShortenWithPlugin(runners, kEcho, std::nullopt, "u");
     EXPECT_EQ(result.error, PluginLoadError::NoRunner);
     EXPECT_FALSE(result.detail.empty());
-    EXPECT_EQ(QueryPluginInfo(kEcho).error, PluginLoadError::NoRunner);
+    EXPECT_EQ(QueryPluginInfo(runners, kEcho).error, PluginLoadError::NoRunner);
     EXPECT_TRUE(test::ChildProcesses().empty());
 }
 
@@ -398,12 +407,11 @@ TEST(RunnerLimits, ARunnerCannotTakeMoreThanAFewGibibytesOfAddressSpace) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer builds' runner has no limit: its shadow memory needs more";
 #else
-    EndPluginRunners();
-    ASSERT_TRUE(QueryPluginInfo(kEcho).ok());
-    const std::vector<pid_t> runners = RunnerProcessIds();
-    ASSERT_EQ(runners.size(), 1u);
-    EXPECT_EQ(AddressSpaceLimit(runners.front()), std::to_string(4ULL << 30));
-    EndPluginRunners();
+    RunnerPool runners;
+    ASSERT_TRUE(QueryPluginInfo(runners, kEcho).ok());
+    const std::vector<pid_t> ids = runners.ProcessIds();
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(AddressSpaceLimit(ids.front()), std::to_string(4ULL << 30));
 #endif
 }
 

@@ -39,7 +39,6 @@ QMap<QString, QString> ByName(const ReportList& list, int column) {
 class MisbehavingPlugins : public testing::Test {
   protected:
     void SetUp() override {
-        EndPluginRunners();
         // Only the hanging fixture has a short limit: every other call keeps the usual one, so
         // no verdict depends on how fast the machine builds and carries an answer.
         SetCallTimeLimitFor("fixture_hang.dll", HangTimeLimit());
@@ -121,7 +120,7 @@ TEST_F(HungRun, ANewerRunIsNotHeldUpAndTheOlderRunsLateAnswersAreDropped) {
     EXPECT_FALSE(window().StatusText().startsWith(kSingleRunDone));
 
     // "answer:" makes the hanging fixture answer at once: the newer run must not wait for the
-    // older call, which still holds its copy of the library.
+    // older call, which it stops.
     Generate(QStringLiteral("answer:second"));
     ASSERT_TRUE(WaitForSingleRunEnd(window()));
     const QMap<QString, QString> answers = ByName(*window().GenerateTab()->Results(), 1);
@@ -129,8 +128,8 @@ TEST_F(HungRun, ANewerRunIsNotHeldUpAndTheOlderRunsLateAnswersAreDropped) {
     EXPECT_EQ(answers.value("Hang"), "second");
     EXPECT_EQ(answers.value("Alpha"), "Alpha|0||answer:second");
 
-    // Ending the runners ends the hung call; its answer never reaches the list.
-    EndPluginRunners();
+    // The newer run stopped the older one, whose hung call ended with it: its answer never
+    // reaches the list.
     ASSERT_TRUE(QTest::qWaitFor([] { return !AnyWorkerRunning(); }, 30'000));
     EXPECT_EQ(ByName(*window().GenerateTab()->Results(), 1), answers);
 }

@@ -63,7 +63,7 @@ int CloseWhileRunning(const FixtureFolder& folder, Prepare prepare, CloseWhen cl
                 }
                 page.GenerateButton()->click();
                 generating = true;
-            } else if (generating && closeWhen(page)) {
+            } else if (generating && closeWhen(program, page)) {
                 window.close();
             }
         });
@@ -90,7 +90,7 @@ int CloseDuringBatch() {
             page.LongAddress()->setPlainText(lines.join(u'\n'));
             page.BatchSwitch()->click();
         },
-        [](GeneratePage& page) { return page.Results()->rowCount() > 0; });
+        [](ProgramWindow&, GeneratePage& page) { return page.Results()->rowCount() > 0; });
 }
 
 // Single mode with a plug-in that never answers within the test: its call may take ten
@@ -107,7 +107,7 @@ int CloseDuringHungCall() {
     return CloseWhileRunning(
         folder,
         [](GeneratePage& page) { page.LongAddress()->setPlainText(QStringLiteral("first")); },
-        [&](GeneratePage&) { return QFile::exists(mark); });
+        [&](ProgramWindow&, GeneratePage&) { return QFile::exists(mark); });
 }
 
 // Single mode with a description file whose service refuses every call for an hour: the
@@ -131,7 +131,9 @@ int CloseDuringRateLimitWait() {
         [](GeneratePage& page) {
             page.LongAddress()->setPlainText(QStringLiteral("http://long.example/"));
         },
-        [](GeneratePage&) { return !CurrentHostWaits().empty(); });
+        [](ProgramWindow& program, GeneratePage&) {
+            return !program.Logic().generation().CurrentWaits().empty();
+        });
 }
 
 }  // namespace

@@ -11,13 +11,12 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "ChildProcesses.h"
 #include "FixtureFolder.h"
 #include "GeneratePage.h"
-#include "PluginHost.h"
 #include "PluginPage.h"
 #include "ProgramWindow.h"
 #include "ReportList.h"
-#include "RunnerPool.h"
 #include "WindowTestSupport.h"
 #include "Workers.h"
 
@@ -38,9 +37,10 @@ bool AnyLibraryLoadedFrom(const QString& folder, const QString& pid = QStringLit
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(folder.toUtf8());
 }
 
+// Whether any runner of this process (every child is one) has a library from `folder` mapped.
 bool AnyRunnerLoadedFrom(const QString& folder) {
-    for (const pid_t runner : RunnerProcessIds()) {
-        if (AnyLibraryLoadedFrom(folder, QString::number(runner))) {
+    for (const ProcessEntry& runner : ChildProcesses()) {
+        if (AnyLibraryLoadedFrom(folder, QString::number(runner.pid))) {
             return true;
         }
     }
@@ -49,7 +49,6 @@ bool AnyRunnerLoadedFrom(const QString& folder) {
 
 // Refresh loads the plug-ins, in a runner process: never into the window's own.
 TEST(ProgramWindow, StartLoadsNothingUntilRefresh) {
-    EndPluginRunners();
     FixtureFolder folder;
     ShownProgram shown(folder.LocalPath());
     // A refresh of its own would be queued by the window as it is shown: once whatever it
