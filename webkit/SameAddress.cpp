@@ -1,5 +1,7 @@
 #include "SameAddress.h"
 
+#include <cctype>
+
 #include "AsciiText.h"
 #include "CurlUrl.h"
 
@@ -31,6 +33,27 @@ std::string LowerAscii(std::string text) {
     return text;
 }
 
+// libcurl gives the host with its percent-escapes decoded: a byte that has no place in a host
+// name ("%", "/", a blank) is escaped again, so that the written form reads back as itself.
+std::string HostForm(std::string_view host) {
+    constexpr std::string_view kHostBytes = "-._~!$&'()*+,;=[]:";
+    constexpr std::string_view kHex = "0123456789ABCDEF";
+    std::string form;
+    for (const char c : host) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) != 0 && byte < 0x80) {
+            form += AsciiLowerCase(c);
+        } else if (kHostBytes.find(c) != std::string_view::npos) {
+            form += c;
+        } else {
+            form += '%';
+            form += kHex[byte >> 4];
+            form += kHex[byte & 0x0F];
+        }
+    }
+    return form;
+}
+
 }  // namespace
 
 std::optional<std::string> ComparableAddress(std::string_view address) {
@@ -57,7 +80,7 @@ std::optional<std::string> ComparableAddress(std::string_view address) {
         }
         form += '@';
     }
-    form += LowerAscii(host.get());
+    form += HostForm(host.get());
     // With CURLU_NO_DEFAULT_PORT a port that is the scheme's own is no port.
     if (const CurlUrlPart port = GetCurlUrlPart(url.get(), CURLUPART_PORT, CURLU_NO_DEFAULT_PORT)) {
         form += ':';
