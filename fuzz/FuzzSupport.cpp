@@ -38,9 +38,12 @@ namespace {
 class OwnFolder {
   public:
     OwnFolder() {
+        // Memory, where there is a tmpfs: the settings file is synced each time it is replaced.
         const char* base = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/brevix-fuzz-XXXXXX";
+        std::string pattern = base != nullptr && base[0] == '/'           ? base
+                              : std::filesystem::is_directory("/dev/shm") ? "/dev/shm"
+                                                                          : "/tmp";
+        pattern += "/brevix-fuzz-XXXXXX";
         if (mkdtemp(pattern.data()) != nullptr) {
             path_ = pattern;
         }

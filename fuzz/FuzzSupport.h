@@ -29,8 +29,8 @@ inline std::string_view AsText(const uint8_t* data, size_t size) {
 // this way: `printf 'a\0b\0rest'`.
 std::vector<std::string_view> Parts(std::string_view input, size_t count);
 
-// A folder of the process's own under $TMPDIR (else /tmp), made on first use and removed when
-// the process ends.
+// A folder of the process's own under $TMPDIR (else /dev/shm, else /tmp), made on first use and
+// removed when the process ends.
 const std::string& ScratchFolder();
 
 // Replaces the file at `path` with `bytes`; false when it cannot be written.
