@@ -54,9 +54,8 @@ std::string HostForm(std::string_view host) {
     return form;
 }
 
-}  // namespace
-
-std::optional<std::string> ComparableAddress(std::string_view address) {
+// The address written the one way after a single reading by libcurl.
+std::optional<std::string> OnceWritten(std::string_view address) {
     // A blank has one written form in an address: "%20".
     std::string ascii = AsciiAddressForm(address);
     for (size_t at = 0; (at = ascii.find(' ', at)) != std::string::npos;) {
@@ -98,6 +97,20 @@ std::optional<std::string> ComparableAddress(std::string_view address) {
     }
     EscapesInCapitals(form);
     return form;
+}
+
+}  // namespace
+
+std::optional<std::string> ComparableAddress(std::string_view address) {
+    // libcurl reads a host's escapes only after it has put a host into its usual form: an
+    // escaped host ("%38") comes out in a form that a second reading changes again ("8" becomes
+    // "0.0.0.8"). Written twice, the form holds.
+    const std::optional<std::string> once = OnceWritten(address);
+    if (!once) {
+        return std::nullopt;
+    }
+    std::optional<std::string> twice = OnceWritten(*once);
+    return twice ? twice : once;
 }
 
 bool SameAddress(std::string_view a, std::string_view b) {
