@@ -40,10 +40,12 @@ for target in "${targets[@]}"; do
     crashes=$dir/crashes/$target
     log=$dir/logs/$target.log
     mkdir -p "$work" "$crashes" "$(dirname "$log")"
+    dict=()
+    [ -f "fuzz/$target.dict" ] && dict=(-dict="fuzz/$target.dict")
     status=0
     # A single input may take its time under the sanitizers, but never 25 seconds.
     "$program" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
-        -artifact_prefix="$crashes/" "$work" "fuzz/corpus/$target" > "$log" 2>&1 || status=$?
+        "${dict[@]}" -artifact_prefix="$crashes/" "$work" "fuzz/corpus/$target" > "$log" 2>&1 || status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
     if [ "$status" -eq 0 ]; then
