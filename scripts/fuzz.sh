@@ -46,13 +46,14 @@ for target in "${targets[@]}"; do
     # A single input may take its time under the sanitizers, but never 25 seconds.
     "$program" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
         "${dict[@]}" -artifact_prefix="$crashes/" "$work" "fuzz/corpus/$target" > "$log" 2>&1 || status=$?
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-    cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
+    # A figure the log lacks (a target that broke on a seed) is shown as "?".
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1 || true)
+    cov=$(grep -ao 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2 || true)
     if [ "$status" -eq 0 ]; then
         printf '%-22s runs %-10s cov %-6s clean\n' "$target" "${runs:-?}" "${cov:-?}"
     else
         failed=1
-        input=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log" | tail -n 1)
+        input=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log" | tail -n 1 || true)
         printf '%-22s runs %-10s cov %-6s FAILED (%s); replay: %s %s\n' "$target" "${runs:-?}" \
             "${cov:-?}" "$log" "$program" "${input:-?}"
     fi
