@@ -1,5 +1,7 @@
 #include "SameAddress.h"
 
+#include <cctype>
+
 #include "AsciiText.h"
 #include "CurlUrl.h"
 
@@ -31,9 +33,29 @@ std::string LowerAscii(std::string text) {
     return text;
 }
 
-}  // namespace
+// libcurl gives the host with its percent-escapes decoded: a byte that has no place in a host
+// name ("%", "/", a blank) is escaped again, so that the written form reads back as itself.
+std::string HostForm(std::string_view host) {
+    constexpr std::string_view kHostBytes = "-._~!$&'()*+,;=[]:";
+    constexpr std::string_view kHex = "0123456789ABCDEF";
+    std::string form;
+    for (const char c : host) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) != 0 && byte < 0x80) {
+            form += AsciiLowerCase(c);
+        } else if (kHostBytes.find(c) != std::string_view::npos) {
+            form += c;
+        } else {
+            form += '%';
+            form += kHex[byte >> 4];
+            form += kHex[byte & 0x0F];
+        }
+    }
+    return form;
+}
 
-std::optional<std::string> ComparableAddress(std::string_view address) {
+// The address written the one way after a single reading by libcurl.
+std::optional<std::string> OnceWritten(std::string_view address) {
     // A blank has one written form in an address: "%20".
     std::string ascii = AsciiAddressForm(address);
     for (size_t at = 0; (at = ascii.find(' ', at)) != std::string::npos;) {
@@ -57,7 +79,7 @@ std::optional<std::string> ComparableAddress(std::string_view address) {
         }
         form += '@';
     }
-    form += LowerAscii(host.get());
+    form += HostForm(host.get());
     // With CURLU_NO_DEFAULT_PORT a port that is the scheme's own is no port.
     if (const CurlUrlPart port = GetCurlUrlPart(url.get(), CURLUPART_PORT, CURLU_NO_DEFAULT_PORT)) {
         form += ':';
@@ -75,6 +97,20 @@ std::optional<std::string> ComparableAddress(std::string_view address) {
     }
     EscapesInCapitals(form);
     return form;
+}
+
+}  // namespace
+
+std::optional<std::string> ComparableAddress(std::string_view address) {
+    // libcurl reads a host's escapes only after it has put a host into its usual form: an
+    // escaped host ("%38") comes out in a form that a second reading changes again ("8" becomes
+    // "0.0.0.8"). Written twice, the form holds.
+    const std::optional<std::string> once = OnceWritten(address);
+    if (!once) {
+        return std::nullopt;
+    }
+    std::optional<std::string> twice = OnceWritten(*once);
+    return twice ? twice : once;
 }
 
 bool SameAddress(std::string_view a, std::string_view b) {

@@ -37,11 +37,16 @@ struct LogicalLine {
     size_t begin = 0;
     size_t end = 0;
     size_t equals = std::string_view::npos;  // the first '=' outside quotes
+    // Where the line runs to the end of the text: still inside quotes, or ending in a
+    // backslash that escapes nothing. Whatever is added after it would become part of it.
+    bool openQuote = false;
+    bool danglingEscape = false;
 };
 
 bool ReadLine(std::string_view data, size_t& position, LogicalLine& line) {
     bool inQuotes = false;
     line.equals = std::string_view::npos;
+    line.danglingEscape = false;
     size_t start = position;
     while (start < data.size() && IsLineSpace(data[start])) {
         ++start;
@@ -67,6 +72,7 @@ bool ReadLine(std::string_view data, size_t& position, LogicalLine& line) {
                 break;
             }
         } else if (c == '\\') {
+            line.danglingEscape = i == data.size();
             if (i < data.size()) {
                 const char escaped = data[i++];
                 if (i < data.size() && ((escaped == '\n' && data[i] == '\r') ||
@@ -92,6 +98,7 @@ bool ReadLine(std::string_view data, size_t& position, LogicalLine& line) {
     position = i;
     line.begin = start;
     line.end = i;
+    line.openQuote = inQuotes && i == data.size();
     return i > start;
 }
 
@@ -169,6 +176,7 @@ IniText::IniText(std::string text) : text_(std::move(text)) {
 
 void IniText::Parse() {
     entries_.clear();
+    closing_.clear();
     sections_ = {{{}, 0}};
     malformed_ = false;
     const std::string_view data = text_;
@@ -177,6 +185,12 @@ void IniText::Parse() {
     LogicalLine line;
     while (ReadLine(data, position, line)) {
         const std::string_view text = data.substr(line.begin, line.end - line.begin);
+        if (line.danglingEscape) {
+            closing_ = "\n";
+        }
+        if (line.openQuote) {
+            closing_ += '"';
+        }
         if (text.starts_with('[')) {
             size_t close = text.find(']');
             if (close == std::string_view::npos) {
@@ -208,6 +222,12 @@ void IniText::Set(std::string_view key, std::string_view valueText) {
     const std::string_view section = key.substr(0, slash + 1);
     const std::string_view name = key.substr(slash + 1);
     const std::string newline = text_.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    if (!closing_.empty()) {
+        // Closed where the text ended, so that what is added below stays out of the last
+        // line, whose own value reads as before.
+        text_ += closing_;
+        Parse();
+    }
 
     if (const auto found = std::ranges::find(entries_.rbegin(), entries_.rend(), key, &Entry::key);
         found != entries_.rend()) {

@@ -43,6 +43,9 @@ class IniText {
     std::vector<Entry> entries_;
     std::vector<Section> sections_;
     bool malformed_ = false;
+    // What closes a last line left open (an open quote, a backslash at the very end); empty
+    // when it is closed.
+    std::string closing_;
 };
 
 }  // namespace brevix::settings

@@ -37,5 +37,16 @@ TEST(SameAddress, OnlyFormsThatLeadToTheSamePlaceAreOne) {
     }
 }
 
+// A redirect chain's addresses are kept in this form: read again, it must not change.
+TEST(SameAddress, TheComparableFormReadsBackAsItself) {
+    for (const char* address : {"https://Example.TEST:443/a b?q=%e4#F", "https://%E4%B8%AD.test/",
+                                "https://a%2541.test/", "https:/%%%25555"}) {
+        const std::optional<std::string> form = ComparableAddress(address);
+        ASSERT_TRUE(form) << address;
+        EXPECT_EQ(ComparableAddress(*form), form) << address;
+        EXPECT_TRUE(SameAddress(address, *form)) << address;
+    }
+}
+
 }  // namespace
 }  // namespace brevix::webkit

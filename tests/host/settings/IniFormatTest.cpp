@@ -281,6 +281,9 @@ TEST(IniText, SetChangesOnlyItsOwnLine) {
         {"an empty file", "", "[w]\nk=NEW\n"},
         {"CRLF", "[z]\r\nq=1\r\n", "[z]\r\nq=1\r\n\r\n[w]\r\nk=NEW\r\n"},
         {"CRLF in its section", "[w]\r\na=1\r\n", "[w]\r\na=1\r\nk=NEW\r\n"},
+        // A last line that would take in what follows it is closed where it ended.
+        {"after a quote left open", "[z]\nq=\"a\n", "[z]\nq=\"a\n\"\n\n[w]\nk=NEW\n"},
+        {"after a backslash at the very end", "[w]\na=1\\", "[w]\na=1\\\n\nk=NEW"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
