@@ -69,7 +69,7 @@ bool AsksForConfiguration(const Text& deployText) {
 
 std::optional<ServiceEntry> ReadServiceEntry(const Text& path, int lane) {
     ServiceEntry entry;
-    entry.fileName = LocalToUtf8(FileTitle(path));
+    entry.fileName = ShownFileName(path);
     entry.path = path;
     if (IsDescriptionFile(path)) {
         entry.kind = ServiceKind::Description;
@@ -87,7 +87,7 @@ std::optional<ServiceEntry> ReadServiceEntry(const Text& path, int lane) {
 ServiceEntry UnnamableServiceEntry(std::string_view fsPath) {
     ServiceEntry entry;
     entry.kind = IsDescriptionFile(fsPath) ? ServiceKind::Description : ServiceKind::Library;
-    entry.fileName = FileTitle(fsPath);
+    entry.fileName = ShownFsName(FileTitle(fsPath));
     return entry;
 }
 
