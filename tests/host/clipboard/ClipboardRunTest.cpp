@@ -4,6 +4,8 @@
 // the history from its file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,12 +15,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ChildProgram.h"
 #include "HistoryStore.h"
 #include "StandinFolder.h"
 #include "TempDir.h"
+#include "UniqueFd.h"
 
 namespace brevix::test {
 namespace {
@@ -26,6 +30,50 @@ namespace {
 constexpr const char* kShortened = "短网址已复制到剪贴板";
 constexpr const char* kNoAddress = "剪贴板中没有网址";
 constexpr const char* kFailed = "网址缩短失败";
+
+// A session bus that accepts every connection and never says a word.
+class SilentBus {
+  public:
+    explicit SilentBus(const std::filesystem::path& socketPath) : path_(socketPath.string()) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path_.size() >= sizeof address.sun_path) {
+            return;
+        }
+        std::copy(path_.begin(), path_.end(), address.sun_path);
+        if (bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(listener_.get(), 16) != 0) {
+            return;
+        }
+        accepting_ = std::thread([this] {
+            // Held open, unanswered, until the bus goes.
+            while (true) {
+                const int connection = accept(listener_.get(), nullptr, nullptr);
+                if (connection < 0) {
+                    return;
+                }
+                held_.emplace_back(connection);
+            }
+        });
+    }
+    ~SilentBus() {
+        shutdown(listener_.get(), SHUT_RDWR);  // ends the accept()
+        if (accepting_.joinable()) {
+            accepting_.join();
+        }
+    }
+    SilentBus(const SilentBus&) = delete;
+    SilentBus& operator=(const SilentBus&) = delete;
+
+    bool Started() const { return accepting_.joinable(); }
+    std::string Address() const { return "unix:path=" + path_; }
+
+  private:
+    std::string path_;
+    UniqueFd listener_{socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+    std::vector<UniqueFd> held_;
+    std::thread accepting_;
+};
 
 // The stand-in services and a plug-in folder with is.gd and da.gd pointed at them.
 struct Services : StandinFolder {
@@ -320,6 +368,27 @@ TEST_F(ClipboardRun, ExpandingPutsWhereTheShortAddressLeadsOnTheClipboard) {
     PutOnClipboard(shortAddress.substr(0, shortAddress.rfind('/') + 1) + "unknown");
     EXPECT_EQ(StartBrevix("--expand-clipboard")->Wait(), 1);
     EXPECT_EQ(NextNotice(), "短网址展开失败\t无法展开：HTTP 404");
+}
+
+// A session bus that takes the connection and never answers costs nothing: the short address
+// is served and the program ends when another program takes the clipboard, as always.
+TEST_F(ClipboardRun, ASilentSessionBusHoldsNothingUp) {
+    const SilentBus silent(home_.path() / "bus");
+    ASSERT_TRUE(silent.Started());
+    busAddress_ = silent.Address();
+    PutOnClipboard("http://silent.example/");
+    const std::unique_ptr<ChildProgram> brevix = StartBrevix();
+    std::optional<std::string> shortAddress;
+    for (int i = 0; i < 600 && (!shortAddress || *shortAddress == "http://silent.example/"); ++i) {
+        usleep(100'000);  // until brevix serves the short address
+        shortAddress = ReadClipboard();
+    }
+    ASSERT_TRUE(shortAddress);
+    EXPECT_EQ(shortAddress->rfind("https://127.0.0.1:", 0), 0u) << *shortAddress;
+    PutOnClipboard("taken over");
+    // The silent bus is the fixture that hangs: its own limit, far above the program's wait.
+    EXPECT_EQ(brevix->WaitAtMost(std::chrono::seconds(30)), 0);
+    EXPECT_TRUE(SaidOnStandardError(std::string(kShortened) + "：" + *shortAddress));
 }
 
 }  // namespace
