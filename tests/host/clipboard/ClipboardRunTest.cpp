@@ -30,6 +30,7 @@ namespace {
 constexpr const char* kShortened = "短网址已复制到剪贴板";
 constexpr const char* kNoAddress = "剪贴板中没有网址";
 constexpr const char* kFailed = "网址缩短失败";
+constexpr const char* kAlreadyShort = "剪贴板中已是短网址";
 
 // A session bus that accepts every connection and never says a word.
 class SilentBus {
@@ -389,6 +390,26 @@ TEST_F(ClipboardRun, ASilentSessionBusHoldsNothingUp) {
     // The silent bus is the fixture that hangs: its own limit, far above the program's wait.
     EXPECT_EQ(brevix->WaitAtMost(std::chrono::seconds(30)), 0);
     EXPECT_TRUE(SaidOnStandardError(std::string(kShortened) + "：" + *shortAddress));
+}
+
+// The key pressed again while the clipboard holds the short address just made: said so, the
+// clipboard left as it is and nothing kept as a long address.
+TEST_F(ClipboardRun, AShortAddressOfAServiceIsNotShortenedAgain) {
+    StartNotifications();
+    PutOnClipboard("https://a.example/once");
+    const std::unique_ptr<ChildProgram> first = StartBrevix();
+    const std::optional<std::string> made = NextNotice();
+    ASSERT_TRUE(made);
+    const std::string shortAddress = Body(*made);
+    PutOnClipboard(shortAddress);
+    EXPECT_EQ(first->Wait(), 0);
+
+    EXPECT_EQ(StartBrevix()->Wait(), 2);
+    EXPECT_EQ(NextNotice(), std::string(kAlreadyShort) + "\t" + shortAddress);
+    EXPECT_EQ(ReadClipboard(), shortAddress);
+    const std::vector<history::HistoryEntry> kept = History();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].longUrl, "https://a.example/once");
 }
 
 }  // namespace
