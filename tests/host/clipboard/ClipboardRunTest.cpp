@@ -164,9 +164,14 @@ class ClipboardRun : public testing::Test {
         }
         ASSERT_EQ(ReadClipboard(), text);
     }
-    // The clipboard's text; nothing when nobody holds it.
-    std::optional<std::string> ReadClipboard() {
-        ChildProgram xclip({"xclip", "-o", "-selection", "clipboard"}, Environment(), true);
+    // The clipboard's text; nothing when nobody holds it, or when its owner does not serve it
+    // within `limit` seconds (given only where the owner may hang).
+    std::optional<std::string> ReadClipboard(int limit = 0) {
+        std::vector<std::string> argv = {"xclip", "-o", "-selection", "clipboard"};
+        if (limit > 0) {
+            argv.insert(argv.begin(), {"timeout", std::to_string(limit)});
+        }
+        ChildProgram xclip(argv, Environment(), true);
         std::string text = xclip.RestOfOutput();
         return xclip.Wait() == 0 ? std::optional(text) : std::nullopt;
     }
@@ -381,8 +386,8 @@ TEST_F(ClipboardRun, ASilentSessionBusHoldsNothingUp) {
     const std::unique_ptr<ChildProgram> brevix = StartBrevix();
     std::optional<std::string> shortAddress;
     for (int i = 0; i < 600 && (!shortAddress || *shortAddress == "http://silent.example/"); ++i) {
-        usleep(100'000);  // until brevix serves the short address
-        shortAddress = ReadClipboard();
+        usleep(100'000);                   // until brevix serves the short address
+        shortAddress = ReadClipboard(10);  // a brevix held up by the bus serves nothing
     }
     ASSERT_TRUE(shortAddress);
     EXPECT_EQ(shortAddress->rfind("https://127.0.0.1:", 0), 0u) << *shortAddress;
