@@ -4,7 +4,7 @@
 
 namespace brevix::webkit {
 
-RequestFailure FailureOfCurlCode(int code) {
+RequestFailure FailureOfCurlCode(int code, bool connected) {
     switch (static_cast<CURLcode>(code)) {
         case CURLE_OK:
             return RequestFailure::kNone;
@@ -14,7 +14,7 @@ RequestFailure FailureOfCurlCode(int code) {
         case CURLE_COULDNT_CONNECT:
             return RequestFailure::kRefused;
         case CURLE_OPERATION_TIMEDOUT:
-            return RequestFailure::kTimedOut;
+            return connected ? RequestFailure::kSlowReply : RequestFailure::kTimedOut;
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_SSL_CERTPROBLEM:
         case CURLE_SSL_CIPHER:
@@ -45,6 +45,7 @@ std::string_view FailureReason(RequestFailure failure) {
         case RequestFailure::kTlsFailed:
             return "TLS 握手失败 / 证书无效";
         case RequestFailure::kNone:
+        case RequestFailure::kSlowReply:
         case RequestFailure::kOther:
             break;
     }
@@ -52,7 +53,7 @@ std::string_view FailureReason(RequestFailure failure) {
 }
 
 std::string ConnectFailedMessage(std::string_view host, RequestFailure failure) {
-    std::string message = "连接服务失败";
+    std::string message = failure == RequestFailure::kSlowReply ? "服务应答超时" : "连接服务失败";
     if (!host.empty()) {
         message += "：";
         message += host;

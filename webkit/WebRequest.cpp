@@ -154,6 +154,14 @@ CURLcode Perform(CURL* curl, const Setup& setup, const Text& requestHeaders, Byt
     return webkit::PerformWithPlainProxy(curl, hops);
 }
 
+// Hears that a request is about to go out on a connection made (or kept) for it: from then on
+// a time-out is the service's slowness, not the way to it.
+int NoteConnected(void* connected, char* /*ip*/, char* /*localIp*/, int /*remotePort*/,
+                  int /*localPort*/) {
+    *static_cast<bool*>(connected) = true;
+    return CURL_PREREQFUNC_OK;
+}
+
 // A reply that asks to come back later is noted for the runner to pass on.
 void NoteIfRateLimited(CURL* curl, const std::string& host, const ByteString& body) {
     long status = 0;
@@ -249,8 +257,12 @@ ByteString WebRequest(const Text& url, const WebRequestOptions& options) {
     if (CarriesBody(method) && options.bodyBytes != nullptr && !bodyFromBytes) {
         *options.bodyBytes = options.body;
     }
+    bool connected = false;
+    curl_easy_setopt(curl->get(), CURLOPT_PREREQFUNCTION, NoteConnected);
+    curl_easy_setopt(curl->get(), CURLOPT_PREREQDATA, &connected);
     const CURLcode outcome = Perform(curl->get(), setup, requestHeaders, received);
-    Note(options, webkit::FailureOfCurlCode(outcome));
+    curl_easy_setopt(curl->get(), CURLOPT_PREREQFUNCTION, nullptr);
+    Note(options, webkit::FailureOfCurlCode(outcome, connected));
     const bool ok = outcome == CURLE_OK;
     if (ok) {
         NoteIfRateLimited(curl->get(), host, received);

@@ -11,11 +11,16 @@
 
 namespace brevix::history {
 
-// Not an SQLite code: the file was written by a newer Brevix.
+// Not SQLite codes: the file was written by a newer Brevix; the path is a folder; the path
+// is a named pipe, a device or a socket.
 inline constexpr int kNewerSchema = -1;
+inline constexpr int kIsFolder = -2;
+inline constexpr int kNotRegularFile = -3;
 
 // "历史记录无法打开：…", "历史记录未保存：…", "历史记录无法读取：…" with the reason of `status`.
 std::string OpenProblem(int status);
+// "历史记录无法打开：…" for an opening that only reads: what it lacks is read access.
+std::string ReadingOpenProblem(int status);
 std::string WriteProblem(int status);
 std::string ReadProblem(int status);
 // Whether such a problem says that another program holds the file.

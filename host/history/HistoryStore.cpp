@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "HistoryFile.h"
 #include "HistorySql.h"
 #include "HoldsText.h"
 
@@ -100,46 +101,70 @@ constexpr const char* kInsert =
 
 }  // namespace
 
-std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, std::string* problem,
-                                                 std::chrono::milliseconds busyWait,
-                                                 Access access) {
-    const bool writing = access == Access::kReadWrite;
-    if (writing) {
-        std::error_code ignored;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-    }
+std::unique_ptr<HistoryStore> HistoryStore::OpenReading(const std::string& name, int flags,
+                                                        std::chrono::milliseconds busyWait,
+                                                        int* version, int* status) {
     sqlite3* db = nullptr;
-    const int opened = sqlite3_open_v2(
-        path.c_str(), &db,
-        (writing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) |
-            SQLITE_OPEN_FULLMUTEX,
-        nullptr);
+    *status = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     // The handle is the store's from here, even when opening failed.
     std::unique_ptr<HistoryStore> store(new HistoryStore(db));
-    if (opened != SQLITE_OK) {
-        Say(problem, OpenProblem(opened));
+    if (*status != SQLITE_OK) {
         return nullptr;
     }
     store->SetBusyWait(busyWait);
-    const int added = AddHoldsText(db);
-    if (added != SQLITE_OK) {
-        Say(problem, OpenProblem(added));
+    *status = AddHoldsText(db);
+    if (*status == SQLITE_OK) {
+        // The first read: where a file that cannot be read, or a log that cannot be shared,
+        // shows.
+        *status = UserVersion(db, version);
+    }
+    if (*status == SQLITE_OK && *version > kSchemaVersion) {
+        *status = kNewerSchema;
+    }
+    return *status == SQLITE_OK ? std::move(store) : nullptr;
+}
+
+std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, std::string* problem,
+                                                 std::chrono::milliseconds busyWait,
+                                                 Access access) {
+    // Before any open(): a pipe would block it.
+    if (const int kind = FileKind(path); kind != SQLITE_OK) {
+        Say(problem, OpenProblem(kind));
         return nullptr;
     }
+    const bool writing = access == Access::kReadWrite;
     int found = 0;
-    const int read = UserVersion(db, &found);
-    if (read != SQLITE_OK) {
-        Say(problem, OpenProblem(read));
-        return nullptr;
-    }
-    if (found > kSchemaVersion) {
-        Say(problem, OpenProblem(kNewerSchema));
-        return nullptr;
-    }
+    int status = SQLITE_OK;
     if (!writing) {
+        // A reader of a WAL history shares the log's index in -shm beside it. Where nothing
+        // beside it can be written (a read-only file system, a folder of someone else's), the
+        // file is read as one that nobody changes.
+        const bool immutable = OnReadOnlyFileSystem(path);
+        std::unique_ptr<HistoryStore> store = OpenReading(
+            immutable ? ImmutableUri(path) : path,
+            SQLITE_OPEN_READONLY | (immutable ? SQLITE_OPEN_URI : 0), busyWait, &found, &status);
+        const int primary = status & 0xFF;
+        if (!store && !immutable && (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY) &&
+            CannotWriteBeside(path)) {
+            store = OpenReading(ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                busyWait, &found, &status);
+        }
+        if (!store) {
+            Say(problem, ReadingOpenProblem(status));
+            return nullptr;
+        }
         store->keepsVerdicts_ = found >= 3;
         return store;  // an older schema reads the same way
     }
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    std::unique_ptr<HistoryStore> store =
+        OpenReading(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, busyWait, &found, &status);
+    if (!store) {
+        Say(problem, OpenProblem(status));
+        return nullptr;
+    }
+    sqlite3* db = store->db_;
     // WAL: the window and brevix-cli read and write at once without blocking each other.
     // With WAL, NORMAL loses nothing when a program ends abruptly, and spares a sync a write.
     // Two programs that make a new history at the same instant can meet each other's lock
@@ -147,8 +172,8 @@ std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, std::s
     // as a write would wait.
     const auto giveUp = std::chrono::steady_clock::now() + busyWait;
     for (;;) {
-        int status = sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL",
-                                  nullptr, nullptr, nullptr);
+        status = sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL", nullptr,
+                              nullptr, nullptr);
         if (status == SQLITE_OK && found < kSchemaVersion) {
             status = Upgrade(db);
         }

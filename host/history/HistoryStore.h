@@ -30,7 +30,10 @@ class HistoryStore {
     enum class Access { kReadWrite, kReadOnly };
 
     // Opens the database at `path`, a UTF-8 file system path. Nothing when it cannot be opened
-    // or is no history database; `problem` then says why.
+    // or is no history database; `problem` then says why, in the user's words. A folder, a
+    // named pipe or a device at `path` is refused before anything opens it. kReadOnly reads a
+    // history it cannot write beside (a read-only file system, someone else's folder) as a
+    // file nobody changes.
     static std::unique_ptr<HistoryStore> Open(const std::string& path, std::string* problem,
                                               std::chrono::milliseconds busyWait = kBusyWait,
                                               Access access = Access::kReadWrite);
@@ -71,6 +74,11 @@ class HistoryStore {
 
   private:
     explicit HistoryStore(sqlite3* db) : db_(db) {}
+    // Opens `name` (a path, or a URI with SQLITE_OPEN_URI) and reads its schema's version into
+    // `version`; nothing when that fails, `status` then says why.
+    static std::unique_ptr<HistoryStore> OpenReading(const std::string& name, int flags,
+                                                     std::chrono::milliseconds busyWait,
+                                                     int* version, int* status);
     bool Insert(Statement& insert, HistoryEntry& entry, std::string* problem);
 
     sqlite3* db_;

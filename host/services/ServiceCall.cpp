@@ -39,6 +39,9 @@ CallResult CallOnce(RunnerPool& runners, const Text& path, bool deploy, const Ut
         // UTF-8 both ways: the engine writes the address into the request as its place needs.
         DescriptionAnswer answer =
             ShortenWithDescriptionFile(runners, path, longUrlUtf8, lane, promptAnswer);
+        if (answer.error == PluginLoadError::NotLoadable) {
+            return {{Utf8Text(status::kProgramPartMissing), false}, std::nullopt};
+        }
         if (answer.error != PluginLoadError::None) {
             return {FailedCall(answer.error), std::nullopt};
         }

@@ -72,7 +72,7 @@ bool AsksForConfiguration(const Text& deployText) {
 std::optional<ServiceEntry> ReadServiceEntry(ServiceContext& context, const Text& path, int lane) {
     const ServiceContext::CallUnderWay underWay(context);
     ServiceEntry entry;
-    entry.fileName = LocalToUtf8(FileTitle(path));
+    entry.fileName = ShownFileName(path);
     entry.path = path;
     if (IsDescriptionFile(path)) {
         entry.kind = ServiceKind::Description;
@@ -91,7 +91,7 @@ std::optional<ServiceEntry> ReadServiceEntry(ServiceContext& context, const Text
 ServiceEntry UnnamableServiceEntry(std::string_view fsPath) {
     ServiceEntry entry;
     entry.kind = IsDescriptionFile(fsPath) ? ServiceKind::Description : ServiceKind::Library;
-    entry.fileName = FileTitle(fsPath);
+    entry.fileName = ShownFsName(FileTitle(fsPath));
     return entry;
 }
 

@@ -6,6 +6,7 @@
 #include "AsciiText.h"
 #include "Charset.h"
 #include "FileTitle.h"
+#include "FsPath.h"
 #include "Lanes.h"
 #include "PluginFiles.h"
 
@@ -65,13 +66,13 @@ std::optional<std::vector<ServiceEntry>> ListNamedServiceFiles(
     std::vector<std::string> namedUnnamable;
     std::vector<std::string> fileNamesSeen;
     for (const Text& path : paths) {
-        if (Utf8Text fileName = LocalToUtf8(FileTitle(path)); NamedAmong(fileName, fileNames)) {
+        if (Utf8Text fileName = ShownFileName(path); NamedAmong(fileName, fileNames)) {
             namedPaths.push_back(path);
             fileNamesSeen.push_back(std::move(fileName));
         }
     }
     for (const std::string& fsPath : unnamable) {
-        if (Text fileName = FileTitle(fsPath); NamedAmong(fileName, fileNames)) {
+        if (Utf8Text fileName = ShownFsName(FileTitle(fsPath)); NamedAmong(fileName, fileNames)) {
             namedUnnamable.push_back(fsPath);
             fileNamesSeen.push_back(std::move(fileName));
         }

@@ -23,6 +23,10 @@ inline constexpr std::string_view kChoosePluginToDelete = "请选择要删除的
 // A file in the plug-in folder that is no loadable plug-in (list cells,
 // drop-down item, result text).
 inline constexpr std::string_view kPluginLoadFailed = "插件加载失败";
+// The runner's module that shortens through description files is missing or broken: the
+// program's own fault, said in place of a load failure of the description (result text).
+inline constexpr std::string_view kProgramPartMissing =
+    "程序组件缺失：brevix-runner-sxcu.so，请重新安装";
 // Column "作者" of a service written as a description file.
 inline constexpr std::string_view kDescriptionAuthor = "描述文件";
 // Single mode with every plug-in switched off.

@@ -89,9 +89,12 @@ int RunOnClipboard(const ClipboardWork& work) {
     const std::string line = StandardErrorLine(answer);
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
-    ShowDesktopNotice(FromUtf8(answer.summary), FromUtf8(answer.body));
+    std::optional<QDBusPendingCall> notice =
+        SendDesktopNotice(FromUtf8(answer.summary), FromUtf8(answer.body));
     if (answer.replacement) {
-        HoldClipboard(*clipboard);
+        HoldClipboard(*clipboard);  // the notice goes out meanwhile
+    } else if (notice) {
+        notice->waitForFinished();  // delivered before the program ends; its time-out holds
     }
     return answer.status;
 }

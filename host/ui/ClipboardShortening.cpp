@@ -8,6 +8,7 @@
 #include "HistoryStore.h"
 #include "HistoryWriter.h"
 #include "LongAddress.h"
+#include "SeenShortAddress.h"
 #include "ServiceChoice.h"
 #include "ServiceGist.h"
 #include "ServiceListing.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr std::string_view kNoAddress = "剪贴板中没有网址";
 constexpr std::string_view kShortened = "短网址已复制到剪贴板";
 constexpr std::string_view kFailed = "网址缩短失败";
+constexpr std::string_view kAlreadyShort = "剪贴板中已是短网址";
 
 ClipboardAnswer Failure(std::string message) {
     return {std::nullopt, std::string(kFailed), std::move(message), kClipboardFailed};
@@ -48,6 +50,11 @@ ClipboardAnswer ShortenClipboardText(ServiceContext& services, const std::string
     const std::optional<std::string_view> address = OneWebAddressIn(clipboardText);
     if (!address) {
         return {std::nullopt, std::string(kNoAddress), {}, kClipboardNoAddress};
+    }
+    // Shortened again it would be kept in the history as a long address.
+    if (IsSeenShortAddress(*address)) {
+        return {std::nullopt, std::string(kAlreadyShort), std::string(*address),
+                kClipboardNoAddress};
     }
     const UserSettings settings = SettingsStore().Values();
     const Text folder = PluginFolderOf(settings);

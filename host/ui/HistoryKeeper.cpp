@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QMetaObject>
 #include <QObject>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -10,8 +11,6 @@
 #include "HistoryWriter.h"
 
 namespace brevix {
-
-namespace {}  // namespace
 
 HistoryKeeper::HistoryKeeper(QObject* context, std::function<void(const QString&)> onWriteProblem)
     : context_(context), onWriteProblem_(std::move(onWriteProblem)) {}
@@ -46,21 +45,25 @@ void HistoryKeeper::Flush() {
 
 history::HistoryStore* HistoryKeeper::Reader(QString& problem) {
     if (!reader_) {
+        // Only read: a history that cannot be written is shown and searched all the same.
         std::string opening;
-        const std::string path = history::DefaultHistoryPath();
-        reader_ = history::HistoryStore::Open(path, &opening);
-        if (!reader_) {
-            // A history that cannot be written can still be shown and searched.
-            std::string ignored;
-            reader_ = history::HistoryStore::Open(path, &ignored, history::HistoryStore::kBusyWait,
-                                                  history::HistoryStore::Access::kReadOnly);
-        }
+        reader_ = history::HistoryStore::Open(history::DefaultHistoryPath(), &opening,
+                                              history::HistoryStore::kBusyWait,
+                                              history::HistoryStore::Access::kReadOnly);
         if (!reader_ && !readProblemSaid_) {
             readProblemSaid_ = true;
             problem = QString::fromStdString(opening);
         }
     }
     return reader_.get();
+}
+
+bool HistoryKeeper::NothingKeptYet() const {
+    // The writer makes the file with the first entry; until then there is nothing to read.
+    std::error_code ignored;
+    const std::string path = history::DefaultHistoryPath();
+    return !reader_ && !path.empty() && !std::filesystem::exists(path, ignored) &&
+           !std::filesystem::is_symlink(path, ignored);
 }
 
 std::optional<std::vector<history::HistoryEntry>> HistoryKeeper::Search(
@@ -90,6 +93,9 @@ std::optional<std::vector<history::HistoryEntry>> HistoryKeeper::Search(
 }
 
 std::optional<int64_t> HistoryKeeper::Count(const QString& text, QString& problem) {
+    if (NothingKeptYet()) {
+        return 0;
+    }
     history::HistoryStore* reader = Reader(problem);
     if (reader == nullptr) {
         return std::nullopt;
@@ -104,11 +110,15 @@ std::optional<int64_t> HistoryKeeper::Count(const QString& text, QString& proble
 }
 
 std::optional<QString> HistoryKeeper::Remove(int64_t id, QString& problem) {
-    history::HistoryStore* store = Reader(problem);
-    if (store == nullptr) {
+    // The one change made on the window's thread, through a store of its own that writes;
+    // the page's reader only reads.
+    std::string removing;
+    const std::unique_ptr<history::HistoryStore> store =
+        history::HistoryStore::Open(history::DefaultHistoryPath(), &removing);
+    if (!store) {
+        problem = QString::fromStdString(removing);
         return std::nullopt;
     }
-    std::string removing;
     return store->Remove(id, &removing) ? QStringLiteral("记录已删除")
                                         : QString::fromStdString(removing);
 }

@@ -2,7 +2,8 @@
 
 // The window's history of short addresses: kept by a writer on a thread of its own, so that
 // the window never waits for the disk, and read for the page "历史" through a store opened on
-// first use. Texts are UTF-8 inside QStrings; problems come back as status-line texts.
+// first use, only for reading. Texts are UTF-8 inside QStrings; problems come back as status-line
+// texts.
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -47,8 +48,8 @@ class HistoryKeeper {
     // How many entries hold `text`, all pages together. Nothing when the history cannot be
     // read, as for Search.
     std::optional<int64_t> Count(const QString& text, QString& problem);
-    // The status text after removing one entry. Nothing when the history cannot be opened,
-    // as for Search.
+    // The status text after removing one entry. Nothing when the history cannot be opened
+    // for writing; `problem` then says why.
     std::optional<QString> Remove(int64_t id, QString& problem);
     // Empties the history once everything recorded is written, and returns at once; `done`
     // hears the status text on the thread of `context`.
@@ -59,6 +60,8 @@ class HistoryKeeper {
     // The reading store, opened on first use; nullptr when it cannot be (the first such
     // problem goes to `problem`).
     history::HistoryStore* Reader(QString& problem);
+    // No history file yet, and none opened: an empty history, not a problem.
+    bool NothingKeptYet() const;
 
     QObject* context_;
     std::function<void(const QString&)> onWriteProblem_;

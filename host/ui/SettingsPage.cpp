@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "Charset.h"
-#include "FileTitle.h"
+#include "FsPath.h"
 #include "PluginFiles.h"
 #include "ServicePlaces.h"
 #include "StatusTexts.h"
@@ -190,7 +190,7 @@ void SettingsPage::ListClipboardServices() {
     const Text folder = values.customFolder ? Utf8ToLocal(values.folder) : DefaultPluginFolder();
     QStringList names;
     for (const Text& path : PluginFiles(folder)) {
-        names.push_back(Window(LocalToUtf8(FileTitle(path))));
+        names.push_back(Window(ShownFileName(path)));
     }
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;

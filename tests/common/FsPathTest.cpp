@@ -38,7 +38,7 @@ TEST(FsPath, FromFsPathTable) {
         {"ASCII unchanged", "plover.dll", "plover.dll"},
         {"Chinese name", "\xE4\xB8\xAD.dll", "\xD6\xD0.dll"},
         {"emoji has no GBK form", "\xF0\x9F\x98\x80.dll", std::nullopt},
-        {"not UTF-8", "\xFF.dll", std::nullopt},
+        {"not UTF-8: its own bytes, to be found again by them", "\xFF.dll", "\xFF.dll"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FromFsPath(c.fsName), c.expected) << c.name;

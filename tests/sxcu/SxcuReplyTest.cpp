@@ -289,8 +289,7 @@ TEST_F(DescribedReply, TransportFailures) {
         late = ShortenWith(json, silent);
     }
     EXPECT_FALSE(late->shortened);
-    EXPECT_EQ(late->text,
-              "连接服务失败：127.0.0.1:" + std::to_string(server_.Port()) + "（连接超时）");
+    EXPECT_EQ(late->text, "服务应答超时：127.0.0.1:" + std::to_string(server_.Port()));
 
     server_.ClearRequests();
     server_.SetHandler([](const RecordedRequest& request) {

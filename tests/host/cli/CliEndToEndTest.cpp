@@ -232,13 +232,13 @@ TEST_F(CliEndToEnd, ALineWithANulByteIsAnInvalidAddressSentNowhere) {
     }
 }
 
-// A file name that is no UTF-8 (GBK bytes, say) reads the same in both formats, each bad
-// sequence as U+FFFD, and that name chooses it.
+// A file name that is neither UTF-8 nor GBK reads the same in both formats, each bad byte as
+// U+FFFD, and that name chooses it: here a file that is no service, which goes by its name.
 TEST_F(CliEndToEnd, AServiceFileNameThatIsNoUtf8ReadsOneWayInBothFormats) {
     TempDir dir;
     const std::filesystem::path plugins = dir.MakeFolder("DLL");
-    dir.Write("DLL/\xB7\xFE\xCE\xF1.sxcu", kIsgd);
-    const std::string shown = "\uFFFD\uFFFD\uFFFD\uFFFD.sxcu";
+    dir.Write("DLL/\xFF\xFE.sxcu", "{");
+    const std::string shown = "\uFFFD\uFFFD.sxcu";
     const std::vector<std::string> through = {"--plugins", plugins, "--service", shown,
                                               "http://a.example/"};
     const Finished plain = RunCli(through);

@@ -10,6 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +20,8 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "StandinFolder.h"
@@ -174,6 +179,69 @@ inline Finished RunCliFrom(const std::vector<std::string>& arguments, const std:
     finished.out = ReadAll(out);
     finished.err = ReadAll(err);
     return finished;
+}
+
+// A program run to its end, or ended by the test once `limit` has passed.
+struct Ended {
+    bool inTime = false;
+    Finished run;
+};
+
+// Runs `argv` (found on PATH) with `environment` added to this process's, standard input
+// empty; kills it once `limit` has passed.
+inline Ended RunWithin(std::chrono::seconds limit, std::vector<std::string> argv,
+                       const std::vector<std::string>& environment) {
+    TempDir files;
+    const std::string out = (files.path() / "out").string();
+    const std::string err = (files.path() / "err").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // Each variable once: a shell between takes the last of two, the program the first.
+    std::vector<std::string> variables = environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string_view inherited(*variable);
+        const bool overridden =
+            std::any_of(environment.begin(), environment.end(), [&](const std::string& given) {
+                return inherited.substr(0, inherited.find('=') + 1) ==
+                       given.substr(0, given.find('=') + 1);
+            });
+        if (!overridden) {
+            variables.emplace_back(inherited);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : variables) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+    std::vector<char*> args;
+    for (std::string& arg : argv) {
+        args.push_back(arg.data());
+    }
+    args.push_back(nullptr);
+    Ended ended;
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) == 0) {
+        const auto giveUp = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= giveUp) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ended.inTime = WIFEXITED(status);
+        ended.run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    ended.run.out = ReadAll(out);
+    ended.run.err = ReadAll(err);
+    return ended;
 }
 
 class CliWithStandins : public testing::Test {

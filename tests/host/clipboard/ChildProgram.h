@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -128,6 +129,23 @@ class ChildProgram {
             rest += *line + "\n";
         }
         return rest + std::exchange(buffer_, {});
+    }
+
+    // Waits for it to end, at most `limit`: its exit status, -1 when a signal ended it, nothing
+    // when it still runs (it is ended with the object).
+    std::optional<int> WaitAtMost(std::chrono::milliseconds limit) {
+        const auto giveUp = std::chrono::steady_clock::now() + limit;
+        while (!status_ && pid_ > 0) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            } else if (std::chrono::steady_clock::now() >= giveUp) {
+                return std::nullopt;
+            } else {
+                usleep(20'000);
+            }
+        }
+        return status_;
     }
 
     // Waits for it to end; its exit status, or -1 when a signal ended it.

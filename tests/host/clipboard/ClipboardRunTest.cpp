@@ -4,6 +4,8 @@
 // the history from its file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,12 +15,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ChildProgram.h"
 #include "HistoryStore.h"
 #include "StandinFolder.h"
 #include "TempDir.h"
+#include "UniqueFd.h"
 
 namespace brevix::test {
 namespace {
@@ -26,6 +30,51 @@ namespace {
 constexpr const char* kShortened = "短网址已复制到剪贴板";
 constexpr const char* kNoAddress = "剪贴板中没有网址";
 constexpr const char* kFailed = "网址缩短失败";
+constexpr const char* kAlreadyShort = "剪贴板中已是短网址";
+
+// A session bus that accepts every connection and never says a word.
+class SilentBus {
+  public:
+    explicit SilentBus(const std::filesystem::path& socketPath) : path_(socketPath.string()) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path_.size() >= sizeof address.sun_path) {
+            return;
+        }
+        std::copy(path_.begin(), path_.end(), address.sun_path);
+        if (bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(listener_.get(), 16) != 0) {
+            return;
+        }
+        accepting_ = std::thread([this] {
+            // Held open, unanswered, until the bus goes.
+            while (true) {
+                const int connection = accept(listener_.get(), nullptr, nullptr);
+                if (connection < 0) {
+                    return;
+                }
+                held_.emplace_back(connection);
+            }
+        });
+    }
+    ~SilentBus() {
+        shutdown(listener_.get(), SHUT_RDWR);  // ends the accept()
+        if (accepting_.joinable()) {
+            accepting_.join();
+        }
+    }
+    SilentBus(const SilentBus&) = delete;
+    SilentBus& operator=(const SilentBus&) = delete;
+
+    bool Started() const { return accepting_.joinable(); }
+    std::string Address() const { return "unix:path=" + path_; }
+
+  private:
+    std::string path_;
+    UniqueFd listener_{socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+    std::vector<UniqueFd> held_;
+    std::thread accepting_;
+};
 
 // The stand-in services and a plug-in folder with is.gd and da.gd pointed at them.
 struct Services : StandinFolder {
@@ -115,9 +164,14 @@ class ClipboardRun : public testing::Test {
         }
         ASSERT_EQ(ReadClipboard(), text);
     }
-    // The clipboard's text; nothing when nobody holds it.
-    std::optional<std::string> ReadClipboard() {
-        ChildProgram xclip({"xclip", "-o", "-selection", "clipboard"}, Environment(), true);
+    // The clipboard's text; nothing when nobody holds it, or when its owner does not serve it
+    // within `limit` seconds (given only where the owner may hang).
+    std::optional<std::string> ReadClipboard(int limit = 0) {
+        std::vector<std::string> argv = {"xclip", "-o", "-selection", "clipboard"};
+        if (limit > 0) {
+            argv.insert(argv.begin(), {"timeout", std::to_string(limit)});
+        }
+        ChildProgram xclip(argv, Environment(), true);
         std::string text = xclip.RestOfOutput();
         return xclip.Wait() == 0 ? std::optional(text) : std::nullopt;
     }
@@ -320,6 +374,47 @@ TEST_F(ClipboardRun, ExpandingPutsWhereTheShortAddressLeadsOnTheClipboard) {
     PutOnClipboard(shortAddress.substr(0, shortAddress.rfind('/') + 1) + "unknown");
     EXPECT_EQ(StartBrevix("--expand-clipboard")->Wait(), 1);
     EXPECT_EQ(NextNotice(), "短网址展开失败\t无法展开：HTTP 404");
+}
+
+// A session bus that takes the connection and never answers costs nothing: the short address
+// is served and the program ends when another program takes the clipboard, as always.
+TEST_F(ClipboardRun, ASilentSessionBusHoldsNothingUp) {
+    const SilentBus silent(home_.path() / "bus");
+    ASSERT_TRUE(silent.Started());
+    busAddress_ = silent.Address();
+    PutOnClipboard("http://silent.example/");
+    const std::unique_ptr<ChildProgram> brevix = StartBrevix();
+    std::optional<std::string> shortAddress;
+    for (int i = 0; i < 600 && (!shortAddress || *shortAddress == "http://silent.example/"); ++i) {
+        usleep(100'000);                   // until brevix serves the short address
+        shortAddress = ReadClipboard(10);  // a brevix held up by the bus serves nothing
+    }
+    ASSERT_TRUE(shortAddress);
+    EXPECT_EQ(shortAddress->rfind("https://127.0.0.1:", 0), 0u) << *shortAddress;
+    PutOnClipboard("taken over");
+    // The silent bus is the fixture that hangs: its own limit, far above the program's wait.
+    EXPECT_EQ(brevix->WaitAtMost(std::chrono::seconds(30)), 0);
+    EXPECT_TRUE(SaidOnStandardError(std::string(kShortened) + "：" + *shortAddress));
+}
+
+// The key pressed again while the clipboard holds the short address just made: said so, the
+// clipboard left as it is and nothing kept as a long address.
+TEST_F(ClipboardRun, AShortAddressOfAServiceIsNotShortenedAgain) {
+    StartNotifications();
+    PutOnClipboard("https://a.example/once");
+    const std::unique_ptr<ChildProgram> first = StartBrevix();
+    const std::optional<std::string> made = NextNotice();
+    ASSERT_TRUE(made);
+    const std::string shortAddress = Body(*made);
+    PutOnClipboard(shortAddress);
+    EXPECT_EQ(first->Wait(), 0);
+
+    EXPECT_EQ(StartBrevix()->Wait(), 2);
+    EXPECT_EQ(NextNotice(), std::string(kAlreadyShort) + "\t" + shortAddress);
+    EXPECT_EQ(ReadClipboard(), shortAddress);
+    const std::vector<history::HistoryEntry> kept = History();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].longUrl, "https://a.example/once");
 }
 
 }  // namespace

@@ -1,18 +1,25 @@
 // The history database: search by any part of any field, newest first; kept across a restart;
 // two writers at once lose nothing; a locked, corrupt or unusable file is a message, never a
 // crash.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "HistorySql.h"
 #include "HistoryStore.h"
 #include "HistoryWriter.h"
 #include "TempDir.h"
@@ -430,15 +437,66 @@ TEST_F(HistoryTest, ALockedCorruptOrUnusableFileIsAMessage) {
         EXPECT_EQ(problem, c.problem) << c.name;
     }
 
-    // A folder where the file should be, and a file where its folder should be.
-    dir_.MakeFolder("folder.sqlite");
+    // A file where its folder should be.
     dir_.Write("plain", "a file");
-    for (const std::string& path : {(dir_.path() / "folder.sqlite").string(),
-                                    (dir_.path() / "plain/history.sqlite").string()}) {
+    std::string problem;
+    EXPECT_FALSE(HistoryStore::Open((dir_.path() / "plain/history.sqlite").string(), &problem));
+    EXPECT_EQ(problem, "历史记录无法打开：文件无法写入");
+}
+
+// Where the file should be, something that is no file: refused before it is opened, for
+// writing and for reading alike, in the user's words. A pipe has a limit of its own: an open()
+// of it would wait for a writer for good.
+TEST_F(HistoryTest, APathThatHoldsNoFileIsRefusedBeforeItIsOpened) {
+    const std::string pipe = (dir_.path() / "pipe.sqlite").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string device = dir_.Link("/dev/null", "device.sqlite").string();
+    const std::string folder = dir_.MakeFolder("folder.sqlite").string();
+    const struct {
+        std::string path;
         std::string problem;
-        EXPECT_FALSE(HistoryStore::Open(path, &problem)) << path;
-        EXPECT_EQ(problem, "历史记录无法打开：文件无法写入") << path;
+    } cases[] = {
+        {pipe, "历史记录无法打开：不是普通文件（管道、设备或套接字）"},
+        {device, "历史记录无法打开：不是普通文件（管道、设备或套接字）"},
+        {folder, "历史记录无法打开：路径是文件夹，不是文件"},
+    };
+    for (const auto& c : cases) {
+        for (const auto access :
+             {HistoryStore::Access::kReadWrite, HistoryStore::Access::kReadOnly}) {
+            SCOPED_TRACE(c.path + (access == HistoryStore::Access::kReadOnly ? " read" : " write"));
+            std::string problem;
+            auto opening = std::async(std::launch::async, [&] {
+                return HistoryStore::Open(c.path, &problem, 5s, access) != nullptr;
+            });
+            if (opening.wait_for(20s) != std::future_status::ready) {
+                ADD_FAILURE() << "the opening waits on the path";
+                // A writer lets a reader's open() of the pipe return.
+                const int writer = open(c.path.c_str(), O_WRONLY | O_NONBLOCK);
+                opening.wait();
+                close(writer);
+            }
+            EXPECT_FALSE(opening.get());
+            EXPECT_EQ(problem, c.problem);
+        }
     }
+}
+
+// SQLite's own (English) words never reach the user: every code it can answer is said in
+// Chinese, the ones without a cause of their own by their number.
+TEST(HistoryProblems, EverySqliteCodeIsSaidInTheUsersWords) {
+    for (int code = SQLITE_ERROR; code <= SQLITE_WARNING; ++code) {
+        for (const std::string& problem :
+             {OpenProblem(code), ReadingOpenProblem(code), WriteProblem(code), ReadProblem(code),
+              OpenProblem(code | (1 << 8))}) {  // an extended code
+            EXPECT_EQ(
+                std::find_if(problem.begin(), problem.end(),
+                             [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }),
+                problem.end())
+                << code << " " << problem;
+        }
+    }
+    EXPECT_EQ(ReadingOpenProblem(SQLITE_CANTOPEN), "历史记录无法打开：文件无法读取");
+    EXPECT_EQ(ReadProblem(SQLITE_IOERR_READ), "历史记录无法读取：文件读写出错");
 }
 
 TEST_F(HistoryTest, ANewerSchemaIsLeftAlone) {
