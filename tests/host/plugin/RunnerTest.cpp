@@ -256,8 +256,7 @@ TEST_F(RunnerTest, ARunnerKilledFromOutsideWhileIdleTakesItsPluginsChildWithIt) 
     const std::string plugin = Fixture("fixture_fork_child");
     struct Case {
         const char* name;
-        void (*findDead)(RunnerPool& pool, const std::string& library,
-                         const std::string& pidFile);
+        void (*findDead)(RunnerPool& pool, const std::string& library, const std::string& pidFile);
     };
     const Case cases[] = {
         {"the next call",
