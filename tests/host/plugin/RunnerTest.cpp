@@ -165,6 +165,20 @@ TEST_F(RunnerTest, EachLaneHasItsOwnCopyAndNoCallWaitsForABusyOne) {
     ExpectOnlyLiveRunners(runners);
 }
 
+// Waits until `pid` is gone or a zombie, without reaping it; false when `limit` passed first.
+bool WaitUntilEnded(pid_t pid, std::chrono::seconds limit) {
+    const auto giveUp = Clock::now() + limit;
+    char state = '?';
+    pid_t parent = 0;
+    while (test::ReadProcessStat(pid, state, parent) && state != 'Z') {
+        if (Clock::now() >= giveUp) {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
 TEST_F(RunnerTest, ARunnerStartedAheadMakesTheCallsOfItsLaneAndOneFoundDeadIsReplaced) {
     StartRunnerAheadFor(runners, kCounter, false, 0);
     const std::vector<pid_t> started = runners.ProcessIds();
@@ -180,6 +194,8 @@ TEST_F(RunnerTest, ARunnerStartedAheadMakesTheCallsOfItsLaneAndOneFoundDeadIsRep
     ASSERT_EQ(both.size(), 2u);
     const pid_t ahead = both[0] == started[0] ? both[1] : both[0];
     ASSERT_EQ(kill(ahead, SIGKILL), 0);
+    // Its end is seen once its socket is closed: a call sent before that would be its last.
+    ASSERT_TRUE(WaitUntilEnded(ahead, 60s));
     EXPECT_EQ(ShortenWithPlugin(runners, kCounter, std::nullopt, "u", 1).text, "call 1");
     EXPECT_EQ(runners.ProcessIds().size(), 2u);
     ExpectOnlyLiveRunners(runners);
@@ -236,20 +252,6 @@ TEST_F(RunnerTest, ACrashIsSeenAtOnceThoughAChildHoldsTheSocketAndTheChildGoesWi
         kill(child, SIGKILL);
     }
     ExpectOnlyLiveRunners(runners);
-}
-
-// Waits until `pid` is gone or a zombie, without reaping it; false when `limit` passed first.
-bool WaitUntilEnded(pid_t pid, std::chrono::seconds limit) {
-    const auto giveUp = Clock::now() + limit;
-    char state = '?';
-    pid_t parent = 0;
-    while (test::ReadProcessStat(pid, state, parent) && state != 'Z') {
-        if (Clock::now() >= giveUp) {
-            return false;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
 }
 
 TEST_F(RunnerTest, ARunnerKilledFromOutsideWhileIdleTakesItsPluginsChildWithIt) {

@@ -120,14 +120,14 @@ class QSettingsJudge {
   public:
     // What QSettings writes for `value` as the value of one key.
     std::string Written(const QVariant& value) const {
-        std::filesystem::remove(path_);
+        const std::string path = NextPath();
         {
-            QSettings settings(QString::fromStdString(path_), QSettings::IniFormat);
+            QSettings settings(QString::fromStdString(path), QSettings::IniFormat);
             settings.setValue("g/k", value);
             settings.sync();
             EXPECT_EQ(settings.status(), QSettings::NoError);
         }
-        std::ifstream in(path_, std::ios::binary);
+        std::ifstream in(path, std::ios::binary);
         const std::string file((std::istreambuf_iterator<char>(in)), {});
         const std::string start = "[g]\nk=";
         EXPECT_EQ(file.rfind(start, 0), 0u) << file;
@@ -137,14 +137,21 @@ class QSettingsJudge {
 
     // What QSettings reads from a file whose one key holds `stored`.
     QVariant Read(const std::string& stored) const {
-        std::ofstream(path_, std::ios::binary | std::ios::trunc) << "[g]\nk=" << stored << "\n";
-        const QSettings settings(QString::fromStdString(path_), QSettings::IniFormat);
+        const std::string path = NextPath();
+        std::ofstream(path, std::ios::binary) << "[g]\nk=" << stored << "\n";
+        const QSettings settings(QString::fromStdString(path), QSettings::IniFormat);
         return settings.value("g/k");
     }
 
   private:
+    // A new file each time: QSettings keeps what it read of a path, and a file written again
+    // within the same second at the same size looks unchanged to it.
+    std::string NextPath() const {
+        return (dir_.path() / ("judge" + std::to_string(++files_) + ".ini")).string();
+    }
+
     test::TempDir dir_;
-    std::string path_ = (dir_.path() / "judge.ini").string();
+    mutable int files_ = 0;
 };
 
 QStringList QtList(const std::vector<std::string>& items) {
