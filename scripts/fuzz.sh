@@ -2,7 +2,7 @@
 # Builds every fuzz target with clang and libFuzzer in build-fuzz, then runs each for SECONDS
 # (default 60) over its corpus: scripts/fuzz.sh [SECONDS] [TARGET...]
 #
-# fuzz/corpus/TARGET is read only; what a run finds goes into build-fuzz/work/TARGET, so the
+# fuzz/corpus/TARGET is read only; what a run finds goes into build-fuzz/found/TARGET, so the
 # tree stays as it is. One line per target: runs, coverage and the result. A target that
 # breaks leaves its input under build-fuzz/crashes/TARGET/ and prints the command that replays
 # it; once fixed, copy that input into fuzz/corpus/TARGET/ so that every test build replays it.
@@ -36,7 +36,7 @@ failed=0
 for target in "${targets[@]}"; do
     program=$dir/fuzz/fuzz_$target
     [ -x "$program" ] || { echo "$target: no such fuzz target" >&2; exit 2; }
-    work=$dir/work/$target
+    work=$dir/found/$target
     crashes=$dir/crashes/$target
     log=$dir/logs/$target.log
     mkdir -p "$work" "$crashes" "$(dirname "$log")"
